@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "cx_file.h"
+#include "cx_image.h"
+
+// The one interface every format codec implements. Decoders read from the
+// stream's current position, fill the image through CxImage's public
+// interface (Create, SetPalette, ScanLine, alpha, frame facts) and return
+// false on any malformed, truncated or refused input; the caller then empties
+// the image. A decoder checks every size a file declares against the pixel
+// limit (IsImageSizeAllowed) and for overflow before it allocates.
+struct DecodeRequest {
+  int32_t frame = 0;       // frame of a multi-frame file
+  uint32_t minWidth = 0;   // shrink on load, see CxImage::SetDecodeMinSize
+  uint32_t minHeight = 0;
+};
+
+// What a cheap look at the header tells, without decoding pixels.
+struct ImageHeader {
+  uint32_t type = kFormatUnknown;
+  uint32_t width = 0;
+  uint32_t height = 0;
+  uint32_t bpp = 0;        // the depth the decoder will deliver
+  int32_t numFrames = 0;
+};
+
+struct CodecEntry {
+  ImageFormatType type;
+  const char* name;
+  // Recognises the format from the first bytes of a file (at most kSniffBytes).
+  bool (*sniff)(const uint8_t* head, size_t size);
+  bool (*decode)(CxFile& in, CxImage& image, const DecodeRequest& request);
+  // Encoders read the image as it is (depth, palette, alpha, JPEG quality) and
+  // fail cleanly on what the format cannot hold.
+  bool (*encode)(CxFile& out, const CxImage& image);
+  bool (*probe)(CxFile& in, ImageHeader& header);
+};
+
+constexpr size_t kSniffBytes = 64;
+
+// The codec for a type number, or null.
+const CodecEntry* FindCodec(uint32_t type);
+// The codec whose signature the bytes carry, or null.
+const CodecEntry* SniffCodec(const uint8_t* head, size_t size);
+// The codec to decode with: the sniffed one when the bytes identify a known
+// format, else the one of the requested type (null for type 0).
+const CodecEntry* ChooseDecoder(const uint8_t* head, size_t size, uint32_t requestedType);
+
+// Reads the header of a file without decoding its pixels.
+bool ProbeImage(const std::string& path, uint32_t imageType, ImageHeader& header);

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstdint>
+
+// One palette entry, laid out as in a device-independent bitmap.
+struct RgbQuad {
+  uint8_t rgbBlue = 0;
+  uint8_t rgbGreen = 0;
+  uint8_t rgbRed = 0;
+  uint8_t rgbReserved = 0;
+
+  friend bool operator==(const RgbQuad&, const RgbQuad&) = default;
+};
+static_assert(sizeof(RgbQuad) == 4);
+
+// The 40-byte header at the start of a packed device-independent bitmap.
+// All fields are little-endian on disk; in memory they are native.
+#pragma pack(push, 1)
+struct BitmapInfoHeader {
+  uint32_t biSize = 40;
+  int32_t biWidth = 0;
+  int32_t biHeight = 0;  // positive: rows are stored bottom-up
+  uint16_t biPlanes = 1;
+  uint16_t biBitCount = 0;
+  uint32_t biCompression = 0;
+  uint32_t biSizeImage = 0;
+  int32_t biXPelsPerMeter = 0;
+  int32_t biYPelsPerMeter = 0;
+  uint32_t biClrUsed = 0;
+  uint32_t biClrImportant = 0;
+};
+#pragma pack(pop)
+static_assert(sizeof(BitmapInfoHeader) == 40);
+
+// A colour value 0x00BBGGRR.
+using ColorRef = uint32_t;
+
+constexpr ColorRef MakeColorRef(uint8_t r, uint8_t g, uint8_t b) {
+  return static_cast<ColorRef>(r) | (static_cast<ColorRef>(g) << 8) |
+         (static_cast<ColorRef>(b) << 16);
+}
+constexpr uint8_t ColorRefRed(ColorRef c) { return static_cast<uint8_t>(c & 0xFF); }
+constexpr uint8_t ColorRefGreen(ColorRef c) { return static_cast<uint8_t>((c >> 8) & 0xFF); }
+constexpr uint8_t ColorRefBlue(ColorRef c) { return static_cast<uint8_t>((c >> 16) & 0xFF); }
