@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "log_font.h"
+
+class CxImage;
+class QFont;
+class QImage;
+
+// The engine's one contact with Qt Gui. Text needs a QGuiApplication to exist
+// (it may be used from any thread once one does); without it the text
+// functions report failure (0, false).
+
+// Width in pixels of one line of text drawn with the font, exactly as
+// CxImage::DrawStringEx draws it, so measuring and drawing agree.
+int32_t MeasureTextWidth(const LogFont& font, const std::string& text);
+
+// The Qt font for a font record.
+QFont QFontFromLogFont(const LogFont& font);
+
+// A top-down copy of the image (RGB888, or ARGB32 with alpha); a null QImage
+// for an empty image.
+QImage ToQImage(const CxImage& image);

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <string>
+
+// Paths are UTF-8 text. On POSIX only "/" separates folders (a "\" is part
+// of a file name); on Windows both "\" and "/" do.
+namespace paths {
+
+bool IsSeparator(char c);
+char NativeSeparator();
+
+// The text after the last "." of the whole path, or empty when there is none.
+std::string Extension(const std::string& path);
+
+// The path without its trailing separators; the root folder ("/", "C:\")
+// stays as it is rather than becoming empty.
+std::string StripTrailingSeparators(const std::string& path);
+
+// folder + the native separator + name; no separator is added when the
+// folder already ends with one or is empty.
+std::string Join(const std::string& folder, const std::string& name);
+
+// The last component (after the last separator) and everything before that
+// separator; a path without a separator has an empty folder.
+std::string FileName(const std::string& path);
+std::string Folder(const std::string& path);
+
+// True when a directory entry (file or folder) exists at the path.
+bool Exists(const std::string& path);
+bool IsDirectory(const std::string& path);
+
+}  // namespace paths
