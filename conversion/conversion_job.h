@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "conversion_options.h"
+
+// One conversion run: the options, the sources in order, and the list that
+// collects the written files.
+//
+// The job belongs to the run from its start to its end: the worker copies
+// the options and the sources when it starts, and while it runs it alone
+// writes options.nStartNumber (the running number), nOutputType and
+// strSummary. The owner reads strSummary once the run has reported its end.
+struct ConversionJob {
+  ConversionOptions options;
+  std::vector<std::string> sources;
+  // The caller's list of written files (not owned); the worker's owner appends
+  // to it from AddResult. May be null when nobody keeps the results.
+  std::vector<std::string>* pResults = nullptr;
+  // Output format of the file in progress.
+  uint32_t nOutputType = kFormatUnknown;
+  // The summary line, set when the run ends normally.
+  std::string strSummary;
+};

@@ -1,0 +1,98 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "dib_types.h"
+#include "image_format_type.h"
+#include "log_font.h"
+
+// Item order of the output format combo box. The options keep the item text
+// ("JPG", ...), or an empty text for "keep each file's own format".
+enum OutputFormat : int32_t {
+  kOutputKeep = 0,
+  kOutputJpg = 1,
+  kOutputBmp = 2,
+  kOutputPcx = 3,
+  kOutputGif = 4,
+  kOutputPng = 5,
+  kOutputTif = 6,
+};
+
+inline constexpr std::array<const char*, 7> kOutputFormatItems = {
+    "保持原始格式", "JPG", "BMP", "PCX", "GIF", "PNG", "TIF"};
+
+// Item order of the resize type combo box.
+enum ResizeMode : int32_t {
+  FitWithin = 0,    // largest size inside width x height, aspect ratio kept
+  FitWidth = 1,     // width as given, height follows the aspect ratio
+  FitHeight = 2,    // height as given, width follows the aspect ratio
+  IgnoreRatio = 3,  // exactly width x height
+};
+
+inline constexpr std::array<const char*, 4> kResizeModeItems = {
+    "固定图像", "限制宽度", "限制高度", "忽略比例"};
+
+// Index of the checked rotation radio button; any other value rotates nothing.
+enum RotateType : int32_t {
+  kRotateNone = -1,
+  kRotateLeft90 = 0,   // "-90"
+  kRotateRight90 = 1,  // "90"
+  kRotate180 = 2,      // "180"
+};
+
+// What happens when an output file already exists.
+enum OverwritePolicy : int32_t {
+  Overwrite = 0,
+  AutoRename = 1,
+  Ask = 2,
+};
+
+// Every setting a conversion run reads, copied as a whole. Texts are UTF-8 and
+// kept whole; limits on what the user may type belong to the dialog.
+struct ConversionOptions {
+  static constexpr uint8_t kStampBit = 1u << 0;
+  static constexpr uint8_t kRotateBit = 1u << 1;
+  static constexpr uint8_t kResizeBit = 1u << 2;
+  static constexpr uint8_t kRenameBit = 1u << 3;
+
+  uint8_t flags = 0;
+  std::string szFormat;     // output format text; empty: keep each file's format
+  std::string szOutDir;     // destination folder; empty: each source's own folder
+  std::string szPrefix;
+  std::string szSuffix;
+  int32_t nStartNumber = 0;  // first rename number; 0 or less: no numbering
+  int32_t nResizeType = FitWithin;
+  int32_t nWidth = 0;
+  int32_t nHeight = 0;
+  int32_t nRotateType = kRotateNone;
+  std::string szStampText;
+  ColorRef crStampColor = 0;
+  // Watermark font, owned by the caller, which keeps it alive for the run.
+  const LogFont* pStampFont = nullptr;
+  int32_t nOverwrite = Ask;
+  bool bSharpen = false;
+  bool bDontEnlarge = false;
+  int32_t nQuality = 90;  // JPEG quality 0..100
+
+  bool bStamp() const { return (flags & kStampBit) != 0; }
+  bool bRotate() const { return (flags & kRotateBit) != 0; }
+  bool bResize() const { return (flags & kResizeBit) != 0; }
+  bool bRename() const { return (flags & kRenameBit) != 0; }
+
+  // Each setter changes its own bit only.
+  void SetStamp(bool on) { SetFlag(kStampBit, on); }
+  void SetRotate(bool on) { SetFlag(kRotateBit, on); }
+  void SetResize(bool on) { SetFlag(kResizeBit, on); }
+  void SetRename(bool on) { SetFlag(kRenameBit, on); }
+
+  // True when some step changes the pixels, so the file must be decoded and
+  // encoded again rather than copied.
+  bool ChangesPixels() const { return bStamp() || bRotate() || bResize(); }
+
+ private:
+  void SetFlag(uint8_t bit, bool on) {
+    flags = static_cast<uint8_t>(on ? (flags | bit) : (flags & ~bit));
+  }
+};

@@ -1,0 +1,197 @@
+#include "conversion_worker.h"
+
+#include <cstdint>
+#include <initializer_list>
+#include <vector>
+
+#include "atomic_file.h"
+#include "file_conversion.h"
+#include "output_naming.h"
+
+namespace {
+
+constexpr const char* kLogFrom = "从: ";
+constexpr const char* kLogTo = "  到: ";
+constexpr const char* kLogEnd = "\r\n";
+constexpr const char* kErrMissing = "  错误: 文件不存在。\r\n";
+constexpr const char* kErrOpen = "  错误: 打开文件错误。\r\n";
+constexpr const char* kErrConvert = "  错误: 转换文件错误!\r\n";
+constexpr const char* kErrSave = "  错误: 保存文件错误!\r\n";
+
+std::string FileExistsMessage(const std::string& path) {
+  return "文件 \"" + path + "\" 已存在!\r\n\r\n请选择你想要的设置。";
+}
+
+std::string SummaryText(size_t count, size_t errors) {
+  return "\r\n总计文件: " + std::to_string(count) + "; 已转换: " + std::to_string(count - errors) +
+         "; 错误: " + std::to_string(errors) + "。";
+}
+
+bool WriteFileAtomically(const std::string& path, const std::vector<uint8_t>& bytes) {
+  AtomicFileWriter writer(path);
+  if (!writer.Open()) return false;
+  if (!bytes.empty() && writer.Stream().Write(bytes.data(), 1, bytes.size()) != bytes.size())
+    return false;  // the writer removes the temporary
+  return writer.Commit();
+}
+
+// Passes reports on to the owner until a stop is requested, and from then on
+// drops them, so nothing is reported after the request.
+class GuardedOwner {
+ public:
+  GuardedOwner(ConversionOwner& owner, const std::atomic<bool>& stop) : m_owner(owner), m_stop(stop) {}
+
+  bool Stopped() const { return m_stop.load(std::memory_order_acquire); }
+  void AppendLog(const std::string& text) {
+    if (!Stopped()) m_owner.AppendLog(text);
+  }
+  void AddResult(const std::string& path) {
+    if (!Stopped()) m_owner.AddResult(path);
+  }
+  void UpdateStatusText() {
+    if (!Stopped()) m_owner.UpdateStatusText();
+  }
+  void SetProgressPos(int position) {
+    if (!Stopped()) m_owner.SetProgressPos(position);
+  }
+  void PostConversionDone(int wParam) {
+    if (!Stopped()) m_owner.PostConversionDone(wParam);
+  }
+  FileExistsAnswer AskFileExists(const std::string& message) {
+    return Stopped() ? FileExistsAnswer{} : m_owner.AskFileExists(message);
+  }
+
+ private:
+  ConversionOwner& m_owner;
+  const std::atomic<bool>& m_stop;
+};
+
+// How the ordered stage left one file.
+enum class FileEnd { Next, Cancelled, Stopped };
+
+// The ordered stage of a run: everything observable (log, naming, conflicts,
+// writing, results, progress) happens here, file by file in source order,
+// on the results of PrepareFile.
+class ConversionRun {
+ public:
+  ConversionRun(ConversionJob& job, ConversionOwner& owner, const std::atomic<bool>& stop)
+      : m_job(job),
+        m_owner(owner, stop),
+        m_options(job.options),
+        m_sources(job.sources),
+        m_count(m_sources.size()) {}
+
+  void Run() {
+    for (size_t index = 0; index < m_count; ++index) {
+      if (m_owner.Stopped()) return;
+      switch (ConvertOne(index)) {
+        case FileEnd::Next: break;
+        case FileEnd::Cancelled: m_owner.PostConversionDone(1); return;
+        case FileEnd::Stopped: return;
+      }
+    }
+    if (m_owner.Stopped()) return;
+    m_job.strSummary = SummaryText(m_count, m_errors);
+    m_owner.AppendLog(m_job.strSummary);
+    m_owner.PostConversionDone(1);
+  }
+
+ private:
+  FileEnd ConvertOne(size_t index) {
+    m_owner.UpdateStatusText();
+    const std::string& source = m_sources[index];
+    m_owner.AppendLog(kLogFrom + source + kLogEnd);
+    if (!FileExists(source)) return Fail({kErrMissing});
+
+    const PreparedFile file = PrepareFile(source, m_options);
+    m_job.nOutputType = file.sourceType;
+    if (file.failure == FileFailure::SourceLoad) return Fail({kErrOpen});
+
+    std::string output = MakeOutputName(m_job, source, m_count);
+    if (FileExists(output)) {
+      const FileEnd settled = SettleConflict(output);
+      if (settled != FileEnd::Next) return settled;
+    }
+
+    const FileEnd produced = Produce(file, source, output);
+    if (produced != FileEnd::Next) return produced;
+    SetProgress(index);
+    return FileEnd::Next;
+  }
+
+  // Under Overwrite the existing file stays until the new one replaces it.
+  FileEnd SettleConflict(std::string& output) {
+    int32_t policy = m_options.nOverwrite;
+    if (policy == Ask) {
+      const FileExistsAnswer answer = m_owner.AskFileExists(FileExistsMessage(output));
+      if (m_owner.Stopped()) return FileEnd::Stopped;
+      if (answer.choice == FileExistsChoice::Cancel) return FileEnd::Cancelled;
+      policy = answer.choice == FileExistsChoice::AutoRename ? AutoRename : Overwrite;
+      if (answer.bRemember) m_options.nOverwrite = policy;
+    }
+    if (policy == AutoRename) output = MakeAutoRename(output);
+    return FileEnd::Next;
+  }
+
+  FileEnd Produce(const PreparedFile& file, const std::string& source, const std::string& output) {
+    switch (file.kind) {
+      case ProduceKind::Copy:
+        return Copy(source, output);
+      case ProduceKind::AnimatedGif:
+        for (int i = 0; i < file.statusSteps; ++i) m_owner.UpdateStatusText();
+        break;
+      case ProduceKind::StillImage:
+        break;
+    }
+    switch (file.failure) {
+      case FileFailure::None: return Write(file.bytes, output);
+      case FileFailure::FrameLoad: return Fail({kErrOpen, kErrConvert, kErrSave});
+      case FileFailure::Transform: return Fail({kErrConvert, kErrSave});
+      case FileFailure::SourceLoad:
+      case FileFailure::Encode: break;
+    }
+    return Fail({kErrSave});
+  }
+
+  // A renaming-only copy is not logged beyond its source line; an output that
+  // is the source itself needs nothing at all.
+  FileEnd Copy(const std::string& source, const std::string& output) {
+    if (m_owner.Stopped()) return FileEnd::Stopped;
+    if (output == source || ShellCopyFile(source, output)) return FileEnd::Next;
+    return Fail({kErrSave});
+  }
+
+  FileEnd Write(const std::vector<uint8_t>& bytes, const std::string& output) {
+    if (m_owner.Stopped()) return FileEnd::Stopped;
+    if (!WriteFileAtomically(output, bytes)) return Fail({kErrSave});
+    m_owner.AppendLog(kLogTo + output + kLogEnd);
+    m_owner.AddResult(output);
+    return FileEnd::Next;
+  }
+
+  // One counted error per file, with its log lines.
+  FileEnd Fail(std::initializer_list<const char*> lines) {
+    ++m_errors;
+    for (const char* line : lines) m_owner.AppendLog(line);
+    return FileEnd::Next;
+  }
+
+  void SetProgress(size_t index) {
+    m_owner.SetProgressPos(static_cast<int>((static_cast<uint64_t>(index) + 1) * 100 / m_count));
+  }
+
+  ConversionJob& m_job;
+  GuardedOwner m_owner;
+  ConversionOptions m_options;  // private copy; only nOverwrite changes
+  const std::vector<std::string> m_sources;
+  const size_t m_count;
+  size_t m_errors = 0;
+};
+
+}  // namespace
+
+int ConvertThreadProc(ConversionJob& job, ConversionOwner& owner,
+                      const std::atomic<bool>& stopRequested) {
+  ConversionRun(job, owner, stopRequested).Run();
+  return 0;
+}

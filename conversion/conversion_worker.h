@@ -1,0 +1,41 @@
+#pragma once
+
+#include <atomic>
+#include <string>
+
+#include "conversion_job.h"
+
+// The message number the run's end is known by (WM_USER + 5); its wParam is 1.
+inline constexpr int kConversionDoneMessage = 1029;
+
+// The user's answer to "the output file exists".
+enum class FileExistsChoice { Overwrite, AutoRename, Cancel };
+
+struct FileExistsAnswer {
+  FileExistsChoice choice = FileExistsChoice::Cancel;
+  bool bRemember = false;  // "为该任务保存该设置": keep the choice for the rest of the run
+};
+
+// What a run reports to, and asks of, whoever started it. Every call comes on
+// the worker's thread, in the order of the run; an owner with windows
+// marshals them to its own thread and blocks until they are done.
+class ConversionOwner {
+ public:
+  virtual ~ConversionOwner() = default;
+  virtual void AppendLog(const std::string& text) = 0;
+  // An output file was written; the owner appends it to its results list.
+  virtual void AddResult(const std::string& path) = 0;
+  virtual void UpdateStatusText() = 0;
+  virtual void SetProgressPos(int position) = 0;  // 0..100
+  // The run has ended (after its summary, or after a Cancel answer).
+  virtual void PostConversionDone(int wParam) = 0;
+  virtual FileExistsAnswer AskFileExists(const std::string& message) = 0;
+};
+
+// Runs a job from its first source to its last on the calling thread and
+// returns 0. stopRequested may be set from any thread: from then on nothing
+// is reported, no further file is started, and the file in progress is
+// either written whole or not at all. Outputs replace existing files only by
+// a complete write, so a failure never loses an existing output or a source.
+int ConvertThreadProc(ConversionJob& job, ConversionOwner& owner,
+                      const std::atomic<bool>& stopRequested);

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "conversion_options.h"
+#include "file_failure.h"
+
+// How an output file comes about.
+enum class ProduceKind {
+  Copy,         // nothing changes the pixels and the format stays: copy the bytes
+  AnimatedGif,  // a multi-frame GIF written as GIF: every frame converted
+  StillImage,   // decoded, transformed, prepared and encoded again
+};
+
+// The work on one source that touches nothing outside itself: decode,
+// transform, prepare and encode into memory for the output format that the
+// options and the source's name give. Safe to run on any thread, for any
+// number of files at once; the worker's ordered stage does everything the
+// user sees (logging, naming, conflicts, writing) from the result.
+struct PreparedFile {
+  uint32_t sourceType = 0;
+  uint32_t outputType = 0;
+  ProduceKind kind = ProduceKind::StillImage;
+  FileFailure failure = FileFailure::None;
+  int statusSteps = 0;         // progress steps of the frame loop of an animation
+  std::vector<uint8_t> bytes;  // the encoded output (not for a copy)
+};
+
+PreparedFile PrepareFile(const std::string& sourcePath, const ConversionOptions& options);

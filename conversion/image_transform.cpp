@@ -1,0 +1,110 @@
+#include "image_transform.h"
+
+#include <array>
+#include <cmath>
+#include <limits>
+
+#include "colour_quantizer.h"
+#include "qt_bridge.h"
+
+namespace {
+
+constexpr int32_t kStampMargin = 10;
+constexpr uint8_t kStampQuality = 95;
+// A GIF palette of exactly this many entries is written as it is.
+constexpr uint32_t kKeptGifPaletteSize = 8;
+
+int32_t TruncateToInt(double value) {
+  if (std::isnan(value)) return 0;
+  if (value >= static_cast<double>(std::numeric_limits<int32_t>::max()))
+    return std::numeric_limits<int32_t>::max();
+  if (value <= static_cast<double>(std::numeric_limits<int32_t>::min()))
+    return std::numeric_limits<int32_t>::min();
+  return static_cast<int32_t>(value);
+}
+
+// "180" is one step: the engine's half turn alone (a mirror after it would
+// leave the picture upside down and mirrored).
+bool Rotate(CxImage& image, int32_t rotateType) {
+  switch (rotateType) {
+    case kRotateLeft90: return image.RotateLeft();
+    case kRotateRight90: return image.RotateRight();
+    case kRotate180: return image.Rotate180();
+    default: return true;
+  }
+}
+
+bool Resize(CxImage& image, const ConversionOptions& options, EnlargeRule rule) {
+  const uint32_t w = image.GetWidth(), h = image.GetHeight();
+  const ResizeSize size = ComputeResizeSize(w, h, options.nResizeType, options.nWidth, options.nHeight);
+  if (rule == EnlargeRule::HonourDontEnlarge && options.bDontEnlarge) {
+    // Shrink only when both sides get smaller.
+    const bool shrinks = static_cast<int64_t>(w) > size.width && static_cast<int64_t>(h) > size.height;
+    if (!shrinks) return true;
+  }
+  return image.Resample(size.width, size.height, 0);
+}
+
+void Sharpen(CxImage& image) {
+  static constexpr std::array<int32_t, 9> kKernel = {-1, -1, -1, -1, 15, -1, -1, -1, -1};
+  image.Filter(kKernel.data(), 3, 7, 0);  // a failed sharpen leaves the image as it was
+}
+
+void DrawStamp(CxImage& image, const ConversionOptions& options) {
+  CxTextInfo info;
+  info.text = options.szStampText;
+  if (options.pStampFont) info.lfont = *options.pStampFont;
+  info.fcolor = options.crStampColor;
+  const int64_t x = static_cast<int64_t>(image.GetWidth()) - MeasureTextWidth(info.lfont, info.text) -
+                    kStampMargin;
+  const int64_t y = static_cast<int64_t>(image.GetHeight()) - kStampMargin;
+  image.DrawStringEx(nullptr, static_cast<int32_t>(x), static_cast<int32_t>(y), info, false);
+}
+
+void ReduceToGifPalette(CxImage& image) {
+  CColourQuantizer quantizer(256, 6);
+  if (!quantizer.ProcessImage(image.GetDIB(), image.GetDIBSize())) return;  // the encoder copes
+  std::array<RgbQuad, 256> palette{};
+  quantizer.SetColorTable(palette);
+  image.DecreaseBpp(8, true, palette.data(), 0);
+}
+
+}  // namespace
+
+ResizeSize ComputeResizeSize(uint32_t width, uint32_t height, int32_t resizeType,
+                             int32_t targetWidth, int32_t targetHeight) {
+  const double w = width, h = height, W = targetWidth, H = targetHeight;
+  switch (resizeType) {
+    case FitWithin: {
+      const double ratio = h / w;
+      ResizeSize size{targetWidth, TruncateToInt(W * ratio)};
+      if (size.height > targetHeight) size = {TruncateToInt(H / ratio), targetHeight};
+      return size;
+    }
+    case FitWidth: return {targetWidth, TruncateToInt(W * (h / w))};
+    case FitHeight: return {TruncateToInt(H * (w / h)), targetHeight};
+    default: return {targetWidth, targetHeight};
+  }
+}
+
+bool TransformImage(CxImage& image, const ConversionOptions& options, EnlargeRule rule,
+                    bool& failed) {
+  if (options.bRotate() && !failed && !Rotate(image, options.nRotateType)) failed = true;
+  if (options.bResize() && !failed && !Resize(image, options, rule)) failed = true;
+  if (options.bSharpen) Sharpen(image);
+  if (options.bStamp() && !failed && !options.szStampText.empty()) {
+    DrawStamp(image, options);
+    return true;
+  }
+  return false;
+}
+
+void PrepareForOutput(CxImage& image, uint32_t outputType, bool stampDrawn, int32_t quality) {
+  if (outputType == kFormatJpeg) {
+    if (image.GetNumColors() != 0 && !image.IsGrayScale()) image.IncreaseBpp(24);
+    const int32_t q = stampDrawn ? kStampQuality : quality;
+    image.SetJpegQuality(static_cast<uint8_t>(q < 0 ? 0 : (q > 100 ? 100 : q)));
+  } else if (outputType == kFormatGif) {
+    if (image.GetNumColors() != kKeptGifPaletteSize) ReduceToGifPalette(image);
+  }
+}

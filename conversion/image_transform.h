@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+
+#include "conversion_options.h"
+#include "cx_image.h"
+
+struct ResizeSize {
+  int32_t width = 0;
+  int32_t height = 0;
+  friend bool operator==(const ResizeSize&, const ResizeSize&) = default;
+};
+
+// The size a resize step asks for, from the image size (after rotation) and
+// the target width and height, computed in double precision and truncated
+// toward zero. Unknown modes behave as IgnoreRatio.
+ResizeSize ComputeResizeSize(uint32_t width, uint32_t height, int32_t resizeType,
+                             int32_t targetWidth, int32_t targetHeight);
+
+// Whether "do not enlarge" applies: still images honour it, the frames of an
+// animation ignore it.
+enum class EnlargeRule { HonourDontEnlarge, IgnoreDontEnlarge };
+
+// Runs the steps between loading and saving, in this order: rotation, resize,
+// sharpen, watermark. A failing rotation or resample sets failed; while failed
+// is set (also when it comes in set, for the later frames of an animation)
+// rotation, resize and watermark are skipped, sharpening still runs.
+// Returns true when the watermark was drawn. Drawing text needs a
+// QGuiApplication.
+bool TransformImage(CxImage& image, const ConversionOptions& options, EnlargeRule rule,
+                    bool& failed);
+
+// Readies a still image for its output format: JPEG gets 24 bits unless the
+// image is grey, and quality 95 when a watermark was drawn (else the set
+// quality); GIF is reduced to 256 octree colours unless its palette has
+// exactly 8 entries.
+void PrepareForOutput(CxImage& image, uint32_t outputType, bool stampDrawn, int32_t quality);
