@@ -1,0 +1,220 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "cx_image_gif.h"
+#include "output_naming.h"
+#include "run_fixture.h"
+#include "test_images.h"
+
+namespace {
+
+struct FrameSpec {
+  uint32_t bpp = 8;
+  uint32_t delay = 10;
+  int32_t transIndex = -1;
+  uint32_t seed = 1;
+};
+
+struct AnimationSpec {
+  std::vector<FrameSpec> frames;
+  std::string comment = "made for the conversion tests";
+  int32_t loops = 3;
+  int32_t disposal = 2;
+  uint32_t width = 20, height = 16;
+};
+
+std::vector<uint8_t> EncodeAnimation(const AnimationSpec& spec) {
+  std::vector<std::unique_ptr<CxImage>> frames;
+  std::vector<CxImage*> table;
+  for (const FrameSpec& f : spec.frames) {
+    frames.push_back(std::make_unique<CxImage>(MakePaletteImage(spec.width, spec.height, f.bpp, f.seed)));
+    frames.back()->SetFrameDelay(f.delay);
+    frames.back()->SetTransIndex(f.transIndex);
+    table.push_back(frames.back().get());
+  }
+  CxImageGIF codec;
+  codec.SetComment(spec.comment);
+  codec.SetLoops(spec.loops);
+  codec.SetDisposalMethod(spec.disposal);
+  CxMemFile out;
+  if (!codec.Encode(out, table.data(), static_cast<int>(table.size()), false)) return {};
+  return out.TakeBuffer();
+}
+
+struct GifFacts {
+  std::string comment;
+  int32_t loops = -1;
+  int32_t disposal = -1;
+};
+
+GifFacts ReadGifFacts(const std::string& path) {
+  GifFacts facts;
+  CxImageGIF codec;
+  CxIOFile in;
+  EXPECT_TRUE(in.Open(path, "rb"));
+  EXPECT_TRUE(codec.Decode(in)) << path;
+  facts.comment = codec.GetComment();
+  facts.loops = codec.GetLoops();
+  facts.disposal = codec.GetDisposalMethod();
+  return facts;
+}
+
+// Per image of a GIF file, whether it carries a local colour table
+// (GIF89a, section 20: image descriptor).
+std::vector<bool> LocalColourTableFlags(const std::vector<uint8_t>& gif) {
+  std::vector<bool> flags;
+  if (gif.size() < 13) return flags;
+  size_t pos = 13;
+  if (gif[10] & 0x80) pos += 3u * (2u << (gif[10] & 7));
+  auto skipSubBlocks = [&] {
+    while (pos < gif.size() && gif[pos] != 0) pos += gif[pos] + 1u;
+    ++pos;
+  };
+  while (pos < gif.size()) {
+    const uint8_t introducer = gif[pos];
+    if (introducer == 0x21) {
+      pos += 2;
+      skipSubBlocks();
+    } else if (introducer == 0x2C && pos + 10 <= gif.size()) {
+      const uint8_t packed = gif[pos + 9];
+      flags.push_back((packed & 0x80) != 0);
+      pos += 10;
+      if (packed & 0x80) pos += 3u * (2u << (packed & 7));
+      ++pos;  // LZW minimum code size
+      skipSubBlocks();
+    } else {
+      break;  // trailer or damage
+    }
+  }
+  return flags;
+}
+
+class Animation : public ConversionRunTest {
+ protected:
+  std::string PutAnimation(const std::string& name, const AnimationSpec& spec) {
+    const std::string path = In(name);
+    const std::vector<uint8_t> bytes = EncodeAnimation(spec);
+    EXPECT_FALSE(bytes.empty());
+    EXPECT_TRUE(WriteFileBytes(path, bytes));
+    job.sources.push_back(path);
+    return path;
+  }
+};
+
+const AnimationSpec kThreeFrames = {{{8, 10, -1, 1}, {8, 25, 3, 2}, {8, 40, -1, 3}}};
+
+TEST_F(Animation, KeepsFramesDelaysAndProperties) {
+  const std::string path = PutAnimation("anim.gif", kThreeFrames);
+  // Frames ignore "do not enlarge": 20 x 16 becomes 40 x 32.
+  job.options.SetResize(true);
+  job.options.nResizeType = FitWithin;
+  job.options.nWidth = job.options.nHeight = 40;
+  job.options.bDontEnlarge = true;
+  Run();
+
+  EXPECT_EQ(owner.log, From(path) + To(Out("anim.gif")) + "\r\n总计文件: 1; 已转换: 1; 错误: 0。");
+  EXPECT_EQ(owner.results, std::vector<std::string>{Out("anim.gif")});
+  EXPECT_EQ(owner.statusCalls, 1 + 3);
+  const std::string out = Out("anim.gif");
+  const CxImage first = Load(out);
+  ASSERT_EQ(first.GetNumFrames(), 3);
+  for (int32_t i = 0; i < 3; ++i) {
+    const CxImage frame = Load(out, i);
+    EXPECT_EQ(frame.GetWidth(), 40u) << "frame " << i;
+    EXPECT_EQ(frame.GetHeight(), 32u) << "frame " << i;
+    EXPECT_EQ(frame.GetFrameDelay(), kThreeFrames.frames[static_cast<size_t>(i)].delay) << "frame " << i;
+    EXPECT_EQ(frame.GetTransIndex() >= 0, i == 1) << "frame " << i;
+  }
+  const GifFacts facts = ReadGifFacts(out);
+  EXPECT_EQ(facts.comment, kThreeFrames.comment);
+  EXPECT_EQ(facts.loops, kThreeFrames.loops);
+  EXPECT_EQ(facts.disposal, kThreeFrames.disposal);
+}
+
+TEST_F(Animation, TransparentColourIsGivenBack) {
+  const std::string path = PutAnimation("t.gif", kThreeFrames);
+  const CxImage sourceFrame = Load(path, 1);
+  job.options.SetRotate(true);
+  job.options.nRotateType = kRotate180;
+  Run();
+  const CxImage frame = Load(Out("t.gif"), 1);
+  ASSERT_GE(frame.GetTransIndex(), 0);
+  EXPECT_EQ(frame.GetTransColor(), sourceFrame.GetTransColor());
+}
+
+TEST_F(Animation, KeepsAtMost512Frames) {
+  AnimationSpec spec;
+  spec.width = spec.height = 2;
+  for (uint32_t i = 0; i < 600; ++i) spec.frames.push_back({1, 2, -1, i});
+  PutAnimation("long.gif", spec);
+  job.options.SetRotate(true);
+  job.options.nRotateType = kRotateLeft90;
+  Run();
+  EXPECT_EQ(job.strSummary, "\r\n总计文件: 1; 已转换: 1; 错误: 0。");
+  EXPECT_EQ(Load(Out("long.gif")).GetNumFrames(), 512);
+  EXPECT_EQ(owner.statusCalls, 1 + 512);
+}
+
+TEST_F(Animation, MixedDepthsGetLocalColourTables) {
+  AnimationSpec mixed = kThreeFrames;
+  mixed.frames[1].bpp = 4;
+  PutAnimation("mixed.gif", mixed);
+  AnimationSpec same = kThreeFrames;
+  for (FrameSpec& f : same.frames) f.seed = 5;  // one palette for all frames
+  PutAnimation("same.gif", same);
+  job.options.SetRotate(true);
+  job.options.nRotateType = kRotateRight90;
+  Run();
+
+  EXPECT_EQ(LocalColourTableFlags(ReadFileBytes(Out("mixed.gif"))), (std::vector<bool>{true, true, true}));
+  const std::vector<bool> sameFlags = LocalColourTableFlags(ReadFileBytes(Out("same.gif")));
+  ASSERT_EQ(sameFlags.size(), 3u);
+  EXPECT_FALSE(sameFlags[0]);
+}
+
+TEST_F(Animation, WatermarkIsDrawnOnEveryFrame) {
+  LogFont font;
+  font.lfHeight = -12;
+  const std::string path = PutAnimation("w.gif", {{{8, 10, -1, 1}, {8, 10, -1, 2}}, "", 0, 1, 80, 40});
+  job.options.SetStamp(true);
+  job.options.szStampText = "mark";
+  job.options.crStampColor = MakeColorRef(255, 0, 255);
+  job.options.pStampFont = &font;
+  Run();
+  ASSERT_EQ(owner.log, From(path) + To(Out("w.gif")) + "\r\n总计文件: 1; 已转换: 1; 错误: 0。");
+  for (int32_t i = 0; i < 2; ++i)
+    EXPECT_GT(MaxColourDifference(Load(Out("w.gif"), i), Load(path, i)), 0) << "frame " << i;
+}
+
+TEST_F(Animation, JpegOutputTakesTheFirstFrameOnly) {
+  const std::string path = PutAnimation("a.gif", kThreeFrames);
+  job.options.szFormat = "JPG";
+  Run();
+  EXPECT_EQ(owner.log, From(path) + To(Out("a.JPG")) + "\r\n总计文件: 1; 已转换: 1; 错误: 0。");
+  EXPECT_EQ(owner.statusCalls, 1);
+  EXPECT_GT(Psnr(Load(Out("a.JPG")), Load(path, 0)), 25.0);
+}
+
+TEST_F(Animation, FailedFrameTransformWritesNothingAndKeepsTheOldOutput) {
+  const std::string path = PutAnimation("f.gif", kThreeFrames);
+  ASSERT_TRUE(WriteFileBytes(Out("f.gif"), {7, 7}));
+  job.options.nOverwrite = Overwrite;
+  job.options.SetResize(true);
+  job.options.nResizeType = IgnoreRatio;  // 0 x 0 fails on the first frame
+  Run();
+  EXPECT_EQ(owner.log, From(path) + kConvertError + kSaveError + "\r\n总计文件: 1; 已转换: 0; 错误: 1。");
+  EXPECT_EQ(owner.statusCalls, 1 + 3);  // the later frames are still loaded
+  EXPECT_EQ(ReadFileBytes(Out("f.gif")), (std::vector<uint8_t>{7, 7}));
+}
+
+TEST_F(Animation, UnchangedAnimationIsCopied) {
+  const std::string path = PutAnimation("c.gif", kThreeFrames);
+  job.options.SetRename(true);
+  job.options.szPrefix = "copy_";
+  Run();
+  EXPECT_EQ(ReadFileBytes(Out("copy_c.gif")), ReadFileBytes(path));
+  EXPECT_EQ(owner.log, From(path) + "\r\n总计文件: 1; 已转换: 1; 错误: 0。");
+}
+
+}  // namespace
