@@ -1,6 +1,7 @@
 #include "file_conversion.h"
 
 #include "animated_gif.h"
+#include "codec.h"
 #include "cx_image.h"
 #include "image_transform.h"
 #include "output_naming.h"
@@ -21,15 +22,25 @@ PreparedFile PrepareFile(const std::string& sourcePath, const ConversionOptions&
   file.sourceType = SourceFormatType(sourcePath);
   file.outputType = OutputFormatType(options, sourcePath);
 
-  // The first frame is decoded even for a copy: a file that does not decode
-  // is reported as unreadable rather than copied.
+  const bool copy = !options.ChangesPixels() && file.outputType == file.sourceType;
   CxImage image;
+  // A copy is decoded too, so that a file that does not decode is reported
+  // as unreadable rather than copied; at the smallest size, as only that
+  // counts. A resized image needs no more pixels than its target size.
+  if (copy) {
+    image.SetDecodeMinSize(1, 1);
+  } else if (options.bResize()) {
+    ImageHeader header;
+    if (ProbeImage(sourcePath, file.sourceType, header)) {
+      const PixelSize least = ShrinkOnLoadSize(header.width, header.height, options);
+      image.SetDecodeMinSize(static_cast<uint32_t>(least.width), static_cast<uint32_t>(least.height));
+    }
+  }
   if (!image.Load(sourcePath, file.sourceType)) {
     file.failure = FileFailure::SourceLoad;
     return file;
   }
-
-  if (!options.ChangesPixels() && file.outputType == file.sourceType) {
+  if (copy) {
     file.kind = ProduceKind::Copy;
     return file;
   }
@@ -46,8 +57,12 @@ PreparedFile PrepareFile(const std::string& sourcePath, const ConversionOptions&
   }
 
   file.kind = ProduceKind::StillImage;
+  // The stored size, whatever size the decoder delivered.
+  const PixelSize fullSize{static_cast<int32_t>(image.GetOriginalWidth()),
+                           static_cast<int32_t>(image.GetOriginalHeight())};
   bool failed = false;
-  const bool stampDrawn = TransformImage(image, options, EnlargeRule::HonourDontEnlarge, failed);
+  const bool stampDrawn =
+      TransformImage(image, options, EnlargeRule::HonourDontEnlarge, fullSize, failed);
   if (failed) {
     file.failure = FileFailure::Transform;
     return file;

@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "colour_quantizer.h"
 #include "qt_bridge.h"
@@ -34,15 +35,17 @@ bool Rotate(CxImage& image, int32_t rotateType) {
   }
 }
 
-bool Resize(CxImage& image, const ConversionOptions& options, EnlargeRule rule) {
-  const uint32_t w = image.GetWidth(), h = image.GetHeight();
-  const ResizeSize size = ComputeResizeSize(w, h, options.nResizeType, options.nWidth, options.nHeight);
-  if (rule == EnlargeRule::HonourDontEnlarge && options.bDontEnlarge) {
-    // Shrink only when both sides get smaller.
-    const bool shrinks = static_cast<int64_t>(w) > size.width && static_cast<int64_t>(h) > size.height;
-    if (!shrinks) return true;
-  }
-  return image.Resample(size.width, size.height, 0);
+bool TurnsAQuarter(const ConversionOptions& options) {
+  return options.bRotate() &&
+         (options.nRotateType == kRotateLeft90 || options.nRotateType == kRotateRight90);
+}
+
+// fullSize is the size before rotation; the plan works from the turned size.
+bool Resize(CxImage& image, const ConversionOptions& options, EnlargeRule rule, PixelSize fullSize) {
+  if (TurnsAQuarter(options)) std::swap(fullSize.width, fullSize.height);
+  const std::optional<PixelSize> size = PlanResize(static_cast<uint32_t>(fullSize.width),
+                                                    static_cast<uint32_t>(fullSize.height), options, rule);
+  return !size || image.Resample(size->width, size->height, 0);
 }
 
 void Sharpen(CxImage& image) {
@@ -71,13 +74,35 @@ void ReduceToGifPalette(CxImage& image) {
 
 }  // namespace
 
-ResizeSize ComputeResizeSize(uint32_t width, uint32_t height, int32_t resizeType,
+std::optional<PixelSize> PlanResize(uint32_t width, uint32_t height, const ConversionOptions& options,
+                                     EnlargeRule rule) {
+  const PixelSize size =
+      ComputePixelSize(width, height, options.nResizeType, options.nWidth, options.nHeight);
+  if (rule == EnlargeRule::HonourDontEnlarge && options.bDontEnlarge) {
+    // Shrink only when both sides get smaller.
+    const bool shrinks = static_cast<int64_t>(width) > size.width && static_cast<int64_t>(height) > size.height;
+    if (!shrinks) return std::nullopt;
+  }
+  return size;
+}
+
+PixelSize ShrinkOnLoadSize(uint32_t width, uint32_t height, const ConversionOptions& options) {
+  if (!options.bResize()) return {};
+  const bool quarter = TurnsAQuarter(options);
+  const std::optional<PixelSize> size =
+      quarter ? PlanResize(height, width, options, EnlargeRule::HonourDontEnlarge)
+              : PlanResize(width, height, options, EnlargeRule::HonourDontEnlarge);
+  if (!size || size->width <= 0 || size->height <= 0) return {};
+  return quarter ? PixelSize{size->height, size->width} : *size;
+}
+
+PixelSize ComputePixelSize(uint32_t width, uint32_t height, int32_t resizeType,
                              int32_t targetWidth, int32_t targetHeight) {
   const double w = width, h = height, W = targetWidth, H = targetHeight;
   switch (resizeType) {
     case FitWithin: {
       const double ratio = h / w;
-      ResizeSize size{targetWidth, TruncateToInt(W * ratio)};
+      PixelSize size{targetWidth, TruncateToInt(W * ratio)};
       if (size.height > targetHeight) size = {TruncateToInt(H / ratio), targetHeight};
       return size;
     }
@@ -89,8 +114,14 @@ ResizeSize ComputeResizeSize(uint32_t width, uint32_t height, int32_t resizeType
 
 bool TransformImage(CxImage& image, const ConversionOptions& options, EnlargeRule rule,
                     bool& failed) {
+  const PixelSize size{static_cast<int32_t>(image.GetWidth()), static_cast<int32_t>(image.GetHeight())};
+  return TransformImage(image, options, rule, size, failed);
+}
+
+bool TransformImage(CxImage& image, const ConversionOptions& options, EnlargeRule rule,
+                    PixelSize fullSize, bool& failed) {
   if (options.bRotate() && !failed && !Rotate(image, options.nRotateType)) failed = true;
-  if (options.bResize() && !failed && !Resize(image, options, rule)) failed = true;
+  if (options.bResize() && !failed && !Resize(image, options, rule, fullSize)) failed = true;
   if (options.bSharpen) Sharpen(image);
   if (options.bStamp() && !failed && !options.szStampText.empty()) {
     DrawStamp(image, options);

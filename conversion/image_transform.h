@@ -1,25 +1,38 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "conversion_options.h"
 #include "cx_image.h"
 
-struct ResizeSize {
+// A size in pixels; signed, as the resize settings are typed in.
+struct PixelSize {
   int32_t width = 0;
   int32_t height = 0;
-  friend bool operator==(const ResizeSize&, const ResizeSize&) = default;
+  friend bool operator==(const PixelSize&, const PixelSize&) = default;
 };
 
 // The size a resize step asks for, from the image size (after rotation) and
 // the target width and height, computed in double precision and truncated
 // toward zero. Unknown modes behave as IgnoreRatio.
-ResizeSize ComputeResizeSize(uint32_t width, uint32_t height, int32_t resizeType,
+PixelSize ComputePixelSize(uint32_t width, uint32_t height, int32_t resizeType,
                              int32_t targetWidth, int32_t targetHeight);
 
 // Whether "do not enlarge" applies: still images honour it, the frames of an
 // animation ignore it.
 enum class EnlargeRule { HonourDontEnlarge, IgnoreDontEnlarge };
+
+// The size the resize step resamples an image of width x height (its size
+// after rotation) to, or nothing when the image keeps its size.
+std::optional<PixelSize> PlanResize(uint32_t width, uint32_t height, const ConversionOptions& options,
+                                     EnlargeRule rule);
+
+// The least size a still image of width x height (as stored) may be decoded
+// at, so that a decoder able to shrink on load (JPEG) saves work without
+// changing the result: the resize target, turned back to the stored
+// orientation. (0, 0), the full size, when no resample is planned.
+PixelSize ShrinkOnLoadSize(uint32_t width, uint32_t height, const ConversionOptions& options);
 
 // Runs the steps between loading and saving, in this order: rotation, resize,
 // sharpen, watermark. A failing rotation or resample sets failed; while failed
@@ -29,6 +42,11 @@ enum class EnlargeRule { HonourDontEnlarge, IgnoreDontEnlarge };
 // QGuiApplication.
 bool TransformImage(CxImage& image, const ConversionOptions& options, EnlargeRule rule,
                     bool& failed);
+// The same for an image decoded smaller than it is stored (shrink on load):
+// the resize arithmetic works from fullSize, its stored size, so the result
+// is the size a full decode would give.
+bool TransformImage(CxImage& image, const ConversionOptions& options, EnlargeRule rule,
+                    PixelSize fullSize, bool& failed);
 
 // Readies a still image for its output format: JPEG gets 24 bits unless the
 // image is grey, and quality 95 when a watermark was drawn (else the set

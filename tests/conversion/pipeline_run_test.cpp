@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <filesystem>
 
 #include "case_label.h"
 #include "colour_quantizer.h"
@@ -127,6 +128,35 @@ TEST_F(Pipeline, ResizeAfterRotationUsesTheTurnedSize) {
   const CxImage written = Load(Out("r.bmp"));
   EXPECT_EQ(written.GetWidth(), 40u);
   EXPECT_EQ(written.GetHeight(), 60u);
+}
+
+TEST_F(Pipeline, ShrinkOnLoadGivesTheSizeOfAFullDecode) {
+  // A JPEG decoder may deliver 500 x 167 for these; the arithmetic still
+  // works from 1000 x 333.
+  struct Case {
+    int32_t rotateType;
+    int32_t mode;
+    uint32_t expectedW, expectedH;
+  };
+  const Case cases[] = {{kRotateNone, FitWidth, 500, 166}, {kRotateRight90, FitHeight, 166, 500}};
+  for (const Case& c : cases) {
+    TempDir folder;
+    ConversionJob one;
+    one.options.szOutDir = folder.File("out");
+    std::filesystem::create_directory(one.options.szOutDir);
+    one.options.SetResize(true);
+    one.options.nResizeType = c.mode;
+    one.options.nWidth = one.options.nHeight = 500;
+    one.options.SetRotate(c.rotateType != kRotateNone);
+    one.options.nRotateType = c.rotateType;
+    const std::string source = folder.File("wide.jpg");
+    ASSERT_TRUE(MakePlasma(1000, 333).Save(source, kFormatJpeg));
+    one.sources = {source};
+    ConvertThreadProc(one, owner, stop);
+    const CxImage written = Load(folder.File("out/wide.jpg"));
+    EXPECT_EQ(written.GetWidth(), c.expectedW) << c.rotateType;
+    EXPECT_EQ(written.GetHeight(), c.expectedH) << c.rotateType;
+  }
 }
 
 // ---- watermark and JPEG quality ------------------------------------------------

@@ -12,15 +12,15 @@ struct ResizeCase {
   uint32_t w, h;
   int32_t mode;
   int32_t targetW, targetH;
-  ResizeSize expected;
+  PixelSize expected;
   friend void PrintTo(const ResizeCase& c, std::ostream* os) { *os << c.label; }
 };
 
-class ResizeSizeTable : public ::testing::TestWithParam<ResizeCase> {};
+class PixelSizeTable : public ::testing::TestWithParam<ResizeCase> {};
 
-TEST_P(ResizeSizeTable, ComputesAndTruncates) {
+TEST_P(PixelSizeTable, ComputesAndTruncates) {
   const ResizeCase& c = GetParam();
-  EXPECT_EQ(ComputeResizeSize(c.w, c.h, c.mode, c.targetW, c.targetH), c.expected);
+  EXPECT_EQ(ComputePixelSize(c.w, c.h, c.mode, c.targetW, c.targetH), c.expected);
 }
 
 constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
@@ -40,7 +40,47 @@ const ResizeCase kResizeCases[] = {
     {"HugeResultSaturates", 1, 1000000, FitWidth, 1000000, 0, {1000000, kMax}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, ResizeSizeTable, ::testing::ValuesIn(kResizeCases),
+INSTANTIATE_TEST_SUITE_P(Cases, PixelSizeTable, ::testing::ValuesIn(kResizeCases),
                          CaseLabel());
+
+struct ShrinkCase {
+  const char* label;
+  uint32_t w, h;
+  bool resize;
+  int32_t rotateType;
+  int32_t mode;
+  int32_t targetW, targetH;
+  bool dontEnlarge;
+  PixelSize expected;
+  friend void PrintTo(const ShrinkCase& c, std::ostream* os) { *os << c.label; }
+};
+
+class ShrinkOnLoadTable : public ::testing::TestWithParam<ShrinkCase> {};
+
+TEST_P(ShrinkOnLoadTable, AsksForTheResizeTarget) {
+  const ShrinkCase& c = GetParam();
+  ConversionOptions o;
+  o.SetResize(c.resize);
+  o.SetRotate(c.rotateType != kRotateNone);
+  o.nRotateType = c.rotateType;
+  o.nResizeType = c.mode;
+  o.nWidth = c.targetW;
+  o.nHeight = c.targetH;
+  o.bDontEnlarge = c.dontEnlarge;
+  EXPECT_EQ(ShrinkOnLoadSize(c.w, c.h, o), c.expected);
+}
+
+const ShrinkCase kShrinkCases[] = {
+    {"NoResizeFullSize", 4000, 3000, false, kRotateNone, FitWithin, 200, 200, false, {0, 0}},
+    {"Target", 4000, 3000, true, kRotateNone, FitWithin, 200, 200, false, {200, 150}},
+    {"QuarterTurnInStoredOrientation", 4000, 3000, true, kRotateLeft90, FitWithin, 200, 100, false,
+     {100, 75}},
+    {"HalfTurnKeepsOrientation", 4000, 3000, true, kRotate180, IgnoreRatio, 300, 100, false, {300, 100}},
+    {"KeptByDontEnlarge", 100, 100, true, kRotateNone, FitWithin, 800, 800, true, {0, 0}},
+    {"EnlargingNeedsNoShrink", 100, 100, true, kRotateNone, FitWithin, 800, 800, false, {800, 800}},
+    {"ZeroTargetFullSize", 100, 100, true, kRotateNone, IgnoreRatio, 0, 50, false, {0, 0}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, ShrinkOnLoadTable, ::testing::ValuesIn(kShrinkCases), CaseLabel());
 
 }  // namespace
