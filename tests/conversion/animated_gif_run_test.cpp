@@ -143,11 +143,27 @@ TEST_F(Animation, TransparentColourIsGivenBack) {
   EXPECT_EQ(frame.GetTransColor(), sourceFrame.GetTransColor());
 }
 
+// A GIF89a file of 1 x 1 frames, each with a graphic control extension
+// (delay 2), as long as the test needs: our encoder stops at 512 frames.
+std::vector<uint8_t> TinyAnimation(int frames) {
+  std::vector<uint8_t> gif = {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0,
+                              0, 0, 0, 255, 255, 255};  // 2-colour global table
+  for (int i = 0; i < frames; ++i) {
+    const uint8_t index = static_cast<uint8_t>(i % 2);
+    const std::vector<uint8_t> frame = {
+        0x21, 0xF9, 4, 0, 2, 0, 0, 0,                // graphic control extension
+        0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0,             // image descriptor
+        2, 2, static_cast<uint8_t>(0x44 | index << 3), 1, 0};  // clear, index, end
+    gif.insert(gif.end(), frame.begin(), frame.end());
+  }
+  gif.push_back(0x3B);
+  return gif;
+}
+
 TEST_F(Animation, KeepsAtMost512Frames) {
-  AnimationSpec spec;
-  spec.width = spec.height = 2;
-  for (uint32_t i = 0; i < 600; ++i) spec.frames.push_back({1, 2, -1, i});
-  PutAnimation("long.gif", spec);
+  ASSERT_TRUE(WriteFileBytes(In("long.gif"), TinyAnimation(600)));
+  job.sources.push_back(In("long.gif"));
+  ASSERT_EQ(Load(In("long.gif")).GetNumFrames(), 600);
   job.options.SetRotate(true);
   job.options.nRotateType = kRotateLeft90;
   Run();
@@ -193,7 +209,11 @@ TEST_F(Animation, JpegOutputTakesTheFirstFrameOnly) {
   Run();
   EXPECT_EQ(owner.log, From(path) + To(Out("a.JPG")) + "\r\n总计文件: 1; 已转换: 1; 错误: 0。");
   EXPECT_EQ(owner.statusCalls, 1);
-  EXPECT_GT(Psnr(Load(Out("a.JPG")), Load(path, 0)), 25.0);
+  // Nearest to the first frame by far.
+  const CxImage written = Load(Out("a.JPG"));
+  const double first = Psnr(written, Load(path, 0));
+  EXPECT_GT(first, Psnr(written, Load(path, 1)) + 3.0);
+  EXPECT_GT(first, Psnr(written, Load(path, 2)) + 3.0);
 }
 
 TEST_F(Animation, FailedFrameTransformWritesNothingAndKeepsTheOldOutput) {
@@ -206,6 +226,24 @@ TEST_F(Animation, FailedFrameTransformWritesNothingAndKeepsTheOldOutput) {
   EXPECT_EQ(owner.log, From(path) + kConvertError + kSaveError + "\r\n总计文件: 1; 已转换: 0; 错误: 1。");
   EXPECT_EQ(owner.statusCalls, 1 + 3);  // the later frames are still loaded
   EXPECT_EQ(ReadFileBytes(Out("f.gif")), (std::vector<uint8_t>{7, 7}));
+}
+
+TEST_F(Animation, FrameThatFailsToLoadEndsTheFile) {
+  std::vector<uint8_t> gif = TinyAnimation(4);
+  // The third frame's LZW data starts with a code of value 7, which is
+  // neither a colour, clear nor end at this code size.
+  const size_t thirdFrameData = 19 + 2 * 23 + 20;
+  ASSERT_EQ(gif[thirdFrameData], 0x44);
+  gif[thirdFrameData] = 0x07;
+  ASSERT_TRUE(WriteFileBytes(In("broken.gif"), gif));
+  job.sources.push_back(In("broken.gif"));
+  job.options.SetRotate(true);
+  job.options.nRotateType = kRotateLeft90;
+  Run();
+  EXPECT_EQ(owner.log, From(In("broken.gif")) + kOpenError + kConvertError + kSaveError +
+                           "\r\n总计文件: 1; 已转换: 0; 错误: 1。");
+  EXPECT_EQ(owner.statusCalls, 1 + 2);
+  EXPECT_FALSE(FileExists(Out("broken.gif")));
 }
 
 TEST_F(Animation, UnchangedAnimationIsCopied) {
