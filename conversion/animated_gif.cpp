@@ -6,6 +6,7 @@
 #include "cx_image.h"
 #include "cx_image_gif.h"
 #include "image_transform.h"
+#include "pixel_limit.h"
 
 namespace {
 
@@ -65,6 +66,7 @@ AnimationResult ConvertAnimatedGif(const std::string& sourcePath, const Conversi
   bool localColorMaps = false;
   uint32_t firstBpp = 0;
   bool failed = false;
+  uint64_t pixelsHeld = 0;
 
   for (int32_t i = 0; i < n; ++i) {
     auto frame = std::make_unique<CxImage>(kFormatGif);
@@ -80,6 +82,12 @@ AnimationResult ConvertAnimatedGif(const std::string& sourcePath, const Conversi
       localColorMaps = true;
 
     TransformImage(*frame, options, EnlargeRule::IgnoreDontEnlarge, failed);
+    // All frames are held at once: together they get the budget of one image.
+    pixelsHeld += static_cast<uint64_t>(frame->GetWidth()) * frame->GetHeight();
+    if (pixelsHeld > GetPixelLimit()) {
+      result.failure = FileFailure::FrameLoad;
+      return result;
+    }
     GiveBackFacts(*frame, facts);
     frames.push_back(std::move(frame));
     ++result.framesDone;

@@ -21,7 +21,9 @@ struct AnimationResult {
 // goes through TransformImage ("do not enlarge" ignored) and gets its delay,
 // transparent colour and disposal method back; the output keeps the source's
 // comment, loop count and disposal method, with local colour maps when the
-// frames' depths differ. A frame that fails to load ends the frame loop; a
-// failed transform skips the pixel steps of the remaining frames.
+// frames' depths differ. A frame that fails to load ends the frame loop, and
+// so does a frame that takes the pixels of all frames held beyond the pixel
+// limit of one image; a failed transform skips the pixel steps of the
+// remaining frames.
 AnimationResult ConvertAnimatedGif(const std::string& sourcePath, const ConversionOptions& options,
                                    int32_t frameCount);
