@@ -2,46 +2,54 @@
 
 #include <algorithm>
 
+#include "gif_writer.h"
 #include "palette_builder.h"
 
 namespace {
 
-// One frame on its way to a palette: a copy whose alpha plane marks exactly
-// the transparent pixels (0) and the rest (255), as BuildPalette reads it.
+// One 24-bit frame on its way to a palette. BuildPalette leaves out pixels
+// with alpha below 128; when pixels of the transparent colour must be left
+// out too, it reads a copy whose alpha plane marks them.
 struct WorkFrame {
-  CxImage image;
+  const CxImage* source = nullptr;
+  CxImage marked;
+  RgbQuad transColor;
+  bool byColour = false;  // pixels of transColor are transparent
   bool anyTransparent = false;
   bool anyOpaque = false;
-  RgbQuad transColor;
+
+  bool IsClear(uint32_t x, uint32_t y) const {
+    const uint8_t* alpha = source->AlphaScanLine(y);
+    if (alpha && alpha[x] < 128) return true;
+    const uint8_t* bgr = source->ScanLine(y) + 3 * static_cast<size_t>(x);
+    return byColour && bgr[0] == transColor.rgbBlue && bgr[1] == transColor.rgbGreen &&
+           bgr[2] == transColor.rgbRed;
+  }
+  const CxImage& ForPalette() const { return marked.IsValid() ? marked : *source; }
 };
 
 WorkFrame PrepareFrame(const CxImage& frame) {
   WorkFrame work;
-  work.image = frame;
+  work.source = &frame;
   work.transColor = frame.GetTransColor();
   work.transColor.rgbReserved = 0;
-  const bool byColour = frame.GetTransIndex() >= 0;
-  work.image.AlphaCreate();
-  for (uint32_t y = 0; y < frame.GetHeight(); ++y) {
-    uint8_t* alpha = work.image.AlphaScanLine(y);
-    const uint8_t* source = frame.AlphaScanLine(y);
-    const uint8_t* bgr = frame.ScanLine(y);
+  work.byColour = frame.GetTransIndex() >= 0;
+  for (uint32_t y = 0; y < frame.GetHeight(); ++y)
     for (uint32_t x = 0; x < frame.GetWidth(); ++x) {
-      const bool clear = (source && source[x] < 128) ||
-                         (byColour && bgr[3 * x] == work.transColor.rgbBlue &&
-                          bgr[3 * x + 1] == work.transColor.rgbGreen &&
-                          bgr[3 * x + 2] == work.transColor.rgbRed);
-      alpha[x] = clear ? 0 : 255;
-      (clear ? work.anyTransparent : work.anyOpaque) = true;
+      if (work.IsClear(x, y))
+        work.anyTransparent = true;
+      else
+        work.anyOpaque = true;
+    }
+  if (work.byColour && work.anyTransparent) {
+    work.marked = frame;
+    work.marked.AlphaCreate();
+    for (uint32_t y = 0; y < frame.GetHeight(); ++y) {
+      uint8_t* alpha = work.marked.AlphaScanLine(y);
+      for (uint32_t x = 0; x < frame.GetWidth(); ++x) alpha[x] = work.IsClear(x, y) ? 0 : 255;
     }
   }
   return work;
-}
-
-uint32_t PowerOfTwoAtLeast(uint32_t n) {
-  uint32_t size = 2;
-  while (size < n) size *= 2;
-  return size;
 }
 
 // Quantises frames that share one palette.
@@ -51,7 +59,7 @@ bool QuantiseGroup(std::vector<WorkFrame>& group, std::vector<QuantisedFrame>& o
   for (const WorkFrame& w : group) {
     anyTransparent |= w.anyTransparent;
     anyOpaque |= w.anyOpaque;
-    images.push_back(&w.image);
+    images.push_back(&w.ForPalette());
   }
   // One index stays free for the transparent pixels.
   const uint32_t maxColors = anyTransparent ? 255 : 256;
@@ -69,7 +77,7 @@ bool QuantiseGroup(std::vector<WorkFrame>& group, std::vector<QuantisedFrame>& o
   std::vector<RgbQuad> mapping(256, colours[0]);
   std::copy(colours.begin(), colours.end(), mapping.begin());
 
-  std::vector<RgbQuad> table(PowerOfTwoAtLeast(count + (anyTransparent ? 1 : 0)), RgbQuad{});
+  std::vector<RgbQuad> table(GifTableSize(count + (anyTransparent ? 1 : 0)), RgbQuad{});
   std::copy(colours.begin(), colours.end(), table.begin());
   for (RgbQuad& c : table) c.rgbReserved = 0;
   // The transparent entry shows the first transparent frame's colour; a frame
@@ -81,23 +89,23 @@ bool QuantiseGroup(std::vector<WorkFrame>& group, std::vector<QuantisedFrame>& o
   }
 
   for (WorkFrame& w : group) {
+    const CxImage& source = *w.source;
     QuantisedFrame q;
-    q.indices = w.image;
+    q.indices = source;
     q.indices.AlphaDelete();
     if (!q.indices.DecreaseBpp(8, true, mapping.data()) || q.indices.GetBpp() != 8 ||
-        q.indices.GetWidth() != w.image.GetWidth() || q.indices.GetHeight() != w.image.GetHeight())
+        q.indices.GetWidth() != source.GetWidth() || q.indices.GetHeight() != source.GetHeight())
       return false;
-    for (uint32_t y = 0; y < w.image.GetHeight(); ++y) {
+    for (uint32_t y = 0; y < source.GetHeight(); ++y) {
       uint8_t* row = q.indices.ScanLine(y);
-      const uint8_t* alpha = w.image.AlphaScanLine(y);
-      for (uint32_t x = 0; x < w.image.GetWidth(); ++x) {
-        if (alpha[x] == 0)
+      for (uint32_t x = 0; x < source.GetWidth(); ++x) {
+        if (w.IsClear(x, y))
           row[x] = static_cast<uint8_t>(transIndex);
         else if (row[x] >= count)
           row[x] = 0;
       }
     }
-    w.image.Destroy();  // its part is done; keeps the peak memory down
+    w.marked.Destroy();  // its part is done; keeps the peak memory down
     q.table = table;
     if (w.anyTransparent) q.table[count] = w.transColor;
     q.transIndex = w.anyTransparent ? transIndex : -1;

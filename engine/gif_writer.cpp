@@ -128,15 +128,19 @@ uint32_t HighestIndexUsed(const CxImage& image) {
 
 }  // namespace
 
+uint32_t GifTableSize(uint32_t entries) {
+  uint32_t size = 2;
+  while (size < entries && size < 256) size *= 2;
+  return size;
+}
+
 void UsePaletteImage(const CxImage& image, GifFrameData& frame) {
   frame.indices = &image;
   const int32_t trans = image.GetTransIndex();
   frame.transIndex = trans >= 0 && trans <= 255 ? trans : -1;
   const uint32_t needed = std::max({image.GetNumColors(), HighestIndexUsed(image) + 1,
                                     static_cast<uint32_t>(frame.transIndex + 1), 2u});
-  uint32_t size = 2;
-  while (size < needed) size *= 2;
-  frame.table.assign(size, RgbQuad{});
+  frame.table.assign(GifTableSize(needed), RgbQuad{});
   const RgbQuad* palette = image.GetPalette();
   for (uint32_t i = 0; i < image.GetNumColors() && palette; ++i)
     frame.table[i] = RgbQuad{palette[i].rgbBlue, palette[i].rgbGreen, palette[i].rgbRed, 0};

@@ -36,6 +36,10 @@ struct GifStreamData {
 bool WriteGif(CxFile& out, const GifStreamData& stream, const std::vector<GifFrameData>& frames,
               std::string& error);
 
+// The size of the smallest colour table GIF can store that holds this many
+// entries: a power of two, 2..256.
+uint32_t GifTableSize(uint32_t entries);
+
 // Takes a palette image's pixels as they are: its indices, its palette as the
 // colour table (padded with black to a power of two, at least 2, that covers
 // every index the pixels use and the transparent index, so no index changes)
