@@ -221,14 +221,16 @@ bool DecodeJpeg(CxFile& in, CxImage& image, const DecodeRequest& request) {
   image.SetOriginalSize(c.image_width, c.image_height);
   if (d.icc) image.SetIccProfile(std::vector<uint8_t>(d.icc, d.icc + d.iccLength));
   std::vector<JSAMPLE> cmykRow(out.space == JCS_CMYK ? 4 * static_cast<size_t>(c.output_width) : 0);
-  if (!ReadPixels(d, image, cmykRow.empty() ? nullptr : cmykRow.data())) return Failed(image, d.err);
+  if (!ReadPixels(d, image, cmykRow.empty() ? nullptr : cmykRow.data()))
+    return Failed(image, d.err);
   return true;
 }
 
 bool EncodeJpeg(CxFile& out, const CxImage& image) {
   if (!image.IsValid()) return false;
   JpegInput input = JpegInput::Bgr;
-  if (image.GetBpp() <= 8) input = PaletteIsGrey(image) ? JpegInput::GreyPalette : JpegInput::ColourPalette;
+  if (image.GetBpp() <= 8)
+    input = PaletteIsGrey(image) ? JpegInput::GreyPalette : JpegInput::ColourPalette;
   std::vector<JSAMPLE> row(input == JpegInput::Bgr ? 0 : 3 * static_cast<size_t>(image.GetWidth()));
   JpegEncoder e;
   return WriteJpeg(e, out, image, input, row.data());

@@ -68,7 +68,8 @@ void InitDestination(j_compress_ptr cinfo) {
 // libjpeg calls this with the whole buffer full, whatever free_in_buffer says.
 boolean EmptyOutputBuffer(j_compress_ptr cinfo) {
   JpegDestination* dest = DestinationOf(cinfo);
-  if (dest->file->Write(dest->buffer, 1, kBufferBytes) != kBufferBytes) ERREXIT(cinfo, JERR_FILE_WRITE);
+  if (dest->file->Write(dest->buffer, 1, kBufferBytes) != kBufferBytes)
+    ERREXIT(cinfo, JERR_FILE_WRITE);
   InitDestination(cinfo);
   return TRUE;
 }
@@ -106,8 +107,8 @@ void JpegFail(j_common_ptr cinfo, const char* message) {
 
 void AttachJpegSource(j_decompress_ptr cinfo, JpegSource& source, CxFile& file) {
   source.file = &file;
-  source.buffer = static_cast<JOCTET*>(
-      (*cinfo->mem->alloc_small)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_PERMANENT, kBufferBytes));
+  source.buffer = static_cast<JOCTET*>((*cinfo->mem->alloc_small)(
+      reinterpret_cast<j_common_ptr>(cinfo), JPOOL_PERMANENT, kBufferBytes));
   source.pub.init_source = InitSource;
   source.pub.fill_input_buffer = FillInputBuffer;
   source.pub.skip_input_data = SkipInputData;
@@ -120,8 +121,8 @@ void AttachJpegSource(j_decompress_ptr cinfo, JpegSource& source, CxFile& file) 
 
 void AttachJpegDestination(j_compress_ptr cinfo, JpegDestination& destination, CxFile& file) {
   destination.file = &file;
-  destination.buffer = static_cast<JOCTET*>(
-      (*cinfo->mem->alloc_small)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_PERMANENT, kBufferBytes));
+  destination.buffer = static_cast<JOCTET*>((*cinfo->mem->alloc_small)(
+      reinterpret_cast<j_common_ptr>(cinfo), JPOOL_PERMANENT, kBufferBytes));
   destination.pub.init_destination = InitDestination;
   destination.pub.empty_output_buffer = EmptyOutputBuffer;
   destination.pub.term_destination = TermDestination;

@@ -155,7 +155,8 @@ bool MakePlan(const PngReader& r, PngPlan& plan) {
     default:  // RGB, RGBA
       plan.bgr = true;
       plan.trnsToAlpha = trns && type == PNG_COLOR_TYPE_RGB;
-      plan.rows = type == PNG_COLOR_TYPE_RGB_ALPHA || plan.trnsToAlpha ? PngRows::BgrAlpha : PngRows::Direct;
+      plan.rows = type == PNG_COLOR_TYPE_RGB_ALPHA || plan.trnsToAlpha ? PngRows::BgrAlpha
+                                                                       : PngRows::Direct;
       break;
   }
   switch (plan.rows) {
@@ -200,7 +201,8 @@ void ToPngRow(PngRows rows, const CxImage& image, uint32_t y, uint8_t* dst) {
   const uint32_t w = image.GetWidth();
   switch (rows) {
     case PngRows::TwoBit:
-      for (uint32_t x = 0; x < w; ++x) dst[x] = static_cast<uint8_t>(src[x / 2] >> ((x & 1) ? 0 : 4) & 0x0F);
+      for (uint32_t x = 0; x < w; ++x)
+        dst[x] = static_cast<uint8_t>(src[x / 2] >> ((x & 1) ? 0 : 4) & 0x0F);
       break;
     case PngRows::GreyAlpha:
       for (uint32_t x = 0; x < w; ++x) {
@@ -249,7 +251,8 @@ bool ReadPixels(PngReader& r, const PngPlan& plan, CxImage& image, uint8_t* rowB
   if (plan.bgr) png_set_bgr(r.png);
   const int passes = png_set_interlace_handling(r.png);
   png_read_update_info(r.png, r.info);
-  if (png_get_rowbytes(r.png, r.info) != plan.pngRowBytes) png_error(r.png, "unexpected row layout");
+  if (png_get_rowbytes(r.png, r.info) != plan.pngRowBytes)
+    png_error(r.png, "unexpected row layout");
   for (int pass = 0; pass < passes; ++pass) {
     for (uint32_t y = 0; y < plan.height; ++y) {
       if (plan.rows == PngRows::Direct) {
@@ -273,7 +276,8 @@ void AlphaFromIndex(CxImage& image, const uint8_t* indexAlpha) {
   image.AlphaCreate();
   for (uint32_t y = 0; y < image.GetHeight(); ++y) {
     uint8_t* alpha = image.AlphaScanLine(y);
-    for (uint32_t x = 0; x < image.GetWidth(); ++x) alpha[x] = indexAlpha[image.GetPixelIndex(x, y)];
+    for (uint32_t x = 0; x < image.GetWidth(); ++x)
+      alpha[x] = indexAlpha[image.GetPixelIndex(x, y)];
   }
 }
 

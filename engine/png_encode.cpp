@@ -137,8 +137,9 @@ bool WritePng(PngWriter& w, const CxImage& image, const PngLayout& layout, uint8
 bool EncodePng(CxFile& out, const CxImage& image) {
   PngLayout layout;
   if (!image.IsValid() || !ChooseLayout(image, layout)) return false;
-  std::vector<uint8_t> rowBuffer(
-      layout.colourType == PNG_COLOR_TYPE_RGB_ALPHA ? 4 * static_cast<size_t>(image.GetWidth()) : 0);
+  std::vector<uint8_t> rowBuffer(layout.colourType == PNG_COLOR_TYPE_RGB_ALPHA
+                                     ? 4 * static_cast<size_t>(image.GetWidth())
+                                     : 0);
   PngWriter w(out);
   return w.Created() && WritePng(w, image, layout, rowBuffer.empty() ? nullptr : rowBuffer.data());
 }
