@@ -62,13 +62,18 @@ struct BmpInfo {
 bool IsValidLayout(const BmpInfo& info) {
   switch (info.compression) {
     case kRgb:
-      return info.bitCount == 1 || info.bitCount == 4 || info.bitCount == 8 || info.bitCount == 24 ||
+      return info.bitCount == 1 || info.bitCount == 4 || info.bitCount == 8 ||
+             info.bitCount == 24 ||
              ((info.bitCount == 16 || info.bitCount == 32) && info.headerSize != kCoreHeaderBytes);
-    case kRle8: return info.bitCount == 8;
-    case kRle4: return info.bitCount == 4;
+    case kRle8:
+      return info.bitCount == 8;
+    case kRle4:
+      return info.bitCount == 4;
     case kBitFields:
-    case kAlphaBitFields: return info.bitCount == 16 || info.bitCount == 32;
-    default: return false;
+    case kAlphaBitFields:
+      return info.bitCount == 16 || info.bitCount == 32;
+    default:
+      return false;
   }
 }
 
@@ -120,7 +125,8 @@ const char* ReadBmpInfo(ByteReader& in, BmpInfo& info) {
       end += maskBytes;
     }
     const bool hasAlphaMask = info.headerSize >= 56 || info.compression == kAlphaBitFields;
-    for (int i = 0; i < 4; ++i) info.masks[i] = i < 3 || hasAlphaMask ? LoadLe32(h + 40 + 4 * i) : 0;
+    for (int i = 0; i < 4; ++i)
+      info.masks[i] = i < 3 || hasAlphaMask ? LoadLe32(h + 40 + 4 * i) : 0;
   } else if (info.bitCount == 16) {
     info.masks[0] = 0x7C00;
     info.masks[1] = 0x03E0;
@@ -192,9 +198,9 @@ bool ReadRows(ByteReader& in, const BmpInfo& info, CxImage& image) {
     }
     uint8_t* alphaRow = withAlpha ? image.AlphaScanLine(y) : nullptr;
     for (uint32_t x = 0; x < info.width; ++x) {
-      const uint32_t pixel =
-          info.bitCount == 16 ? LoadLe16(row.data() + 2 * static_cast<size_t>(x))
-                              : LoadLe32(row.data() + 4 * static_cast<size_t>(x));
+      const uint32_t pixel = info.bitCount == 16
+                                 ? LoadLe16(row.data() + 2 * static_cast<size_t>(x))
+                                 : LoadLe32(row.data() + 4 * static_cast<size_t>(x));
       dst[3 * static_cast<size_t>(x)] = blue.Extract(pixel);
       dst[3 * static_cast<size_t>(x) + 1] = green.Extract(pixel);
       dst[3 * static_cast<size_t>(x) + 2] = red.Extract(pixel);
@@ -254,7 +260,8 @@ bool ReadRle(ByteReader& in, const BmpInfo& info, CxImage& image) {
         x = 0;
         if (!nextRows(1)) return true;
         break;
-      case 1: return true;
+      case 1:
+        return true;
       case 2: {
         uint8_t dx = 0;
         uint8_t dy = 0;
@@ -299,7 +306,8 @@ bool DecodeBmp(CxFile& in, CxImage& image, const DecodeRequest&) {
   }
 
   RgbQuad palette[256];
-  if (info.colours > 0 && !ReadPalette(reader, info, palette)) return Fail(image, "truncated palette");
+  if (info.colours > 0 && !ReadPalette(reader, info, palette))
+    return Fail(image, "truncated palette");
   if (!image.Create(info.width, info.height, info.DeliveredBpp(), kFormatBmp)) return false;
   if (info.colours > 0) image.SetPalette(palette, info.colours);
   return info.IsRle() ? ReadRle(reader, info, image) : ReadRows(reader, info, image);
@@ -343,7 +351,7 @@ bool EncodeBmp(CxFile& out, const CxImage& image) {
 }
 
 bool ProbeBmp(CxFile& in, ImageHeader& header) {
-  ByteReader reader(in);
+  ByteReader reader(in, ByteReader::kHeaderBuffer);
   BmpInfo info;
   if (ReadBmpInfo(reader, info)) return false;
   header.width = info.width;

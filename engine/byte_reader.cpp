@@ -4,11 +4,8 @@
 #include <cstring>
 #include <limits>
 
-namespace {
-constexpr size_t kBufferBytes = 64 * 1024;
-}
-
-ByteReader::ByteReader(CxFile& in) : m_in(in), m_buffer(kBufferBytes) {
+ByteReader::ByteReader(CxFile& in, size_t bufferBytes)
+    : m_in(in), m_buffer(std::max<size_t>(bufferBytes, 1)) {
   m_origin = in.Tell();
   const int64_t size = in.Size();
   if (m_origin < 0) m_origin = 0;

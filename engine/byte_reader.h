@@ -9,9 +9,7 @@
 // Little-endian field access and a bounded, buffered stream reader for the
 // codecs that parse their files themselves (BMP, PCX).
 
-inline uint16_t LoadLe16(const uint8_t* p) {
-  return static_cast<uint16_t>(p[0] | (p[1] << 8));
-}
+inline uint16_t LoadLe16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 inline uint32_t LoadLe32(const uint8_t* p) {
   return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
          (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
@@ -32,7 +30,9 @@ inline void StoreLe32(uint8_t* p, uint32_t v) {
 // borrows the stream for its lifetime and moves its position.
 class ByteReader {
  public:
-  explicit ByteReader(CxFile& in);
+  static constexpr size_t kDecodeBuffer = 64 * 1024;
+  static constexpr size_t kHeaderBuffer = 256;  // enough for a probe
+  explicit ByteReader(CxFile& in, size_t bufferBytes = kDecodeBuffer);
   ByteReader(const ByteReader&) = delete;
   ByteReader& operator=(const ByteReader&) = delete;
 

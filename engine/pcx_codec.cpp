@@ -52,11 +52,15 @@ struct PcxInfo {
 
 bool IsValidLayout(uint32_t bitsPerPixel, uint32_t planes) {
   switch (bitsPerPixel) {
-    case 1: return planes >= 1 && planes <= 4;
+    case 1:
+      return planes >= 1 && planes <= 4;
     case 2:
-    case 4: return planes == 1;
-    case 8: return planes == 1 || planes == 3 || planes == 4;
-    default: return false;
+    case 4:
+      return planes == 1;
+    case 8:
+      return planes == 1 || planes == 3 || planes == 4;
+    default:
+      return false;
   }
 }
 
@@ -204,7 +208,8 @@ bool DecodePcx(CxFile& in, CxImage& image, const DecodeRequest&) {
   // Refuse what cannot be in the file before allocating anything: a 2-byte
   // run gives at most 63 bytes.
   const uint64_t dataBytes = static_cast<uint64_t>(info.LineBytes()) * info.height;
-  const uint64_t leastStream = info.encoding == kEncodingRle ? (2 * dataBytes + kMaxRun - 1) / kMaxRun : dataBytes;
+  const uint64_t leastStream =
+      info.encoding == kEncodingRle ? (2 * dataBytes + kMaxRun - 1) / kMaxRun : dataBytes;
   const int64_t size = reader.Size();
   if (size >= 0 && static_cast<uint64_t>(size) < kHeaderBytes + leastStream)
     return Fail(image, "truncated pixel data");
@@ -229,9 +234,13 @@ bool DecodePcx(CxFile& in, CxImage& image, const DecodeRequest&) {
     // Without a palette the 256 levels are grey, as Create made them.
     RgbQuad palette[256];
     switch (ReadEndPalette(reader, palette)) {
-      case EndPalette::Found: image.SetPalette(palette, 256); break;
-      case EndPalette::Missing: break;
-      case EndPalette::Truncated: return Fail(image, "truncated palette");
+      case EndPalette::Found:
+        image.SetPalette(palette, 256);
+        break;
+      case EndPalette::Missing:
+        break;
+      case EndPalette::Truncated:
+        return Fail(image, "truncated palette");
     }
   }
   return true;
@@ -297,7 +306,7 @@ bool EncodePcx(CxFile& out, const CxImage& image) {
 }
 
 bool ProbePcx(CxFile& in, ImageHeader& header) {
-  ByteReader reader(in);
+  ByteReader reader(in, ByteReader::kHeaderBuffer);
   PcxInfo info;
   if (ReadPcxInfo(reader, info)) return false;
   header.width = info.width;

@@ -1,15 +1,15 @@
+#include "bmp_codec.h"
+
 #include <gtest/gtest.h>
 
 #include <QImage>
-
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "bad_input.h"
-#include "bmp_codec.h"
-#include "decoded_pixels.h"
 #include "cx_image.h"
+#include "decoded_pixels.h"
 #include "pixel_limit.h"
 #include "temp_dir.h"
 #include "test_images.h"
@@ -27,7 +27,7 @@ struct BmpSpec {
   std::vector<uint32_t> masks = {};   // in the header from 52 bytes on, else behind it
   std::vector<RgbQuad> palette = {};  // 3 bytes an entry behind a 12-byte header
   Bytes pixels = {};                  // as stored
-  int64_t pixelOffset = -1;      // -1: right behind the palette
+  int64_t pixelOffset = -1;           // -1: right behind the palette
 };
 
 Bytes MakeBmp(const BmpSpec& s) {
@@ -61,7 +61,8 @@ Bytes MakeBmp(const BmpSpec& s) {
     info.push_back(c.rgbRed);
     if (s.headerSize != 12) info.push_back(0);
   }
-  const uint64_t offset = s.pixelOffset >= 0 ? static_cast<uint64_t>(s.pixelOffset) : 14 + info.size();
+  const uint64_t offset =
+      s.pixelOffset >= 0 ? static_cast<uint64_t>(s.pixelOffset) : 14 + info.size();
   Bytes file = {'B', 'M'};
   PutLe32(file, static_cast<uint32_t>(offset + s.pixels.size()));
   PutLe32(file, 0);
@@ -91,8 +92,10 @@ Bytes Le16s(std::initializer_list<uint32_t> values) {
 // How Qt's reader, the reference, sees the same file.
 enum class QtView {
   kSame,
-  kSkippedTransparent,  // leaves the pixels RLE codes skip transparent; index 0 here
-  kOther,               // cannot read the variant, or reads it otherwise on purpose
+  // Qt leaves the pixels RLE codes skip transparent or even unset; they are
+  // index 0 here and not compared (no written pixel of such a case is index 0).
+  kSkippedUndefined,
+  kOther,  // cannot read the variant, or reads it otherwise on purpose
 };
 
 struct Fixture {
@@ -102,6 +105,7 @@ struct Fixture {
   QtView qt = QtView::kSame;
 };
 
+// clang-format off
 std::vector<Fixture> Fixtures() {
   const std::vector<RgbQuad> p256 = DistinctPalette(256);
   const std::vector<RgbQuad> p16 = DistinctPalette(16);
@@ -116,7 +120,8 @@ std::vector<Fixture> Fixtures() {
   f.push_back({"OS/2 core header, 24 bits",
                MakeBmp({.headerSize = 12, .width = 2, .height = 2, .bitCount = 24,
                         .pixels = Rows({{1, 2, 3, 4, 5, 6}, {7, 8, 9, 10, 11, 12}})}),
-               2, 2, 24, 0, false, {Argb(9, 8, 7), Argb(12, 11, 10), Argb(3, 2, 1), Argb(6, 5, 4)}});
+               2, 2, 24, 0, false,
+               {Argb(9, 8, 7), Argb(12, 11, 10), Argb(3, 2, 1), Argb(6, 5, 4)}});
   f.push_back({"1 bit across a byte",
                MakeBmp({.width = 9, .height = 1, .bitCount = 1, .palette = p2,
                         .pixels = Rows({{0xA5, 0x80}})}),
@@ -135,16 +140,19 @@ std::vector<Fixture> Fixtures() {
                2, 1, 8, 16, false, PaletteColours(p16, {5, 9})});
   f.push_back({"24 bits bottom-up, odd width",
                MakeBmp({.width = 3, .height = 2,
-                        .pixels = Rows({{1, 2, 3, 4, 5, 6, 7, 8, 9}, {10, 11, 12, 13, 14, 15, 16, 17, 18}})}),
+                        .pixels = Rows({{1, 2, 3, 4, 5, 6, 7, 8, 9},
+                                        {10, 11, 12, 13, 14, 15, 16, 17, 18}})}),
                3, 2, 24, 0, false,
-               {Argb(12, 11, 10), Argb(15, 14, 13), Argb(18, 17, 16), Argb(3, 2, 1), Argb(6, 5, 4), Argb(9, 8, 7)}});
+               {Argb(12, 11, 10), Argb(15, 14, 13), Argb(18, 17, 16),
+                Argb(3, 2, 1), Argb(6, 5, 4), Argb(9, 8, 7)}});
   f.push_back({"24 bits top-down",
                MakeBmp({.width = 1, .height = -2, .pixels = Rows({{1, 2, 3}, {4, 5, 6}})}),
                1, 2, 24, 0, false, {Argb(3, 2, 1), Argb(6, 5, 4)}});
   // 5-5-5: the top bit is unused; 31 widens to 248 by a shift.
   f.push_back({"16 bits 5-5-5",
                MakeBmp({.width = 3, .height = 1, .bitCount = 16,
-                        .pixels = Rows({Le16s({0x7FFF, 0x8000 | (1 << 10) | (2 << 5) | 3, 0x7C00})})}),
+                        .pixels = Rows({Le16s({0x7FFF, 0x8000 | (1 << 10) | (2 << 5) | 3,
+                                               0x7C00})})}),
                3, 1, 24, 0, false, {Argb(248, 248, 248), Argb(8, 16, 24), Argb(248, 0, 0)}});
   f.push_back({"16 bits 5-6-5, masks behind a 40-byte header",
                MakeBmp({.width = 2, .height = 1, .bitCount = 16, .compression = 3,
@@ -160,19 +168,23 @@ std::vector<Fixture> Fixtures() {
                         .pixels = Rows({{1, 2, 3, 0x7F, 4, 5, 6, 0}})}),
                2, 1, 24, 0, false, {Argb(3, 2, 1), Argb(6, 5, 4)}});
   f.push_back({"32 bits version 5 with alpha",
-               MakeBmp({.headerSize = 124, .width = 3, .height = 1, .bitCount = 32, .compression = 3,
+               MakeBmp({.headerSize = 124, .width = 3, .height = 1, .bitCount = 32,
+                        .compression = 3,
                         .masks = {0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000},
                         .pixels = Rows({{10, 20, 30, 0, 40, 50, 60, 128, 70, 80, 90, 255}})}),
-               3, 1, 24, 0, true, {Argb(30, 20, 10, 0), Argb(60, 50, 40, 128), Argb(90, 80, 70, 255)}});
+               3, 1, 24, 0, true,
+               {Argb(30, 20, 10, 0), Argb(60, 50, 40, 128), Argb(90, 80, 70, 255)}});
   // Qt keeps the zero alpha and shows nothing.
   f.push_back({"32 bits version 4, alpha mask but every alpha 0",
-               MakeBmp({.headerSize = 108, .width = 2, .height = 1, .bitCount = 32, .compression = 3,
+               MakeBmp({.headerSize = 108, .width = 2, .height = 1, .bitCount = 32,
+                        .compression = 3,
                         .masks = {0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000},
                         .pixels = Rows({{10, 20, 30, 0, 40, 50, 60, 0}})}),
                2, 1, 24, 0, false, {Argb(30, 20, 10), Argb(60, 50, 40)}, QtView::kOther});
   f.push_back({"32 bits, red in the low byte",
                MakeBmp({.headerSize = 56, .width = 1, .height = 1, .bitCount = 32, .compression = 3,
-                        .masks = {0x000000FF, 0x0000FF00, 0x00FF0000, 0}, .pixels = Rows({{1, 2, 3, 4}})}),
+                        .masks = {0x000000FF, 0x0000FF00, 0x00FF0000, 0},
+                        .pixels = Rows({{1, 2, 3, 4}})}),
                1, 1, 24, 0, false, {Argb(1, 2, 3)}, QtView::kOther});
   f.push_back({"32 bits, four masks behind a 40-byte header",
                MakeBmp({.width = 1, .height = 1, .bitCount = 32, .compression = 6,
@@ -190,29 +202,37 @@ std::vector<Fixture> Fixtures() {
                                    2, 9, 0, 0,                      // row 2 from x = 4
                                    0, 4, 10, 11, 12, 13, 0, 1}}),   // row 3, end
                6, 4, 8, 16, false,
-               PaletteColours(p16, {10, 11, 12, 13, 0, 0, 0, 0, 0, 0, 9, 9, 7, 7, 0, 0, 0, 0, 5, 5, 5, 1, 2, 3}),
-               QtView::kSkippedTransparent});
+               PaletteColours(p16, {10, 11, 12, 13, 0, 0,
+                                    0, 0, 0, 0, 9, 9,
+                                    7, 7, 0, 0, 0, 0,
+                                    5, 5, 5, 1, 2, 3}),
+               QtView::kSkippedUndefined});
   f.push_back({"RLE4 with delta and absolute runs",
                MakeBmp({.width = 8, .height = 3, .bitCount = 4, .compression = 2, .palette = p16,
                         .pixels = {4, 0x12, 0, 3, 0x34, 0x50, 1, 0x66, 0, 0,     // row 0
                                    0, 5, 0x78, 0x9A, 0xB0, 0, 0, 2, 1, 1,        // row 1, delta
                                    2, 0xCD, 0, 1}}),                             // row 2, end
                8, 3, 4, 16, false,
-               PaletteColours(p16, {0, 0, 0, 0, 0, 0, 12, 13, 7, 8, 9, 10, 11, 0, 0, 0, 1, 2, 1, 2, 3, 4, 5, 6}),
-               QtView::kSkippedTransparent});
+               PaletteColours(p16, {0, 0, 0, 0, 0, 0, 12, 13,
+                                    7, 8, 9, 10, 11, 0, 0, 0,
+                                    1, 2, 1, 2, 3, 4, 5, 6}),
+               QtView::kSkippedUndefined});
   // Runs past the row are cut at its end; a delta past the image ends it.
   // Qt carries such runs on in its own way.
   f.push_back({"RLE8 runs past the row and the image",
                MakeBmp({.width = 4, .height = 2, .bitCount = 8, .compression = 1, .clrUsed = 8,
                         .palette = DistinctPalette(8),
                         .pixels = {3, 1, 0, 3, 2, 3, 4, 0, 0, 0, 9, 6, 0, 2, 0, 7, 5, 5}}),
-               4, 2, 8, 8, false, PaletteColours(DistinctPalette(8), {6, 6, 6, 6, 1, 1, 1, 2}), QtView::kOther});
+               4, 2, 8, 8, false, PaletteColours(DistinctPalette(8), {6, 6, 6, 6, 1, 1, 1, 2}),
+               QtView::kOther});
   f.push_back({"RLE8 ending without end of bitmap",
                MakeBmp({.width = 3, .height = 2, .bitCount = 8, .compression = 1, .clrUsed = 8,
                         .palette = DistinctPalette(8), .pixels = {3, 4}}),
-               3, 2, 8, 8, false, PaletteColours(DistinctPalette(8), {0, 0, 0, 4, 4, 4}), QtView::kSkippedTransparent});
+               3, 2, 8, 8, false, PaletteColours(DistinctPalette(8), {0, 0, 0, 4, 4, 4}),
+               QtView::kSkippedUndefined});
   return f;
 }
+// clang-format on
 
 QImage QtDecode(const Bytes& bytes) {
   return QImage::fromData(bytes.data(), static_cast<int>(bytes.size()), "BMP");
@@ -230,8 +250,9 @@ QImage QtDecode(const Bytes& bytes) {
     for (int x = 0; x < argb.width(); ++x) {
       const uint32_t ours = ArgbAt(img, static_cast<uint32_t>(x), static_cast<uint32_t>(y));
       const uint32_t theirs = argb.pixel(x, y);
-      const bool skipped = view == QtView::kSkippedTransparent && theirs == 0 &&
-                           img.GetPixelIndex(static_cast<uint32_t>(x), static_cast<uint32_t>(y)) == 0;
+      const bool skipped =
+          view == QtView::kSkippedUndefined &&
+          img.GetPixelIndex(static_cast<uint32_t>(x), static_cast<uint32_t>(y)) == 0;
       if (ours != theirs && !skipped)
         return ::testing::AssertionFailure()
                << "pixel " << x << "," << y << ": " << std::hex << ours << " Qt " << theirs;
@@ -258,7 +279,10 @@ TEST(BmpCodec, DecodesFilesOtherProgramsWrite) {
 }
 
 TEST(BmpCodec, RoundTripKeepsDepthPaletteAndPixels) {
-  struct Case { const char* name; CxImage image; };
+  struct Case {
+    const char* name;
+    CxImage image;
+  };
   const Case cases[] = {
       {"1 bit", MakePaletteImage(13, 5, 1)},
       {"4 bits, 11 colours", MakePaletteImage(7, 4, 4, 2, 11)},
@@ -362,6 +386,7 @@ TEST(BmpCodec, RefusesImagesOverThePixelLimit) {
   SetPixelLimit(saved);
 }
 
+// clang-format off
 std::vector<NamedBytes> BadFiles() {
   const std::vector<RgbQuad> p16 = DistinctPalette(16);
   auto rgb = [](BmpSpec s) {
@@ -385,8 +410,9 @@ std::vector<NamedBytes> BadFiles() {
       {"pixel offset inside the header", rgb({.width = 1, .height = 1, .pixelOffset = 20})},
       {"palette count 100000", MakeBmp({.width = 1, .height = 1, .bitCount = 8, .clrUsed = 100000,
                                         .palette = p16, .pixels = Rows({{1}})})},
-      {"palette count 17 for 4 bits", MakeBmp({.width = 1, .height = 1, .bitCount = 4, .clrUsed = 17,
-                                               .palette = DistinctPalette(17), .pixels = Rows({{1}})})},
+      {"palette count 17 for 4 bits",
+       MakeBmp({.width = 1, .height = 1, .bitCount = 4, .clrUsed = 17,
+                .palette = DistinctPalette(17), .pixels = Rows({{1}})})},
       {"100000 x 100000 in a tiny file", rgb({.width = 100000, .height = 100000})},
       {"100000 x 100000 RLE in a tiny file",
        MakeBmp({.width = 100000, .height = 100000, .bitCount = 8, .compression = 1, .clrUsed = 16,
@@ -396,12 +422,14 @@ std::vector<NamedBytes> BadFiles() {
       {"negative width", rgb({.width = -3, .height = 1})},
       {"height -2^31", rgb({.width = 1, .height = INT32_MIN})},
       {"7 bits", rgb({.width = 1, .height = 1, .bitCount = 7})},
-      {"16 bits in an OS/2 header", rgb({.headerSize = 12, .width = 1, .height = 1, .bitCount = 16})},
+      {"16 bits in an OS/2 header",
+       rgb({.headerSize = 12, .width = 1, .height = 1, .bitCount = 16})},
       {"JPEG compression", rgb({.width = 1, .height = 1, .compression = 4})},
       {"RLE8 with 24 bits", rgb({.width = 1, .height = 1, .compression = 1})},
       {"RLE4 with 8 bits", MakeBmp({.width = 1, .height = 1, .bitCount = 8, .compression = 2,
                                     .palette = DistinctPalette(256), .pixels = {0, 1}})},
-      {"bit fields with 24 bits", rgb({.width = 1, .height = 1, .compression = 3, .masks = {0xFF, 0xFF00, 0xFF0000}})},
+      {"bit fields with 24 bits",
+       rgb({.width = 1, .height = 1, .compression = 3, .masks = {0xFF, 0xFF00, 0xFF0000}})},
       {"top-down RLE", rle8({2, 1, 0, 1}, -2)},
       {"RLE cut after a count", rle8({2, 1, 3})},
       {"RLE cut inside a delta", rle8({2, 1, 0, 2, 1})},
@@ -409,9 +437,11 @@ std::vector<NamedBytes> BadFiles() {
       {"RLE cut before the pad byte", rle8({0, 3, 1, 2, 3})},
   };
 }
+// clang-format on
 
 TEST(BmpCodec, BadFilesFailCleanly) {
-  for (const auto& [name, bytes] : BadFiles()) EXPECT_TRUE(DecodeFailsCleanly(bytes, kFormatBmp)) << name;
+  for (const auto& [name, bytes] : BadFiles())
+    EXPECT_TRUE(DecodeFailsCleanly(bytes, kFormatBmp)) << name;
 }
 
 TEST(BmpCodec, TruncatedFilesFailCleanly) {
@@ -420,8 +450,13 @@ TEST(BmpCodec, TruncatedFilesFailCleanly) {
       EncodeToBytes(MakePaletteImage(40, 20, 8, 7, 200), kFormatBmp),
       EncodeToBytes(MakePaletteImage(45, 20, 1), kFormatBmp),
       Fixtures()[0].bytes,  // OS/2 header, 3-byte palette
-      MakeBmp({.headerSize = 124, .width = 16, .height = 16, .bitCount = 32, .compression = 3,
-               .masks = {0xFF0000, 0xFF00, 0xFF, 0xFF000000}, .pixels = Bytes(16 * 16 * 4, 0x55)}),
+      MakeBmp({.headerSize = 124,
+               .width = 16,
+               .height = 16,
+               .bitCount = 32,
+               .compression = 3,
+               .masks = {0xFF0000, 0xFF00, 0xFF, 0xFF000000},
+               .pixels = Bytes(16 * 16 * 4, 0x55)}),
   };
   for (const Bytes& file : files)
     for (const auto& [name, bytes] : TruncatedVariants(file, 54))

@@ -67,8 +67,8 @@ inline ::testing::AssertionResult IsDecodedAs(const CxImage& img, const DecodedP
   for (uint32_t y = 0; y < e.height; ++y)
     for (uint32_t x = 0; x < e.width; ++x)
       if (ArgbAt(img, x, y) != e.argb[y * e.width + x])
-        return ::testing::AssertionFailure() << "pixel " << x << "," << y << ": " << std::hex
-                                             << ArgbAt(img, x, y) << " expected "
-                                             << e.argb[y * e.width + x];
+        return ::testing::AssertionFailure()
+               << "pixel " << x << "," << y << ": " << std::hex << ArgbAt(img, x, y) << " expected "
+               << e.argb[y * e.width + x];
   return ::testing::AssertionSuccess();
 }

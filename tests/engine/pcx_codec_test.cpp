@@ -1,12 +1,13 @@
+#include "pcx_codec.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "bad_input.h"
-#include "decoded_pixels.h"
 #include "cx_image.h"
-#include "pcx_codec.h"
+#include "decoded_pixels.h"
 #include "pixel_limit.h"
 #include "temp_dir.h"
 #include "test_images.h"
@@ -44,6 +45,7 @@ Bytes MakePcx(const PcxSpec& s) {
   f.insert(f.end(), s.tail.begin(), s.tail.end());
   return f;
 }
+// clang-format on
 
 // The marker and 256 entries, red first.
 Bytes EndPalette(const std::vector<RgbQuad>& pal) {
@@ -67,6 +69,7 @@ struct Fixture {
   DecodedPixels expected;
 };
 
+// clang-format off
 std::vector<Fixture> Fixtures() {
   const std::vector<RgbQuad> p16 = DistinctPalette(16);
   const std::vector<RgbQuad> p256 = DistinctPalette(256);
@@ -85,13 +88,14 @@ std::vector<Fixture> Fixtures() {
                {5, 1, 4, 4, false, PaletteColours(p16, {0, 1, 2, 3, 2})}});
   // Planes hold the index bits, lowest first; a run crosses from plane 1 to 2.
   f.push_back({"1 bit x 4 planes, EGA",
-               MakePcx({.version = 2, .bits = 1, .planes = 4, .xMax = 2, .yMax = 1, .bytesPerLine = 2,
-                        .headerPalette = p16,
+               MakePcx({.version = 2, .bits = 1, .planes = 4, .xMax = 2, .yMax = 1,
+                        .bytesPerLine = 2, .headerPalette = p16,
                         .data = {0x60, 0, 0x20, 0, 0x60, 0, 0x20, 0,  // 0 5 15
                                  0x40, 0, 0xC1, 0xC0, 0xC3, 0, 0xA0, 0}}),  // 10 3 8
                {3, 2, 4, 16, false, PaletteColours(p16, {0, 5, 15, 10, 3, 8})}});
   f.push_back({"1 bit x 3 planes",
-               MakePcx({.bits = 1, .planes = 3, .xMax = 1, .yMax = 0, .bytesPerLine = 2, .headerPalette = p16,
+               MakePcx({.bits = 1, .planes = 3, .xMax = 1, .yMax = 0, .bytesPerLine = 2,
+                        .headerPalette = p16,
                         .data = {0x80, 0, 0x40, 0, 0xC1, 0xC0, 0}}),
                {2, 1, 4, 8, false, PaletteColours(p16, {5, 6})}});
   f.push_back({"4 bits packed, window away from the origin",
@@ -102,14 +106,17 @@ std::vector<Fixture> Fixtures() {
   // from the pad of line 1 into line 2.
   f.push_back({"8 bits with the palette at the end",
                MakePcx({.xMax = 2, .yMax = 2, .bytesPerLine = 4,
-                        .data = {1, 2, 3, 0, 0xC3, 4, 0xC2, 0, 0xC1, 0xC8, 7, 0}, .tail = EndPalette(p256)}),
+                        .data = {1, 2, 3, 0, 0xC3, 4, 0xC2, 0, 0xC1, 0xC8, 7, 0},
+                        .tail = EndPalette(p256)}),
                {3, 3, 8, 256, false, PaletteColours(p256, {1, 2, 3, 4, 4, 4, 0, 200, 7})}});
   f.push_back({"8 bits uncompressed",
-               MakePcx({.encoding = 0, .xMax = 2, .yMax = 0, .bytesPerLine = 4, .data = {0xC8, 1, 2, 0},
+               MakePcx({.encoding = 0, .xMax = 2, .yMax = 0, .bytesPerLine = 4,
+                        .data = {0xC8, 1, 2, 0},
                         .tail = EndPalette(p256)}),
                {3, 1, 8, 256, false, PaletteColours(p256, {200, 1, 2})}});
   f.push_back({"8 bits without a palette, grey",
-               MakePcx({.version = 3, .xMax = 1, .yMax = 0, .bytesPerLine = 2, .data = {0x10, 0x20}}),
+               MakePcx({.version = 3, .xMax = 1, .yMax = 0, .bytesPerLine = 2,
+                        .data = {0x10, 0x20}}),
                {2, 1, 8, 256, false, Greys({0x10, 0x20})}});
   f.push_back({"24 bits in 3 planes",
                MakePcx({.planes = 3, .xMax = 2, .yMax = 1, .bytesPerLine = 4,
@@ -119,7 +126,8 @@ std::vector<Fixture> Fixtures() {
                 {Argb(10, 40, 70), Argb(20, 50, 80), Argb(30, 60, 90), Argb(255, 1, 201),
                  Argb(255, 1, 202), Argb(255, 1, 203)}}});
   f.push_back({"32 bits in 4 planes",
-               MakePcx({.planes = 4, .xMax = 1, .yMax = 0, .bytesPerLine = 2, .data = {1, 2, 3, 4, 5, 6, 0, 0x80}}),
+               MakePcx({.planes = 4, .xMax = 1, .yMax = 0, .bytesPerLine = 2,
+                        .data = {1, 2, 3, 4, 5, 6, 0, 0x80}}),
                {2, 1, 24, 0, true, {Argb(1, 3, 5, 0), Argb(2, 4, 6, 0x80)}}});
   return f;
 }
@@ -146,7 +154,8 @@ CxImage RunsImage() {
   img.SetPalette(DistinctPalette(256).data(), 256);
   for (uint32_t y = 0; y < 4; ++y)
     for (uint32_t x = 0; x < 131; ++x)
-      img.SetPixelIndex(x, y, static_cast<uint8_t>(y == 0 ? 0xC5 : y == 1 ? x + 100 : (x / 40) * 90));
+      img.SetPixelIndex(x, y,
+                        static_cast<uint8_t>(y == 0 ? 0xC5 : y == 1 ? x + 100 : (x / 40) * 90));
   return img;
 }
 
@@ -245,6 +254,7 @@ TEST(PcxCodec, RefusesImagesOverThePixelLimit) {
   SetPixelLimit(saved);
 }
 
+// clang-format off
 std::vector<NamedBytes> BadFiles() {
   auto grey = [](PcxSpec s) {
     if (s.data.empty()) s.data = {1, 2};
@@ -261,7 +271,8 @@ std::vector<NamedBytes> BadFiles() {
       {"3 bits", grey({.bits = 3, .xMax = 1})},
       {"2 bits x 4 planes", grey({.bits = 2, .planes = 4, .xMax = 1})},
       {"1 bit x 5 planes", grey({.bits = 1, .planes = 5, .xMax = 1})},
-      {"bytes per line below the width", grey({.xMax = 9, .bytesPerLine = 4, .data = Bytes(40, 1)})},
+      {"bytes per line below the width",
+       grey({.xMax = 9, .bytesPerLine = 4, .data = Bytes(40, 1)})},
       {"bytes per line 0", grey({.xMax = 1, .bytesPerLine = 0})},
       {"65536 x 65536 in a tiny file", grey({.xMax = 0xFFFF, .yMax = 0xFFFF})},
       {"16000 x 16000 in a tiny file", grey({.xMax = 15999, .yMax = 15999})},
@@ -270,16 +281,22 @@ std::vector<NamedBytes> BadFiles() {
        grey({.xMax = 1, .data = {1, 2}, .tail = {0x0C, 1, 2, 3}})},
   };
 }
+// clang-format on
 
 TEST(PcxCodec, BadFilesFailCleanly) {
-  for (const auto& [name, bytes] : BadFiles()) EXPECT_TRUE(DecodeFailsCleanly(bytes, kFormatPcx)) << name;
+  for (const auto& [name, bytes] : BadFiles())
+    EXPECT_TRUE(DecodeFailsCleanly(bytes, kFormatPcx)) << name;
 }
 
 TEST(PcxCodec, TruncatedFilesFailCleanly) {
   const Bytes files[] = {
       EncodeToBytes(MakePlasma(19, 13), kFormatPcx),
       EncodeToBytes(MakePaletteImage(40, 30, 8, 7, 200), kFormatPcx),
-      MakePcx({.bits = 1, .planes = 4, .xMax = 63, .yMax = 15, .bytesPerLine = 8,
+      MakePcx({.bits = 1,
+               .planes = 4,
+               .xMax = 63,
+               .yMax = 15,
+               .bytesPerLine = 8,
                .data = Bytes(4 * 8 * 16, 0x3C)}),
   };
   for (const Bytes& file : files)
