@@ -17,7 +17,7 @@
 namespace {
 
 // A BMP file written field by field, as other programs write them.
-struct BmpSpec {
+struct BmpLayout {
   uint32_t headerSize = 40;
   int32_t width = 0;
   int32_t height = 0;
@@ -30,7 +30,7 @@ struct BmpSpec {
   int64_t pixelOffset = -1;           // -1: right behind the palette
 };
 
-Bytes MakeBmp(const BmpSpec& s) {
+Bytes MakeBmp(const BmpLayout& s) {
   Bytes info;
   PutLe32(info, s.headerSize);
   if (s.headerSize == 12) {
@@ -389,7 +389,7 @@ TEST(BmpCodec, RefusesImagesOverThePixelLimit) {
 // clang-format off
 std::vector<NamedBytes> BadFiles() {
   const std::vector<RgbQuad> p16 = DistinctPalette(16);
-  auto rgb = [](BmpSpec s) {
+  auto rgb = [](BmpLayout s) {
     if (s.pixels.empty()) s.pixels = Rows({{1, 2, 3}});
     return MakeBmp(s);
   };

@@ -16,7 +16,7 @@ namespace {
 
 // A PCX file written field by field: the 128-byte header, then the pixel
 // stream and whatever follows it, verbatim.
-struct PcxSpec {
+struct PcxLayout {
   uint8_t manufacturer = 0x0A;
   uint8_t version = 5;
   uint8_t encoding = 1;
@@ -29,7 +29,7 @@ struct PcxSpec {
   Bytes tail = {};  // e.g. a 256-colour palette
 };
 
-Bytes MakePcx(const PcxSpec& s) {
+Bytes MakePcx(const PcxLayout& s) {
   Bytes f = {s.manufacturer, s.version, s.encoding, s.bits};
   for (uint16_t v : {s.xMin, s.yMin, s.xMax, s.yMax, uint16_t{72}, uint16_t{72}}) PutLe16(f, v);
   for (size_t i = 0; i < 16; ++i) {
@@ -256,7 +256,7 @@ TEST(PcxCodec, RefusesImagesOverThePixelLimit) {
 
 // clang-format off
 std::vector<NamedBytes> BadFiles() {
-  auto grey = [](PcxSpec s) {
+  auto grey = [](PcxLayout s) {
     if (s.data.empty()) s.data = {1, 2};
     return MakePcx(s);
   };
