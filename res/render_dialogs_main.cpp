@@ -5,7 +5,7 @@
 #include <QApplication>
 
 #include "font_substitution.h"
-#include "render_dialogs.h"
+#include "render_resources.h"
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");

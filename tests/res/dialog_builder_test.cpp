@@ -173,6 +173,15 @@ TEST(DialogBuilder, TemplateDetailsReachTheWidgets) {
     EXPECT_EQ(bitmap->size(), size) << id;
   }
 
+  // One-line labels are tall enough for the substituted font's line; only a
+  // label with room for several lines wraps.
+  const auto* folderLabel = FindControlAs<QLabel>(main, main_dlg::kThumbnailLabel);
+  EXPECT_GE(folderLabel->height(), folderLabel->fontMetrics().height());
+  EXPECT_FALSE(FindControlAs<QLabel>(main, main_dlg::kQualityLabel)->wordWrap());
+  QDialog fileExists;
+  ASSERT_TRUE(BuildDialog(fileExists, dialog::kFileExists));
+  EXPECT_TRUE(FindControlAs<QLabel>(fileExists, file_exists_dlg::kMessage)->wordWrap());
+
   QDialog progress;
   ASSERT_TRUE(BuildDialog(progress, dialog::kProgress));
   EXPECT_FALSE(FindControl(progress, progress_dlg::kViewResults)->isEnabled());

@@ -5,7 +5,7 @@
 
 #include "dialog_builder.h"
 #include "dialog_templates.h"
-#include "render_dialogs.h"
+#include "render_resources.h"
 #include "temp_dir.h"
 
 TEST(RenderResources, WritesOnePictureOfEveryDialog) {

@@ -1,4 +1,4 @@
-#include "render_dialogs.h"
+#include "render_resources.h"
 
 #include <QDialog>
 #include <QDir>
