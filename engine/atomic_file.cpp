@@ -14,6 +14,19 @@ std::filesystem::path PathFromUtf8(const std::string& utf8) {
 
 namespace {
 
+// A file name holds at most 255 bytes (NTFS counts 255 UTF-16 units, which a
+// 255-byte UTF-8 name never exceeds), and the target's own name may already
+// be that long: the temporary's copy of it is cut to fit.
+constexpr size_t kMaxNameBytes = 255;
+
+// The name cut to at most maxBytes without splitting a UTF-8 character.
+std::string ShortenedName(const std::string& name, size_t maxBytes) {
+  if (name.size() <= maxBytes) return name;
+  size_t end = maxBytes;
+  while (end > 0 && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80) --end;
+  return name.substr(0, end);
+}
+
 std::string TempNameFor(const std::string& target, unsigned attempt) {
   static std::atomic<unsigned> counter{0};
   const auto stamp = static_cast<unsigned long long>(
@@ -26,12 +39,12 @@ std::string TempNameFor(const std::string& target, unsigned attempt) {
   const std::filesystem::path p = PathFromUtf8(target);
   const std::u8string name = p.filename().u8string();
   const std::string base(name.begin(), name.end());
-  const std::string unique = std::to_string(pid) + "-" + std::to_string(stamp % 1000000007ull) + "-" +
-                             std::to_string(counter++) + "-" + std::to_string(attempt);
   const std::u8string parent = p.parent_path().u8string();
   std::string dir(parent.begin(), parent.end());
   if (!dir.empty()) dir += static_cast<char>(std::filesystem::path::preferred_separator);
-  return dir + "." + base + ".qvtmp-" + unique;
+  const std::string unique = std::to_string(pid) + "-" + std::to_string(stamp % 1000000007ull) + "-" +
+                             std::to_string(counter++) + "-" + std::to_string(attempt);
+  return dir + "." + ShortenedName(base, kMaxNameBytes - 8 - unique.size()) + ".qvtmp-" + unique;
 }
 
 }  // namespace
