@@ -3,15 +3,24 @@
 #
 #   scripts/fuzz.sh [SECONDS_PER_TARGET] [TARGET...]
 #
-# Seeds are generated with our own encoders; the corpora grow in
-# build-fuzz/corpus-<target>/. Every crash, leak or timeout found is copied to
-# tests/data/corrupt/, which the regression test loads on every test run.
+# Targets: detect bmp gif jpeg png tiff pcx (default: all), 60 seconds each by
+# default. Environment:
+#   QV_JOBS           parallel build jobs (default: one per core; use 4 or
+#                     fewer when the machine is shared)
+#   QV_FUZZ_PARALLEL  targets fuzzed at the same time (default 1)
+#
+# Seeds are generated (tests/fuzz/make_seeds.cpp); the corpora grow in
+# build-fuzz/corpus-<target>/ and are kept between runs. A target goes on
+# after a crash, leak, timeout or out-of-memory; every finding is copied to
+# tests/data/corrupt/<target>-<hash>.bin, which the fuzz tests check on every
+# test run. The script fails when anything was found.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
 [ $# -gt 0 ] && shift
 targets=("$@")
 [ ${#targets[@]} -eq 0 ] && targets=(detect bmp gif jpeg png tiff pcx)
+parallel=${QV_FUZZ_PARALLEL:-1}
 
 sudo=""
 [ "$(id -u)" -ne 0 ] && sudo=sudo
@@ -22,27 +31,39 @@ done
 CC=clang CXX=clang++ scripts/setup.sh build-fuzz -DQV_FUZZ=ON -DQV_WERROR=OFF -DBUILD_TESTING=OFF \
   -DQV_BUILD_GUI=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
+rm -rf build-fuzz/seeds
 build-fuzz/tests/fuzz/qv_make_seeds build-fuzz/seeds > /dev/null
-mkdir -p tests/data/corrupt
-status=0
-for t in "${targets[@]}"; do
-  corpus=build-fuzz/corpus-$t
-  artifacts=build-fuzz/artifacts-$t/
+
+fuzz_one() {
+  local t=$1
+  local corpus=build-fuzz/corpus-$t artifacts=build-fuzz/artifacts-$t/
   mkdir -p "$corpus" "$artifacts"
-  seeds=build-fuzz/seeds/$t
-  [ "$t" = detect ] || [ -d "$seeds" ] || seeds=build-fuzz/seeds/detect
-  echo "== fuzz_$t for ${seconds}s"
-  if ! build-fuzz/tests/fuzz/fuzz_$t "$corpus" "$seeds" -max_total_time="$seconds" -timeout=10 \
-       -rss_limit_mb=2048 -max_len=65536 -artifact_prefix="$artifacts" -print_final_stats=1 \
-       > "build-fuzz/fuzz-$t.log" 2>&1; then
-    status=1
-    tail -30 "build-fuzz/fuzz-$t.log"
-  fi
-  grep -E "^(stat::number_of_executed_units|stat::new_units_added)" "build-fuzz/fuzz-$t.log" || true
-  for f in "$artifacts"*; do
+  # -fork keeps fuzzing after a finding; each finding lands in $artifacts.
+  build-fuzz/tests/fuzz/fuzz_"$t" "$corpus" build-fuzz/seeds/"$t" -fork=1 -ignore_crashes=1 \
+    -ignore_timeouts=1 -ignore_ooms=1 -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+    -max_len=65536 -artifact_prefix="$artifacts" > "build-fuzz/fuzz-$t.log" 2>&1 || true
+}
+
+echo "fuzzing ${targets[*]} for ${seconds}s each, $parallel at a time (logs: build-fuzz/fuzz-<target>.log)"
+running=0
+for t in "${targets[@]}"; do
+  fuzz_one "$t" &
+  running=$((running + 1))
+  if [ "$running" -ge "$parallel" ]; then wait -n; running=$((running - 1)); fi
+done
+wait
+
+mkdir -p tests/data/corrupt
+found=0
+for t in "${targets[@]}"; do
+  units=$(find "build-fuzz/corpus-$t" -type f | wc -l)
+  echo "fuzz_$t: corpus of $units inputs"
+  for f in "build-fuzz/artifacts-$t/"*; do
     [ -f "$f" ] || continue
-    cp "$f" "tests/data/corrupt/$t-$(sha1sum "$f" | cut -c1-12).bin"
-    echo "finding kept: tests/data/corrupt/$t-$(sha1sum "$f" | cut -c1-12).bin"
+    kept="tests/data/corrupt/$t-$(sha1sum "$f" | cut -c1-12).bin"
+    cp "$f" "$kept"
+    echo "  finding $(basename "$f") kept as $kept"
+    found=1
   done
 done
-exit $status
+exit $found

@@ -5,6 +5,7 @@
 #   scripts/setup.sh [BUILD_DIR] [extra CMake arguments...]
 #
 # BUILD_DIR defaults to "build". Uses sudo for apt-get when not root.
+# QV_JOBS sets the number of parallel build jobs (default: one per core).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -32,7 +33,7 @@ if [ ${#missing[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-jobs=$(nproc 2>/dev/null || echo 2)
+jobs=${QV_JOBS:-$(nproc 2>/dev/null || echo 2)}
 cmake -S . -B "$build_dir" -G Ninja "$@" > "$build_dir.configure.log" 2>&1 || {
   cat "$build_dir.configure.log"; exit 1; }
 cmake --build "$build_dir" -j "$jobs"

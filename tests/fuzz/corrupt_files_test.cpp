@@ -3,11 +3,12 @@
 #include <filesystem>
 #include <map>
 
-#include "cx_image.h"
+#include "fuzz_input.h"
 #include "temp_dir.h"
 
-// Every kept finding must decode as an error or as a consistent image, and
-// never crash (the sanitizer build checks memory safety).
+// Every kept finding is checked as the fuzz target checked it when it was
+// found: all decoder entry points fail cleanly or give a consistent image,
+// and nothing crashes (the sanitizer build checks memory safety).
 TEST(CorruptFiles, EveryKeptFindingFailsCleanly) {
   const std::map<std::string, uint32_t> types = {{"detect", 0}, {"bmp", 1}, {"gif", 2}, {"jpeg", 3},
                                                  {"png", 4},    {"tiff", 5}, {"pcx", 6}};
@@ -19,14 +20,8 @@ TEST(CorruptFiles, EveryKeptFindingFailsCleanly) {
     ASSERT_NE(type, types.end()) << name;
     const std::vector<uint8_t> bytes = ReadFileBytes(entry.path().string());
     ASSERT_FALSE(bytes.empty()) << name;
-    CxImage image;
-    image.SetFrame(bytes[0] % 4);
-    if (image.Decode(bytes.data() + 1, bytes.size() - 1, type->second)) {
-      EXPECT_GT(image.GetWidth(), 0u) << name;
-      EXPECT_NE(image.ScanLine(image.GetHeight() - 1), nullptr) << name;
-    } else {
-      EXPECT_FALSE(image.IsValid()) << name;
-    }
+    const char* why = CheckFuzzInput(bytes.data(), bytes.size(), type->second);
+    EXPECT_EQ(why, nullptr) << name << ": " << why;
     ++checked;
   }
   RecordProperty("files", checked);

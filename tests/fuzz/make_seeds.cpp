@@ -1,58 +1,66 @@
-// Writes small valid images of every format as seed corpora for the fuzz
-// targets: seeds/<format>/<n>.bin, each prefixed by the frame-selector byte
-// the fuzz entry point expects.
+// Writes the seed corpora of the fuzz targets: seeds/<target>/<name>.bin,
+// each a selector byte (see fuzz_input.h) and a valid file. The samples
+// written by other programs come first, then images of our own encoders;
+// the detect target gets them all.
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "cx_image.h"
-#include "cx_image_gif.h"
+#include "sample_files.h"
 #include "test_images.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-void WriteSeed(const fs::path& dir, int n, const std::vector<uint8_t>& bytes) {
-  if (bytes.empty()) return;
+const char* TargetName(uint32_t type) {
+  switch (type) {
+    case kFormatBmp: return "bmp";
+    case kFormatGif: return "gif";
+    case kFormatJpeg: return "jpeg";
+    case kFormatPng: return "png";
+    case kFormatTiff: return "tiff";
+    case kFormatPcx: return "pcx";
+    default: return "detect";
+  }
+}
+
+bool WriteSeed(const fs::path& dir, const std::string& name, uint8_t selector,
+               const std::vector<uint8_t>& bytes) {
   fs::create_directories(dir);
-  std::vector<uint8_t> seed{0};
+  std::vector<uint8_t> seed{selector};
   seed.insert(seed.end(), bytes.begin(), bytes.end());
-  FILE* f = std::fopen((dir / (std::to_string(n) + ".bin")).string().c_str(), "wb");
-  if (!f) return;
-  std::fwrite(seed.data(), 1, seed.size(), f);
-  std::fclose(f);
+  FILE* f = std::fopen((dir / (name + ".bin")).string().c_str(), "wb");
+  if (!f) return false;
+  const bool written = std::fwrite(seed.data(), 1, seed.size(), f) == seed.size();
+  return std::fclose(f) == 0 && written;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   const fs::path out = argc > 1 ? argv[1] : "seeds";
-  const std::vector<CxImage> images = {MakePlasma(24, 16, 3), MakePaletteImage(17, 9, 8, 4, 8),
-                                       MakePaletteImage(13, 7, 4, 5), MakePaletteImage(9, 5, 1, 6),
-                                       MakeGreyImage(16, 16, 7)};
-  const struct { uint32_t type; const char* name; } formats[] = {
-      {kFormatBmp, "bmp"}, {kFormatGif, "gif"}, {kFormatJpeg, "jpeg"},
-      {kFormatPng, "png"}, {kFormatTiff, "tiff"}, {kFormatPcx, "pcx"}};
+  std::vector<SampleFile> seeds = MakeSampleFiles();
+  const CxImage images[] = {MakePlasma(24, 16, 3), MakePaletteImage(17, 9, 8, 4, 8),
+                            MakePaletteImage(13, 7, 4, 5), MakePaletteImage(9, 5, 1, 6),
+                            MakeGreyImage(16, 16, 7)};
   int n = 0;
-  for (const auto& f : formats)
-    for (const CxImage& img : images) {
-      const std::vector<uint8_t> bytes = EncodeToBytes(img, f.type);
-      WriteSeed(out / f.name, n, bytes);
-      WriteSeed(out / "detect", n, bytes);
-      ++n;
+  for (uint32_t type : {kFormatBmp, kFormatGif, kFormatJpeg, kFormatPng, kFormatTiff, kFormatPcx})
+    for (const CxImage& image : images) {
+      const std::vector<uint8_t> bytes = EncodeToBytes(image, type);
+      if (!bytes.empty())
+        seeds.push_back({"ours-" + std::to_string(n++), type, image.GetWidth(), image.GetHeight(), bytes});
     }
-  // An animation, so frame selection has something to select.
-  CxImage a = MakePaletteImage(8, 8, 8, 1, 16), b = MakePaletteImage(6, 4, 4, 2);
-  b.SetOffset(1, 2);
-  a.SetFrameDelay(5);
-  CxImage* frames[] = {&a, &b};
-  CxImageGIF gif;
-  gif.SetLoops(0);
-  gif.SetComment("seed");
-  CxMemFile mem;
-  if (gif.Encode(mem, frames, 2, true)) WriteSeed(out / "gif", n++, mem.TakeBuffer());
-  std::printf("seeds written to %s\n", out.string().c_str());
-  return 0;
+  bool ok = true;
+  for (const SampleFile& s : seeds) {
+    const std::string name = s.name.substr(0, s.name.find('.'));
+    ok = WriteSeed(out / TargetName(s.type), name, 0, s.bytes) && ok;
+    ok = WriteSeed(out / "detect", name, 0, s.bytes) && ok;
+    // Select a later frame of an animation too.
+    if (s.type == kFormatGif) ok = WriteSeed(out / "gif", name + "-frame1", 1, s.bytes) && ok;
+  }
+  std::printf("%zu seeds written to %s\n", seeds.size(), out.string().c_str());
+  return ok ? 0 : 1;
 }
