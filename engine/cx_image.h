@@ -169,7 +169,10 @@ class CxImage {
   bool IsGrayScale() const;
   bool IncreaseBpp(uint32_t bpp);
   // Maps the image onto exactly the given palette (2^bpp entries), with
-  // Floyd-Steinberg error diffusion when errorDiffusion is set.
+  // Floyd-Steinberg error diffusion when errorDiffusion is set. With
+  // importantColors between 1 and 2^bpp - 1 only the first importantColors
+  // entries are chosen for pixels (the others may be reserved, e.g. for a
+  // transparent index).
   bool DecreaseBpp(uint32_t bpp, bool errorDiffusion, const RgbQuad* palette,
                    uint32_t importantColors = 0);
 
@@ -192,6 +195,9 @@ class CxImage {
   };
   void ResetFileFacts();
   void CopyFrom(const CxImage& other);
+  // Takes the pixels of source (block, alpha plane, size, depth, palette),
+  // leaving it empty; every other fact of this image stays as it was.
+  void TakePixelsFrom(CxImage& source);
   uint8_t* PixelRow(uint32_t y) const;
 
   std::unique_ptr<uint8_t[], FreeDeleter> m_dib;
