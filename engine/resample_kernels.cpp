@@ -78,8 +78,10 @@ FilterTaps ComputeTaps(uint32_t srcSize, uint32_t dstSize) {
   taps.weights.assign(static_cast<size_t>(dstSize) * taps.stride, 0);
   std::vector<double> w(taps.stride);
   for (uint32_t i = 0; i < dstSize; ++i) {
-    // Pixel centres sit at half-integer positions on both axes.
-    const double centre = (i + 0.5) * scale;
+    // Pixel centres sit at half-integer positions on both axes. Beyond the
+    // outermost source centres (only on upscales) the border pixel is
+    // repeated rather than extrapolated, which would overshoot.
+    const double centre = std::clamp((i + 0.5) * scale, 0.5, srcSize - 0.5);
     const auto lo = static_cast<uint32_t>(std::clamp(std::floor(centre - support), 0.0, srcSize - 1.0));
     const auto hi = static_cast<uint32_t>(std::clamp(std::ceil(centre + support), lo + 1.0, 1.0 * srcSize));
     const uint32_t n = std::min(hi - lo, widest);
