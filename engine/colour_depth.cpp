@@ -68,9 +68,11 @@ class RowMapper {
       // Errors are kept in sixteenths; slot x + 1 belongs to pixel x.
       int* here = &m_current[3 * (static_cast<size_t>(x) + 1)];
       int value[3];
-      for (int c = 0; c < 3; ++c) value[c] = std::clamp(bgr[3 * x + c] + ((here[c] + 8) >> 4), 0, 255);
-      const uint8_t index = m_finder.Find(static_cast<uint8_t>(value[2]), static_cast<uint8_t>(value[1]),
-                                          static_cast<uint8_t>(value[0]));
+      for (int c = 0; c < 3; ++c)
+        value[c] = std::clamp(bgr[3 * x + c] + ((here[c] + 8) >> 4), 0, 255);
+      const uint8_t index =
+          m_finder.Find(static_cast<uint8_t>(value[2]), static_cast<uint8_t>(value[1]),
+                        static_cast<uint8_t>(value[0]));
       indices[x] = index;
       const RgbQuad& p = m_palette[index];
       const int err[3] = {value[0] - p.rgbBlue, value[1] - p.rgbGreen, value[2] - p.rgbRed};

@@ -18,12 +18,12 @@ constexpr int64_t kMaxTableReach = 1 << 20;
 // Turns kernel sums into bytes: sum / divisor + offset, clamped to 0..255.
 class SumToByte {
  public:
-  SumToByte(int64_t reach, int32_t divisor, int32_t offset)
-      : m_divisor(divisor), m_offset(offset) {
+  SumToByte(int64_t reach, int32_t divisor, int32_t offset) : m_divisor(divisor), m_offset(offset) {
     if (reach <= kMaxTableReach) {
       m_reach = static_cast<int32_t>(reach);
       m_table.resize(2 * static_cast<size_t>(reach) + 1);
-      for (int32_t s = -m_reach; s <= m_reach; ++s) m_table[static_cast<size_t>(s + m_reach)] = Compute(s);
+      for (int32_t s = -m_reach; s <= m_reach; ++s)
+        m_table[static_cast<size_t>(s + m_reach)] = Compute(s);
     }
   }
 
@@ -123,7 +123,8 @@ bool CxImage::Filter(const int32_t* kernel, int32_t kernelSize, int32_t divisor,
   }
   return WithoutThrowing(*this, [&] {
     // Everything that can fail is allocated before the first pixel changes.
-    Convolution work{PaddedRows(m_width, kernelSize), SumToByte(reach, divisor == 0 ? 1 : divisor, offset),
+    Convolution work{PaddedRows(m_width, kernelSize),
+                     SumToByte(reach, divisor == 0 ? 1 : divisor, offset),
                      std::vector<int32_t>(3 * static_cast<size_t>(m_width))};
     if (m_bpp <= 8 && !IncreaseBpp(24)) return false;
     Convolve(*this, kernel, kernelSize, work);

@@ -5,8 +5,9 @@
 
 namespace {
 
-constexpr int kCellBits = 4;
-constexpr int kCellSize = 1 << kCellBits;
+constexpr int kCellBits = 4;                // cells per channel: 2^kCellBits
+constexpr int kCellShift = 8 - kCellBits;   // channel value to cell
+constexpr int kCellSize = 1 << kCellShift;  // channel values per cell
 
 int Square(int v) { return v * v; }
 
@@ -25,16 +26,17 @@ NearestColour::NearestColour(const RgbQuad* palette, uint32_t count, int32_t exc
   count = std::min<uint32_t>(count, 256);
   for (uint32_t i = 0; i < count; ++i) {
     if (static_cast<int32_t>(i) == excluded && count > 1) continue;
-    m_entries.push_back({palette[i].rgbRed, palette[i].rgbGreen, palette[i].rgbBlue,
-                         static_cast<uint8_t>(i)});
+    m_entries.push_back(
+        {palette[i].rgbRed, palette[i].rgbGreen, palette[i].rgbBlue, static_cast<uint8_t>(i)});
   }
   if (m_entries.empty()) m_entries.push_back({0, 0, 0, 0});
 }
 
 void NearestColour::ListCandidates(uint32_t cellIndex) {
-  const int r0 = static_cast<int>(cellIndex >> (2 * kCellBits)) << kCellBits;
-  const int g0 = static_cast<int>((cellIndex >> kCellBits) & (kCellSize - 1)) << kCellBits;
-  const int b0 = static_cast<int>(cellIndex & (kCellSize - 1)) << kCellBits;
+  constexpr uint32_t kMask = (1u << kCellBits) - 1;
+  const int r0 = static_cast<int>(cellIndex >> (2 * kCellBits)) << kCellShift;
+  const int g0 = static_cast<int>((cellIndex >> kCellBits) & kMask) << kCellShift;
+  const int b0 = static_cast<int>(cellIndex & kMask) << kCellShift;
   std::vector<int> nearest(m_entries.size());
   int bound = INT_MAX;
   for (size_t i = 0; i < m_entries.size(); ++i) {
@@ -49,27 +51,29 @@ void NearestColour::ListCandidates(uint32_t cellIndex) {
   Cell& cell = m_cells[cellIndex];
   cell.first = static_cast<uint32_t>(m_pool.size());
   for (size_t i = 0; i < m_entries.size(); ++i)
-    if (nearest[i] <= bound) m_pool.push_back(static_cast<uint8_t>(i));
+    if (nearest[i] <= bound) {
+      const Entry& e = m_entries[i];
+      m_pool.push_back({nearest[i] << 8, static_cast<uint8_t>(e.r), static_cast<uint8_t>(e.g),
+                        static_cast<uint8_t>(e.b), e.index});
+    }
   cell.count = static_cast<uint32_t>(m_pool.size()) - cell.first;
+  std::stable_sort(m_pool.begin() + cell.first, m_pool.end(),
+                   [](const Candidate& a, const Candidate& b) { return a.boundKey < b.boundKey; });
 }
 
 uint8_t NearestColour::Find(uint8_t red, uint8_t green, uint8_t blue) {
-  const uint32_t cellIndex = (static_cast<uint32_t>(red >> (8 - kCellBits)) << (2 * kCellBits)) |
-                             (static_cast<uint32_t>(green >> (8 - kCellBits)) << kCellBits) |
-                             static_cast<uint32_t>(blue >> (8 - kCellBits));
+  const uint32_t cellIndex = (static_cast<uint32_t>(red >> kCellShift) << (2 * kCellBits)) |
+                             (static_cast<uint32_t>(green >> kCellShift) << kCellBits) |
+                             static_cast<uint32_t>(blue >> kCellShift);
   if (m_cells[cellIndex].count == 0) ListCandidates(cellIndex);
   const Cell& cell = m_cells[cellIndex];
-  const uint8_t* list = m_pool.data() + cell.first;
+  const Candidate* list = m_pool.data() + cell.first;
+  const auto key = [&](const Candidate& c) {
+    return ((Square(c.r - red) + Square(c.g - green) + Square(c.b - blue)) << 8) | c.index;
+  };
   int best = INT_MAX;
-  uint8_t bestIndex = 0;
-  // Lists are in palette order, so a strict comparison keeps the lowest index.
-  for (uint32_t k = 0; k < cell.count; ++k) {
-    const Entry& e = m_entries[list[k]];
-    const int d = Square(e.r - red) + Square(e.g - green) + Square(e.b - blue);
-    if (d < best) {
-      best = d;
-      bestIndex = e.index;
-    }
-  }
-  return bestIndex;
+  // The walk ends at the first candidate that cannot beat the best key.
+  for (uint32_t k = 0; k < cell.count && list[k].boundKey <= best; ++k)
+    best = std::min(best, key(list[k]));
+  return static_cast<uint8_t>(best & 0xFF);
 }

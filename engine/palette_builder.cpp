@@ -15,10 +15,13 @@ namespace {
 constexpr int kBits = 5;
 constexpr uint32_t kBins = 1u << (3 * kBits);
 
-uint32_t Pack(uint8_t r, uint8_t g, uint8_t b) { return (uint32_t{r} << 16) | (uint32_t{g} << 8) | b; }
+uint32_t Pack(uint8_t r, uint8_t g, uint8_t b) {
+  return (uint32_t{r} << 16) | (uint32_t{g} << 8) | b;
+}
 
 RgbQuad Unpack(uint32_t c) {
-  return RgbQuad{static_cast<uint8_t>(c), static_cast<uint8_t>(c >> 8), static_cast<uint8_t>(c >> 16), 0};
+  return RgbQuad{static_cast<uint8_t>(c), static_cast<uint8_t>(c >> 8),
+                 static_cast<uint8_t>(c >> 16), 0};
 }
 
 // Calls visit(r, g, b) for every pixel with alpha >= 128 (the alpha plane,
@@ -79,7 +82,8 @@ struct Box {
   int axis;      // the channel of widest spread, to split along
 };
 
-Box MakeBox(const std::vector<Bin>& bins, const std::vector<uint32_t>& used, size_t begin, size_t end) {
+Box MakeBox(const std::vector<Bin>& bins, const std::vector<uint32_t>& used, size_t begin,
+            size_t end) {
   Box box{begin, end, 0, 0, 0};
   double sum[3] = {};
   for (size_t i = begin; i < end; ++i) {
@@ -103,11 +107,14 @@ Box MakeBox(const std::vector<Bin>& bins, const std::vector<uint32_t>& used, siz
 // Splits a box of two or more bins at the median pixel along its axis.
 void Split(const std::vector<Bin>& bins, std::vector<uint32_t>& used, const Box& box, Box& low,
            Box& high) {
-  std::sort(used.begin() + static_cast<ptrdiff_t>(box.begin), used.begin() + static_cast<ptrdiff_t>(box.end),
-            [&](uint32_t a, uint32_t b) { return Mean(bins[a], box.axis) < Mean(bins[b], box.axis); });
+  std::sort(used.begin() + static_cast<ptrdiff_t>(box.begin),
+            used.begin() + static_cast<ptrdiff_t>(box.end), [&](uint32_t a, uint32_t b) {
+              return Mean(bins[a], box.axis) < Mean(bins[b], box.axis);
+            });
   uint64_t seen = 0;
   size_t cut = box.begin;
-  while (cut < box.end - 1 && seen + bins[used[cut]].count <= box.count / 2) seen += bins[used[cut++]].count;
+  while (cut < box.end - 1 && seen + bins[used[cut]].count <= box.count / 2)
+    seen += bins[used[cut++]].count;
   if (cut == box.begin) ++cut;  // one bin may hold more than half the pixels
   low = MakeBox(bins, used, box.begin, cut);
   high = MakeBox(bins, used, cut, box.end);
@@ -116,8 +123,8 @@ void Split(const std::vector<Bin>& bins, std::vector<uint32_t>& used, const Box&
 std::vector<RgbQuad> MedianCut(const CxImage* const* images, size_t count, uint32_t maxColors) {
   std::vector<Bin> bins(kBins);
   ForEachOpaquePixel(images, count, [&](uint8_t r, uint8_t g, uint8_t b) {
-    Bin& bin = bins[(uint32_t{r} >> (8 - kBits) << (2 * kBits)) | (uint32_t{g} >> (8 - kBits) << kBits) |
-                    (uint32_t{b} >> (8 - kBits))];
+    Bin& bin = bins[(uint32_t{r} >> (8 - kBits) << (2 * kBits)) |
+                    (uint32_t{g} >> (8 - kBits) << kBits) | (uint32_t{b} >> (8 - kBits))];
     ++bin.count;
     bin.sum[0] += r;
     bin.sum[1] += g;
@@ -147,7 +154,9 @@ std::vector<RgbQuad> MedianCut(const CxImage* const* images, size_t count, uint3
     uint64_t sum[3] = {};
     for (size_t i = box.begin; i < box.end; ++i)
       for (int c = 0; c < 3; ++c) sum[c] += bins[used[i]].sum[c];
-    const auto mean = [&](int c) { return static_cast<uint8_t>((sum[c] + box.count / 2) / box.count); };
+    const auto mean = [&](int c) {
+      return static_cast<uint8_t>((sum[c] + box.count / 2) / box.count);
+    };
     palette.push_back(RgbQuad{mean(2), mean(1), mean(0), 0});
   }
   return palette;

@@ -27,7 +27,8 @@ void PackIndices(const uint8_t* indices, uint32_t bpp, uint32_t width, uint8_t* 
     case 4:
       std::memset(row, 0, (width + 1) / 2);
       for (uint32_t x = 0; x < width; ++x)
-        row[x >> 1] = static_cast<uint8_t>(row[x >> 1] | ((indices[x] & 0x0F) << ((x & 1) ? 0 : 4)));
+        row[x >> 1] =
+            static_cast<uint8_t>(row[x >> 1] | ((indices[x] & 0x0F) << ((x & 1) ? 0 : 4)));
       break;
     default:
       std::memset(row, 0, (width + 7) / 8);

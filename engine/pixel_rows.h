@@ -52,8 +52,8 @@ class RowReader {
   const CxImage& m_image;
   std::array<RgbQuad, 256> m_palette{};
   std::vector<uint8_t> m_indices;
-  int32_t m_keyIndex = -1;  // palette images
-  bool m_keyColour = false; // 24-bit images
+  int32_t m_keyIndex = -1;   // palette images
+  bool m_keyColour = false;  // 24-bit images
   RgbQuad m_key{};
 };
 

@@ -8,7 +8,6 @@
 #include <QImage>
 #include <QPainter>
 #include <QTransform>
-
 #include <algorithm>
 #include <cmath>
 #include <new>
@@ -27,7 +26,9 @@ QString FromUtf8(const std::string& text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-QColor FromColorRef(ColorRef c) { return QColor(ColorRefRed(c), ColorRefGreen(c), ColorRefBlue(c)); }
+QColor FromColorRef(ColorRef c) {
+  return QColor(ColorRefRed(c), ColorRefGreen(c), ColorRefBlue(c));
+}
 
 // The drawing font: the record's font, aliased when the record asks for it.
 QFont DrawingFont(const CxTextInfo& text) {
@@ -68,19 +69,23 @@ QFont QFontFromLogFont(const LogFont& lf) {
   QFont font;
   if (!lf.lfFaceName.empty()) font.setFamilies({FromUtf8(lf.lfFaceName)});
   const bool metrics = HaveGuiApplication();
-  const int pixels = static_cast<int>(std::min<int64_t>(std::abs(int64_t{lf.lfHeight}), kMaxPixelSize));
+  const int pixels =
+      static_cast<int>(std::min<int64_t>(std::abs(int64_t{lf.lfHeight}), kMaxPixelSize));
   if (lf.lfHeight < 0 || (lf.lfHeight > 0 && !metrics)) {
     font.setPixelSize(pixels);
   } else if (lf.lfHeight > 0) {
     // A cell height (ascent plus descent): find the character height that gives it.
     font.setPixelSize(pixels);
     const double cell = QFontMetricsF(font).height();
-    if (cell > 0) font.setPixelSize(std::clamp(static_cast<int>(std::lround(pixels * pixels / cell)), 1, kMaxPixelSize));
+    if (cell > 0)
+      font.setPixelSize(
+          std::clamp(static_cast<int>(std::lround(pixels * pixels / cell)), 1, kMaxPixelSize));
   }
   if (lf.lfWidth > 0 && metrics) {
     const double average = QFontMetricsF(font).averageCharWidth();
     if (average > 0)
-      font.setStretch(std::clamp(static_cast<int>(std::lround(100.0 * lf.lfWidth / average)), 1, 4000));
+      font.setStretch(
+          std::clamp(static_cast<int>(std::lround(100.0 * lf.lfWidth / average)), 1, 4000));
   }
   font.setWeight(static_cast<QFont::Weight>(lf.lfWeight <= 0 ? 400 : std::min(lf.lfWeight, 1000)));
   font.setItalic(lf.lfItalic != 0);
@@ -142,7 +147,8 @@ bool CxImage::DrawStringEx(QPainter* /*painter*/, int32_t x, int32_t y, const Cx
   // Text space: (0, 0) is the anchor at the left end of the bottom edge, the
   // baseline lies descent above it. lfEscapement turns the text about the
   // anchor, counter-clockwise on the screen.
-  const QTransform toImage = QTransform::fromTranslate(x, y).rotate(-text.lfont.lfEscapement / 10.0);
+  const QTransform toImage =
+      QTransform::fromTranslate(x, y).rotate(-text.lfont.lfEscapement / 10.0);
   const QRectF box(0, -height, width, height);
   // Ink may overhang the advance box (italics, bearings); antialiasing adds a pixel.
   const QRectF ink = metrics.boundingRect(str).translated(0, -descent).adjusted(-2, -2, 2, 2);
@@ -167,15 +173,17 @@ bool CxImage::DrawStringEx(QPainter* /*painter*/, int32_t x, int32_t y, const Cx
   return true;
 }
 
-bool CxImage::Stretch(QPainter& painter, int32_t x, int32_t y, int32_t width, int32_t height) const {
+bool CxImage::Stretch(QPainter& painter, int32_t x, int32_t y, int32_t width,
+                      int32_t height) const {
   if (!IsValid() || !painter.isActive() || width <= 0 || height <= 0) return false;
   const QImage image = ToQImage(*this);
   if (image.isNull()) return false;
   // Qt's smooth scaling averages areas on downscales, where painting through
   // a scaled transform would only interpolate.
-  const QImage scaled = image.size() == QSize(width, height)
-                            ? image
-                            : image.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  const QImage scaled =
+      image.size() == QSize(width, height)
+          ? image
+          : image.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
   if (scaled.isNull()) return false;
   painter.drawImage(QPoint(x, y), scaled);
   return true;

@@ -50,7 +50,8 @@ class SourceRows {
     m_reader.Bgra(y, row);
     for (size_t i = 0; i < m_rowBytes; i += 4) {
       const int a = row[i + 3];
-      for (size_t c = 0; c < 3; ++c) row[i + c] = static_cast<uint8_t>((row[i + c] * a + 127) / 255);
+      for (size_t c = 0; c < 3; ++c)
+        row[i + c] = static_cast<uint8_t>((row[i + c] * a + 127) / 255);
     }
   }
 

@@ -45,15 +45,18 @@ void Quantise(const double* weights, uint32_t n, int16_t* out) {
 #if QV_RESAMPLE_SSE2
 // Two 16-bit weights side by side, as _mm_madd_epi16 pairs them.
 __m128i WeightPair(int16_t w0, int16_t w1) {
-  return _mm_set1_epi32(static_cast<int32_t>(static_cast<uint16_t>(w0)) |
-                        static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint16_t>(w1)) << 16));
+  return _mm_set1_epi32(
+      static_cast<int32_t>(static_cast<uint16_t>(w0)) |
+      static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint16_t>(w1)) << 16));
 }
 
 // Four lanes of 32-bit sums to bytes: rounded, shifted and clamped by
 // saturation, as ToByte does.
 __m128i SumsToBytes(__m128i s0, __m128i s1, __m128i s2, __m128i s3) {
-  const __m128i lo = _mm_packs_epi32(_mm_srai_epi32(s0, kWeightBits), _mm_srai_epi32(s1, kWeightBits));
-  const __m128i hi = _mm_packs_epi32(_mm_srai_epi32(s2, kWeightBits), _mm_srai_epi32(s3, kWeightBits));
+  const __m128i lo =
+      _mm_packs_epi32(_mm_srai_epi32(s0, kWeightBits), _mm_srai_epi32(s1, kWeightBits));
+  const __m128i hi =
+      _mm_packs_epi32(_mm_srai_epi32(s2, kWeightBits), _mm_srai_epi32(s3, kWeightBits));
   return _mm_packus_epi16(lo, hi);
 }
 
@@ -82,8 +85,10 @@ FilterTaps ComputeTaps(uint32_t srcSize, uint32_t dstSize) {
     // outermost source centres (only on upscales) the border pixel is
     // repeated rather than extrapolated, which would overshoot.
     const double centre = std::clamp((i + 0.5) * scale, 0.5, srcSize - 0.5);
-    const auto lo = static_cast<uint32_t>(std::clamp(std::floor(centre - support), 0.0, srcSize - 1.0));
-    const auto hi = static_cast<uint32_t>(std::clamp(std::ceil(centre + support), lo + 1.0, 1.0 * srcSize));
+    const auto lo =
+        static_cast<uint32_t>(std::clamp(std::floor(centre - support), 0.0, srcSize - 1.0));
+    const auto hi =
+        static_cast<uint32_t>(std::clamp(std::ceil(centre + support), lo + 1.0, 1.0 * srcSize));
     const uint32_t n = std::min(hi - lo, widest);
     for (uint32_t k = 0; k < n; ++k) w[k] = Lanczos((lo + k + 0.5 - centre) / filterScale);
     int16_t* iw = taps.weights.data() + static_cast<size_t>(i) * taps.stride;

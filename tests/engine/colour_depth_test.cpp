@@ -19,13 +19,16 @@ int Distance(const RgbQuad& a, const RgbQuad& b) {
   return dr * dr + dg * dg + db * db;
 }
 
-uint32_t Key(const RgbQuad& c) { return (uint32_t{c.rgbRed} << 16) | (uint32_t{c.rgbGreen} << 8) | c.rgbBlue; }
+uint32_t Key(const RgbQuad& c) {
+  return (uint32_t{c.rgbRed} << 16) | (uint32_t{c.rgbGreen} << 8) | c.rgbBlue;
+}
 
 std::vector<RgbQuad> RandomPalette(uint32_t n, uint32_t seed) {
   std::mt19937 rng(seed);
   std::vector<RgbQuad> pal(n);
   for (RgbQuad& c : pal)
-    c = RgbQuad{static_cast<uint8_t>(rng()), static_cast<uint8_t>(rng()), static_cast<uint8_t>(rng()), 0};
+    c = RgbQuad{static_cast<uint8_t>(rng()), static_cast<uint8_t>(rng()),
+                static_cast<uint8_t>(rng()), 0};
   return pal;
 }
 
@@ -45,7 +48,8 @@ double MeanAbsoluteError(const CxImage& a, const CxImage& b) {
   for (uint32_t y = 0; y < a.GetHeight(); ++y)
     for (uint32_t x = 0; x < a.GetWidth(); ++x) {
       const RgbQuad p = a.GetPixelColor(x, y), q = b.GetPixelColor(x, y);
-      sum += std::abs(p.rgbRed - q.rgbRed) + std::abs(p.rgbGreen - q.rgbGreen) + std::abs(p.rgbBlue - q.rgbBlue);
+      sum += std::abs(p.rgbRed - q.rgbRed) + std::abs(p.rgbGreen - q.rgbGreen) +
+             std::abs(p.rgbBlue - q.rgbBlue);
     }
   return sum / (3.0 * a.GetWidth() * a.GetHeight());
 }
@@ -72,8 +76,9 @@ TEST(IsGrayScale, LooksAtThePaletteEntriesInUse) {
 }
 
 TEST(IncreaseBpp, RaisesEveryPaletteDepthKeepingColoursAndAlpha) {
-  const struct { uint32_t from, to, paletteSize; } cases[] = {
-      {1, 24, 2}, {4, 24, 11}, {8, 24, 37}, {1, 8, 2}, {4, 8, 11}, {1, 4, 2}};
+  const struct {
+    uint32_t from, to, paletteSize;
+  } cases[] = {{1, 24, 2}, {4, 24, 11}, {8, 24, 37}, {1, 8, 2}, {4, 8, 11}, {1, 4, 2}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.from) + " -> " + std::to_string(c.to));
     CxImage src = MakePaletteImage(13, 5, c.from, 4, c.paletteSize);
@@ -92,7 +97,9 @@ TEST(IncreaseBpp, RaisesEveryPaletteDepthKeepingColoursAndAlpha) {
 }
 
 TEST(IncreaseBpp, RefusesTheSameOrALowerDepth) {
-  const struct { uint32_t from, to; } cases[] = {{8, 8}, {8, 4}, {4, 1}, {24, 24}, {1, 16}, {1, 32}, {4, 0}};
+  const struct {
+    uint32_t from, to;
+  } cases[] = {{8, 8}, {8, 4}, {4, 1}, {24, 24}, {1, 16}, {1, 32}, {4, 0}};
   for (const auto& c : cases) {
     const CxImage src = c.from == 24 ? MakePlasma(6, 3) : MakePaletteImage(6, 3, c.from, 2);
     CxImage img(src);
@@ -156,7 +163,8 @@ TEST(DecreaseBpp, ErrorDiffusionDithersWhereNearestColourWouldBand) {
   ASSERT_TRUE(dithered.DecreaseBpp(1, true, blackWhite));
   const auto changes = [](const CxImage& img, uint32_t y) {
     int n = 0;
-    for (uint32_t x = 1; x < img.GetWidth(); ++x) n += img.GetPixelIndex(x, y) != img.GetPixelIndex(x - 1, y);
+    for (uint32_t x = 1; x < img.GetWidth(); ++x)
+      n += img.GetPixelIndex(x, y) != img.GetPixelIndex(x - 1, y);
     return n;
   };
   for (uint32_t y = 0; y < 32; ++y) {
@@ -201,7 +209,8 @@ TEST(DecreaseBpp, TransparentKeyAndReservedEntriesAreRespected) {
     EXPECT_EQ(out.AlphaScanLine(5)[5], 44);
     for (uint32_t y = 0; y < 30; ++y)
       for (uint32_t x = 0; x < 40; ++x) {
-        const bool keyed = src.GetPixelColor(x, y).rgbGreen == 255 && src.GetPixelColor(x, y).rgbRed == 0 &&
+        const bool keyed = src.GetPixelColor(x, y).rgbGreen == 255 &&
+                           src.GetPixelColor(x, y).rgbRed == 0 &&
                            src.GetPixelColor(x, y).rgbBlue == 0;
         const uint8_t index = out.GetPixelIndex(x, y);
         ASSERT_EQ(index == 250, keyed) << x << "," << y << " diffuse " << diffuse;
@@ -234,8 +243,10 @@ TEST(DecreaseBpp, RemapsPaletteImagesAndRoundTripsWithIncreaseBpp) {
 TEST(DecreaseBpp, RefusesBadArgumentsAndLeavesTheImageUnchanged) {
   const CxImage src = MakePlasma(8, 8);
   const std::vector<RgbQuad> pal = RandomPalette(256, 1);
-  const struct { uint32_t bpp; const RgbQuad* palette; } cases[] = {
-      {8, nullptr}, {2, pal.data()}, {24, pal.data()}, {0, pal.data()}, {16, pal.data()}};
+  const struct {
+    uint32_t bpp;
+    const RgbQuad* palette;
+  } cases[] = {{8, nullptr}, {2, pal.data()}, {24, pal.data()}, {0, pal.data()}, {16, pal.data()}};
   for (const auto& c : cases) {
     CxImage img(src);
     EXPECT_FALSE(img.DecreaseBpp(c.bpp, true, c.palette)) << c.bpp;
@@ -248,8 +259,10 @@ TEST(DecreaseBpp, RefusesBadArgumentsAndLeavesTheImageUnchanged) {
 TEST(BuildPalette, NeverGivesMoreThanAskedAndFillsWhatIsAsked) {
   const CxImage photo = MakePlasma(120, 90, 3);
   const CxImage* images[] = {&photo};
-  const struct { uint32_t max; size_t expect; } cases[] = {{0, 0}, {1, 1}, {2, 2}, {16, 16}, {255, 255},
-                                                           {256, 256}, {1000, 256}};
+  const struct {
+    uint32_t max;
+    size_t expect;
+  } cases[] = {{0, 0}, {1, 1}, {2, 2}, {16, 16}, {255, 255}, {256, 256}, {1000, 256}};
   for (const auto& c : cases) EXPECT_EQ(BuildPalette(images, 1, c.max).size(), c.expect) << c.max;
   EXPECT_TRUE(BuildPalette(nullptr, 0, 256).empty());
   const CxImage* none[] = {nullptr};
@@ -258,9 +271,9 @@ TEST(BuildPalette, NeverGivesMoreThanAskedAndFillsWhatIsAsked) {
 
 TEST(BuildPalette, FewColoursComeBackExactly) {
   // Ten colours, two of them in one 5-5-5 histogram cell, over two images.
-  const RgbQuad colours[10] = {{0, 0, 0, 0},     {255, 255, 255, 0}, {10, 20, 30, 0}, {11, 21, 31, 0},
-                               {200, 0, 0, 0},   {0, 200, 0, 0},     {0, 0, 200, 0},  {128, 128, 128, 0},
-                               {77, 140, 3, 0},  {250, 100, 180, 0}};
+  const RgbQuad colours[10] = {
+      {0, 0, 0, 0},   {255, 255, 255, 0}, {10, 20, 30, 0},    {11, 21, 31, 0}, {200, 0, 0, 0},
+      {0, 200, 0, 0}, {0, 0, 200, 0},     {128, 128, 128, 0}, {77, 140, 3, 0}, {250, 100, 180, 0}};
   CxImage a, b;
   ASSERT_TRUE(a.Create(25, 10, 24));
   ASSERT_TRUE(b.Create(7, 3, 24));
@@ -304,5 +317,6 @@ TEST(BuildPalette, LeavesOutTransparentPixels) {
     }
     EXPECT_EQ(pal.size(), img == &keyed ? 2u : 1u);
   }
-  EXPECT_EQ(Key(BuildPalette(std::vector<const CxImage*>{&withAlpha}.data(), 1, 256)[0]), Key(shown));
+  EXPECT_EQ(Key(BuildPalette(std::vector<const CxImage*>{&withAlpha}.data(), 1, 256)[0]),
+            Key(shown));
 }

@@ -21,7 +21,8 @@ CxImage Flat(uint32_t w, uint32_t h, RgbQuad colour) {
 }  // namespace
 
 TEST(Filter, SharpenLeavesFlatImagesAloneToTheBorder) {
-  const RgbQuad colours[] = {{0, 0, 0, 0}, {128, 128, 128, 0}, {255, 255, 255, 0}, {10, 200, 77, 0}};
+  const RgbQuad colours[] = {
+      {0, 0, 0, 0}, {128, 128, 128, 0}, {255, 255, 255, 0}, {10, 200, 77, 0}};
   for (const RgbQuad& c : colours) {
     const CxImage src = Flat(9, 7, c);
     CxImage img(src);
@@ -82,7 +83,8 @@ TEST(Filter, DivisorAndOffsetAreAppliedAndClamped) {
     ASSERT_TRUE(img.Filter(c.kernel, c.size, c.divisor, c.offset)) << c.name;
     for (uint32_t y = 0; y < 5; ++y)
       for (uint32_t x = 0; x < 6; ++x)
-        ASSERT_EQ(img.GetPixelColor(x, y).rgbRed, c.expect(src.GetPixelColor(x, y).rgbRed)) << c.name;
+        ASSERT_EQ(img.GetPixelColor(x, y).rgbRed, c.expect(src.GetPixelColor(x, y).rgbRed))
+            << c.name;
   }
 }
 
@@ -103,8 +105,14 @@ TEST(Filter, PaletteImagesAreFilteredAs24BitAndKeepTheirAlpha) {
 TEST(Filter, RefusesBadArgumentsAndLeavesTheImageUnchanged) {
   const CxImage src = MakePaletteImage(5, 5, 8, 2, 12);
   const int32_t big[16 * 16] = {};
-  const struct { const char* name; const int32_t* kernel; int32_t size; } cases[] = {
-      {"no kernel", nullptr, 3}, {"size 0", kSharpen, 0}, {"size -3", kSharpen, -3}, {"size 16", big, 16}};
+  const struct {
+    const char* name;
+    const int32_t* kernel;
+    int32_t size;
+  } cases[] = {{"no kernel", nullptr, 3},
+               {"size 0", kSharpen, 0},
+               {"size -3", kSharpen, -3},
+               {"size 16", big, 16}};
   for (const auto& c : cases) {
     CxImage img(src);
     EXPECT_FALSE(img.Filter(c.kernel, c.size, 1, 0)) << c.name;

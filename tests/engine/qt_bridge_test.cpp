@@ -1,3 +1,5 @@
+#include "qt_bridge.h"
+
 #include <gtest/gtest.h>
 
 #include <QFont>
@@ -5,13 +7,11 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
-
 #include <algorithm>
 #include <string>
 #include <vector>
 
 #include "cx_image.h"
-#include "qt_bridge.h"
 #include "test_images.h"
 
 namespace {
@@ -75,9 +75,18 @@ const ColorRef kRedRef = MakeColorRef(255, 0, 0);
 }  // namespace
 
 TEST(DrawStringEx, WatermarkLandsInTheBottomRightCornerWithItsMargins) {
-  const struct { const char* name; std::string text; LogFont font; } cases[] = {
+  const struct {
+    const char* name;
+    std::string text;
+    LogFont font;
+  } cases[] = {
       {"Latin", "Quorvane 2.72", PixelFont(-24)},
-      {"Latin, bold italic", "Watermark", [] { LogFont f = PixelFont(-30, "DejaVu Serif", 700); f.lfItalic = 1; return f; }()},
+      {"Latin, bold italic", "Watermark",
+       [] {
+         LogFont f = PixelFont(-30, "DejaVu Serif", 700);
+         f.lfItalic = 1;
+         return f;
+       }()},
       {"Chinese", "批量图像转换", PixelFont(-28)},
       {"Chinese, Latin face", "水印文字", PixelFont(-20, "Arial")},
       {"cell height", "Cell 高度", PixelFont(26)},
@@ -135,7 +144,8 @@ TEST(DrawStringEx, MarksTheAlphaPlaneOnlyWhenAsked) {
     CxImage img = Flat(120, 40, 24, kGrey);
     ASSERT_TRUE(img.AlphaCreate());
     for (uint32_t y = 0; y < 40; ++y) std::fill_n(img.AlphaScanLine(y), 120, uint8_t{0});
-    ASSERT_TRUE(img.DrawStringEx(nullptr, 5, 35, TextRecord("Alpha", PixelFont(-24), kRedRef), mark));
+    ASSERT_TRUE(
+        img.DrawStringEx(nullptr, 5, 35, TextRecord("Alpha", PixelFont(-24), kRedRef), mark));
     int opaque = 0, partial = 0;
     for (uint32_t y = 0; y < 40; ++y)
       for (uint32_t x = 0; x < 120; ++x) {
@@ -160,11 +170,17 @@ TEST(DrawStringEx, PaletteImagesAreRaisedAndOddCallsAreHarmless) {
   EXPECT_GT(FindInk(pal, kGrey, kRed).exact, 10);
 
   const CxImage src = Flat(60, 30, 24, kGrey);
-  const struct { const char* name; int32_t x, y; std::string text; } harmless[] = {
-      {"empty text", 5, 25, ""}, {"left of the image", -500, 25, "Gone"}, {"below the image", 5, 400, "Gone"}};
+  const struct {
+    const char* name;
+    int32_t x, y;
+    std::string text;
+  } harmless[] = {{"empty text", 5, 25, ""},
+                  {"left of the image", -500, 25, "Gone"},
+                  {"below the image", 5, 400, "Gone"}};
   for (const auto& h : harmless) {
     CxImage img(src);
-    EXPECT_TRUE(img.DrawStringEx(nullptr, h.x, h.y, TextRecord(h.text, PixelFont(-20), kRedRef))) << h.name;
+    EXPECT_TRUE(img.DrawStringEx(nullptr, h.x, h.y, TextRecord(h.text, PixelFont(-20), kRedRef)))
+        << h.name;
     EXPECT_TRUE(SamePixels(img, src)) << h.name;
   }
   CxImage empty;
@@ -208,7 +224,11 @@ TEST(ToQImage, CopiesEveryDepthTopDown) {
   CxImage withAlpha = MakePlasma(9, 5, 2);
   withAlpha.AlphaCreate();
   withAlpha.AlphaScanLine(1)[3] = 40;
-  const struct { const char* name; CxImage img; QImage::Format format; } cases[] = {
+  const struct {
+    const char* name;
+    CxImage img;
+    QImage::Format format;
+  } cases[] = {
       {"24 bit", MakePlasma(9, 5, 1), QImage::Format_RGB888},
       {"4 bit", MakePaletteImage(9, 5, 4, 3, 7), QImage::Format_RGB888},
       {"1 bit", MakePaletteImage(9, 5, 1, 3), QImage::Format_RGB888},
@@ -221,7 +241,8 @@ TEST(ToQImage, CopiesEveryDepthTopDown) {
     for (int y = 0; y < 5; ++y)
       for (int x = 0; x < 9; ++x) {
         const RgbQuad p = c.img.GetPixelColor(static_cast<uint32_t>(x), static_cast<uint32_t>(y));
-        const QRgb want = qRgba(p.rgbRed, p.rgbGreen, p.rgbBlue, c.img.AlphaIsValid() ? p.rgbReserved : 255);
+        const QRgb want =
+            qRgba(p.rgbRed, p.rgbGreen, p.rgbBlue, c.img.AlphaIsValid() ? p.rgbReserved : 255);
         ASSERT_EQ(q.pixel(x, y), want) << c.name << " " << x << "," << y;
       }
   }

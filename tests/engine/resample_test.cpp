@@ -15,7 +15,7 @@
 namespace {
 
 struct Stats {
-  double mean[3] = {};      // red, green, blue
+  double mean[3] = {};  // red, green, blue
   double variance[3] = {};
 };
 
@@ -28,8 +28,10 @@ Stats ColourStats(const CxImage& img) {
         const RgbQuad c = img.GetPixelColor(x, y);
         const double v[3] = {double(c.rgbRed), double(c.rgbGreen), double(c.rgbBlue)};
         for (int k = 0; k < 3; ++k) {
-          if (pass == 0) s.mean[k] += v[k] / n;
-          else s.variance[k] += (v[k] - s.mean[k]) * (v[k] - s.mean[k]) / n;
+          if (pass == 0)
+            s.mean[k] += v[k] / n;
+          else
+            s.variance[k] += (v[k] - s.mean[k]) * (v[k] - s.mean[k]) / n;
         }
       }
   return s;
@@ -57,7 +59,8 @@ TEST(Resample, KeepsTheMeanColourOfAPhoto) {
     ASSERT_TRUE(img.Resample(size.w, size.h));
     const Stats after = ColourStats(img);
     for (int c = 0; c < 3; ++c)
-      EXPECT_NEAR(after.mean[c], before.mean[c], 1.5) << size.w << "x" << size.h << " channel " << c;
+      EXPECT_NEAR(after.mean[c], before.mean[c], 1.5)
+          << size.w << "x" << size.h << " channel " << c;
   }
 }
 
@@ -84,7 +87,8 @@ TEST(Resample, FinePatternsShrunkFarShowNoMoire) {
 TEST(Resample, UpscalingTwoByTwoGivesSmoothRampsWithoutRinging) {
   CxImage img;
   ASSERT_TRUE(img.Create(2, 2, 24));
-  const RgbQuad corners[4] = {{0, 40, 200, 0}, {255, 90, 10, 0}, {30, 250, 100, 0}, {200, 0, 60, 0}};
+  const RgbQuad corners[4] = {
+      {0, 40, 200, 0}, {255, 90, 10, 0}, {30, 250, 100, 0}, {200, 0, 60, 0}};
   for (uint32_t i = 0; i < 4; ++i) img.SetPixelColor(i % 2, i / 2, corners[i]);
   ASSERT_TRUE(img.Resample(50, 40));
   const auto channel = [&](uint32_t x, uint32_t y, int c) {
@@ -117,9 +121,12 @@ TEST(Resample, UpscalingTwoByTwoGivesSmoothRampsWithoutRinging) {
 }
 
 TEST(Resample, GivesExactlyTheAskedSize) {
-  const struct { uint32_t sw, sh; int32_t w, h; } cases[] = {
-      {300, 200, 1, 1},   {300, 200, 1000, 1}, {300, 200, 1, 700}, {300, 200, 3, 2000},
-      {1, 1, 5, 5},       {1, 1, 1, 1},        {7, 3, 7, 3},       {2000, 3, 17, 40},
+  const struct {
+    uint32_t sw, sh;
+    int32_t w, h;
+  } cases[] = {
+      {300, 200, 1, 1}, {300, 200, 1000, 1}, {300, 200, 1, 700}, {300, 200, 3, 2000},
+      {1, 1, 5, 5},     {1, 1, 1, 1},        {7, 3, 7, 3},       {2000, 3, 17, 40},
   };
   for (const auto& c : cases) {
     CxImage img = MakePlasma(c.sw, c.sh, 2);
@@ -165,10 +172,12 @@ TEST(Resample, PaletteImagesComeBackAs24BitWithFlatAreasKept) {
   // Blocks of 10 x 10 pixels, each one palette colour.
   CxImage img;
   ASSERT_TRUE(img.Create(40, 30, 4));
-  const RgbQuad pal[5] = {{10, 200, 30, 0}, {250, 0, 0, 0}, {0, 0, 255, 0}, {90, 90, 90, 0}, {1, 2, 3, 0}};
+  const RgbQuad pal[5] = {
+      {10, 200, 30, 0}, {250, 0, 0, 0}, {0, 0, 255, 0}, {90, 90, 90, 0}, {1, 2, 3, 0}};
   img.SetPalette(pal, 5);
   for (uint32_t y = 0; y < 30; ++y)
-    for (uint32_t x = 0; x < 40; ++x) img.SetPixelIndex(x, y, static_cast<uint8_t>((x / 10 + y / 10) % 5));
+    for (uint32_t x = 0; x < 40; ++x)
+      img.SetPixelIndex(x, y, static_cast<uint8_t>((x / 10 + y / 10) % 5));
   img.SetFrameDelay(7);
   img.SetOffset(2, 3);
   ASSERT_TRUE(img.Resample(80, 60));
@@ -206,9 +215,14 @@ TEST(Resample, TransparencyBecomesAlphaWithoutFringes) {
       keyed.SetPixelIndex(x, y, inDisc(x, y) ? 1 : 0);
       withAlpha.SetPixelColor(x, y, inDisc(x, y) ? RgbQuad{0, 0, 255, 255} : RgbQuad{255, 0, 0, 0});
     }
-  const struct { const char* name; const CxImage* src; int32_t size; } cases[] = {
-      {"index, down", &keyed, 17}, {"index, up", &keyed, 93},
-      {"alpha, down", &withAlpha, 17}, {"alpha, up", &withAlpha, 93}};
+  const struct {
+    const char* name;
+    const CxImage* src;
+    int32_t size;
+  } cases[] = {{"index, down", &keyed, 17},
+               {"index, up", &keyed, 93},
+               {"alpha, down", &withAlpha, 17},
+               {"alpha, up", &withAlpha, 93}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     CxImage img(*c.src);
@@ -233,8 +247,9 @@ TEST(Resample, TransparencyBecomesAlphaWithoutFringes) {
 }
 
 TEST(ResampleKernels, TapsCoverTheSourceAndSumToOne) {
-  const struct { uint32_t src, dst; } cases[] = {{1, 1}, {1, 1000}, {1000, 1}, {7, 3}, {3, 7},
-                                                 {4000, 1600}, {1600, 4000}, {5, 5}};
+  const struct {
+    uint32_t src, dst;
+  } cases[] = {{1, 1}, {1, 1000}, {1000, 1}, {7, 3}, {3, 7}, {4000, 1600}, {1600, 4000}, {5, 5}};
   for (const auto& c : cases) {
     const FilterTaps taps = ComputeTaps(c.src, c.dst);
     ASSERT_EQ(taps.first.size(), c.dst);

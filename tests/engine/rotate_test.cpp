@@ -32,7 +32,8 @@ CxImage MakeCase(const DepthCase& c) {
   if (c.alpha) {
     img.AlphaCreate();
     for (uint32_t y = 0; y < c.height; ++y)
-      for (uint32_t x = 0; x < c.width; ++x) img.AlphaScanLine(y)[x] = static_cast<uint8_t>(x * 17 + y * 5);
+      for (uint32_t x = 0; x < c.width; ++x)
+        img.AlphaScanLine(y)[x] = static_cast<uint8_t>(x * 17 + y * 5);
   }
   return img;
 }
@@ -42,20 +43,36 @@ struct TurnCase {
   bool (CxImage::*op)();
   bool swapsSides;
   // Where the source pixel (x, y) of a w x h image lands.
-  std::function<void(uint32_t w, uint32_t h, uint32_t x, uint32_t y, uint32_t& dx, uint32_t& dy)> to;
+  std::function<void(uint32_t w, uint32_t h, uint32_t x, uint32_t y, uint32_t& dx, uint32_t& dy)>
+      to;
 };
 
 const TurnCase kTurns[] = {
     {"RotateLeft", &CxImage::RotateLeft, true,
-     [](uint32_t w, uint32_t, uint32_t x, uint32_t y, uint32_t& dx, uint32_t& dy) { dx = y; dy = w - 1 - x; }},
+     [](uint32_t w, uint32_t, uint32_t x, uint32_t y, uint32_t& dx, uint32_t& dy) {
+       dx = y;
+       dy = w - 1 - x;
+     }},
     {"RotateRight", &CxImage::RotateRight, true,
-     [](uint32_t, uint32_t h, uint32_t x, uint32_t y, uint32_t& dx, uint32_t& dy) { dx = h - 1 - y; dy = x; }},
+     [](uint32_t, uint32_t h, uint32_t x, uint32_t y, uint32_t& dx, uint32_t& dy) {
+       dx = h - 1 - y;
+       dy = x;
+     }},
     {"Rotate180", &CxImage::Rotate180, false,
-     [](uint32_t w, uint32_t h, uint32_t x, uint32_t y, uint32_t& dx, uint32_t& dy) { dx = w - 1 - x; dy = h - 1 - y; }},
+     [](uint32_t w, uint32_t h, uint32_t x, uint32_t y, uint32_t& dx, uint32_t& dy) {
+       dx = w - 1 - x;
+       dy = h - 1 - y;
+     }},
     {"Mirror", &CxImage::Mirror, false,
-     [](uint32_t w, uint32_t, uint32_t x, uint32_t y, uint32_t& dx, uint32_t& dy) { dx = w - 1 - x; dy = y; }},
+     [](uint32_t w, uint32_t, uint32_t x, uint32_t y, uint32_t& dx, uint32_t& dy) {
+       dx = w - 1 - x;
+       dy = y;
+     }},
     {"Flip", &CxImage::Flip, false,
-     [](uint32_t, uint32_t h, uint32_t x, uint32_t y, uint32_t& dx, uint32_t& dy) { dx = x; dy = h - 1 - y; }},
+     [](uint32_t, uint32_t h, uint32_t x, uint32_t y, uint32_t& dx, uint32_t& dy) {
+       dx = x;
+       dy = h - 1 - y;
+     }},
 };
 
 bool SamePalette(const CxImage& a, const CxImage& b) {
@@ -99,15 +116,18 @@ TEST(Rotate, SequencesThatUndoEachOtherGiveTheOriginalBack) {
     std::vector<Op> ops;
   };
   const Sequence sequences[] = {
-      {"four left turns", {&CxImage::RotateLeft, &CxImage::RotateLeft, &CxImage::RotateLeft, &CxImage::RotateLeft}},
+      {"four left turns",
+       {&CxImage::RotateLeft, &CxImage::RotateLeft, &CxImage::RotateLeft, &CxImage::RotateLeft}},
       {"four right turns",
-       {&CxImage::RotateRight, &CxImage::RotateRight, &CxImage::RotateRight, &CxImage::RotateRight}},
+       {&CxImage::RotateRight, &CxImage::RotateRight, &CxImage::RotateRight,
+        &CxImage::RotateRight}},
       {"left then right", {&CxImage::RotateLeft, &CxImage::RotateRight}},
       {"half turn twice", {&CxImage::Rotate180, &CxImage::Rotate180}},
       {"mirror twice", {&CxImage::Mirror, &CxImage::Mirror}},
       {"flip twice", {&CxImage::Flip, &CxImage::Flip}},
       {"half turn, mirror, flip", {&CxImage::Rotate180, &CxImage::Mirror, &CxImage::Flip}},
-      {"two left turns, half turn", {&CxImage::RotateLeft, &CxImage::RotateLeft, &CxImage::Rotate180}},
+      {"two left turns, half turn",
+       {&CxImage::RotateLeft, &CxImage::RotateLeft, &CxImage::Rotate180}},
   };
   for (const DepthCase& d : kDepths) {
     const CxImage src = MakeCase(d);
