@@ -1,8 +1,8 @@
 // Resampling with a separable Lanczos-3 filter in fixed point.
 //
 // Each output row is made in two steps: a vertical pass blends the source rows
-// under the filter into one full-width row, and a horizontal pass filters that
-// row into the output row, so no intermediate image is kept. Images with
+// under the filter into one row, and a horizontal pass filters that row into
+// the output row, so no intermediate image is kept. Images with
 // transparency are resampled as premultiplied B, G, R, A, so the colour of
 // transparent pixels does not bleed into edges.
 #include <algorithm>
@@ -80,6 +80,10 @@ void StoreRow(const uint8_t* pixels, uint32_t width, bool premultiplied, uint8_t
   }
 }
 
+// Output columns and rows whose filter taps are held at once: the taps of a
+// very wide or tall output are made and used a stretch at a time.
+constexpr uint32_t kStretch = 2048;
+
 // keyed tells whether the source had a transparent index or colour.
 bool BuildResampled(const CxImage& image, uint32_t dstWidth, uint32_t dstHeight, CxImage& out,
                     bool& keyed) {
@@ -90,21 +94,39 @@ bool BuildResampled(const CxImage& image, uint32_t dstWidth, uint32_t dstHeight,
   const uint32_t channels = transparent ? 4 : 3;
   if (transparent) out.AlphaCreate();
 
-  const FilterTaps tx = ComputeTaps(image.GetWidth(), dstWidth);
-  const FilterTaps ty = ComputeTaps(image.GetHeight(), dstHeight);
-  const uint32_t window = *std::max_element(ty.count.begin(), ty.count.end());
-
+  const uint32_t srcWidth = image.GetWidth(), srcHeight = image.GetHeight();
+  const uint32_t window = MaxTapCount(srcHeight, dstHeight);
   SourceRows source(image, channels, window);
-  const size_t len = static_cast<size_t>(image.GetWidth()) * channels;
-  // The horizontal pass reads a little past the last pixel (BlendPixels).
-  std::vector<uint8_t> blended(len + 8), filtered(4 * static_cast<size_t>(dstWidth));
   std::vector<const uint8_t*> rows(window);
-  for (uint32_t y = 0; y < dstHeight; ++y) {
-    const uint32_t n = ty.count[y];
-    for (uint32_t k = 0; k < n; ++k) rows[k] = source.Row(ty.first[y] + k);
-    BlendRows(rows.data(), ty.WeightsOf(y), n, len, blended.data());
-    BlendPixels(blended.data(), channels, tx, filtered.data());
-    StoreRow(filtered.data(), dstWidth, transparent, out.ScanLine(y), out.AlphaScanLine(y));
+  std::vector<uint8_t> blended, filtered;
+  for (uint32_t x0 = 0; x0 < dstWidth; x0 += kStretch) {
+    const uint32_t nx = std::min(kStretch, dstWidth - x0);
+    FilterTaps tx = ComputeTaps(srcWidth, dstWidth, x0, nx);
+    // The source columns these outputs read, blended first by the vertical pass.
+    uint32_t spanBegin = srcWidth, spanEnd = 0;
+    for (uint32_t i = 0; i < nx; ++i) {
+      spanBegin = std::min(spanBegin, tx.first[i]);
+      spanEnd = std::max(spanEnd, tx.first[i] + tx.count[i]);
+    }
+    for (uint32_t& first : tx.first) first -= spanBegin;
+    const size_t offset = static_cast<size_t>(spanBegin) * channels;
+    const size_t len = static_cast<size_t>(spanEnd - spanBegin) * channels;
+    // The horizontal pass reads a little past the last pixel (BlendPixels).
+    blended.resize(len + 8);
+    filtered.resize(4 * static_cast<size_t>(nx));
+    for (uint32_t y0 = 0; y0 < dstHeight; y0 += kStretch) {
+      const uint32_t ny = std::min(kStretch, dstHeight - y0);
+      const FilterTaps ty = ComputeTaps(srcHeight, dstHeight, y0, ny);
+      for (uint32_t j = 0; j < ny; ++j) {
+        const uint32_t n = ty.count[j];
+        for (uint32_t k = 0; k < n; ++k) rows[k] = source.Row(ty.first[j] + k) + offset;
+        BlendRows(rows.data(), ty.WeightsOf(j), n, len, blended.data());
+        BlendPixels(blended.data(), channels, tx, filtered.data());
+        uint8_t* alpha = out.AlphaScanLine(y0 + j);
+        StoreRow(filtered.data(), nx, transparent,
+                 out.ScanLine(y0 + j) + 3 * static_cast<size_t>(x0), alpha ? alpha + x0 : nullptr);
+      }
+    }
   }
   return true;
 }

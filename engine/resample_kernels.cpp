@@ -69,22 +69,27 @@ uint32_t Load32(const uint8_t* p) {
 
 }  // namespace
 
-FilterTaps ComputeTaps(uint32_t srcSize, uint32_t dstSize) {
+uint32_t MaxTapCount(uint32_t srcSize, uint32_t dstSize) {
+  const double support = kLobes * std::max(static_cast<double>(srcSize) / dstSize, 1.0);
+  return static_cast<uint32_t>(std::min<double>(srcSize, std::ceil(2 * support) + 2));
+}
+
+FilterTaps ComputeTaps(uint32_t srcSize, uint32_t dstSize, uint32_t begin, uint32_t count) {
   const double scale = static_cast<double>(srcSize) / dstSize;
   const double filterScale = std::max(scale, 1.0);
   const double support = kLobes * filterScale;
+  const uint32_t widest = MaxTapCount(srcSize, dstSize);
   FilterTaps taps;
-  const auto widest = static_cast<uint32_t>(std::min<double>(srcSize, std::ceil(2 * support) + 2));
   taps.stride = (widest + 2) & ~1u;
-  taps.first.resize(dstSize);
-  taps.count.resize(dstSize);
-  taps.weights.assign(static_cast<size_t>(dstSize) * taps.stride, 0);
+  taps.first.resize(count);
+  taps.count.resize(count);
+  taps.weights.assign(static_cast<size_t>(count) * taps.stride, 0);
   std::vector<double> w(taps.stride);
-  for (uint32_t i = 0; i < dstSize; ++i) {
+  for (uint32_t i = 0; i < count; ++i) {
     // Pixel centres sit at half-integer positions on both axes. Beyond the
     // outermost source centres (only on upscales) the border pixel is
     // repeated rather than extrapolated, which would overshoot.
-    const double centre = std::clamp((i + 0.5) * scale, 0.5, srcSize - 0.5);
+    const double centre = std::clamp((begin + i + 0.5) * scale, 0.5, srcSize - 0.5);
     const auto lo =
         static_cast<uint32_t>(std::clamp(std::floor(centre - support), 0.0, srcSize - 1.0));
     const auto hi =
@@ -94,15 +99,15 @@ FilterTaps ComputeTaps(uint32_t srcSize, uint32_t dstSize) {
     int16_t* iw = taps.weights.data() + static_cast<size_t>(i) * taps.stride;
     Quantise(w.data(), n, iw);
     // Drop zero weights at both ends (all but one tap at scale 1).
-    uint32_t begin = 0, end = n;
-    while (begin + 1 < end && iw[begin] == 0) ++begin;
-    while (end - 1 > begin && iw[end - 1] == 0) --end;
-    if (begin > 0) {
-      std::memmove(iw, iw + begin, (end - begin) * sizeof(int16_t));
-      std::fill(iw + (end - begin), iw + n, int16_t{0});
+    uint32_t from = 0, to = n;
+    while (from + 1 < to && iw[from] == 0) ++from;
+    while (to - 1 > from && iw[to - 1] == 0) --to;
+    if (from > 0) {
+      std::memmove(iw, iw + from, (to - from) * sizeof(int16_t));
+      std::fill(iw + (to - from), iw + n, int16_t{0});
     }
-    taps.first[i] = lo + begin;
-    taps.count[i] = end - begin;
+    taps.first[i] = lo + from;
+    taps.count[i] = to - from;
   }
   return taps;
 }

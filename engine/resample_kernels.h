@@ -12,11 +12,11 @@
 constexpr int kWeightBits = 14;
 constexpr int32_t kWeightOne = 1 << kWeightBits;
 
-// The Lanczos-3 filter taps of every output position along one axis: the
-// first source position, the number of taps, and stride weights per output
-// (zero beyond the count) that sum to exactly kWeightOne, so flat areas stay
-// flat. On downscales the filter is widened by the shrink factor. stride is
-// even and exceeds every count, so taps may be read in pairs.
+// The Lanczos-3 filter taps of output positions along one axis: the first
+// source position, the number of taps, and stride weights per output (zero
+// beyond the count) that sum to exactly kWeightOne, so flat areas stay flat.
+// On downscales the filter is widened by the shrink factor. stride is even
+// and exceeds every count, so taps may be read in pairs.
 struct FilterTaps {
   std::vector<uint32_t> first;
   std::vector<uint32_t> count;
@@ -28,8 +28,11 @@ struct FilterTaps {
   }
 };
 
-// srcSize and dstSize must be at least 1. May throw std::bad_alloc.
-FilterTaps ComputeTaps(uint32_t srcSize, uint32_t dstSize);
+// The taps of the count outputs from begin on, of dstSize outputs made from
+// srcSize inputs (both at least 1). May throw std::bad_alloc.
+FilterTaps ComputeTaps(uint32_t srcSize, uint32_t dstSize, uint32_t begin, uint32_t count);
+// No output of that axis has more taps than this.
+uint32_t MaxTapCount(uint32_t srcSize, uint32_t dstSize);
 
 // out[i] = the weighted sum of rows[k][i] over k < n, for i < len.
 void BlendRows(const uint8_t* const* rows, const int16_t* weights, uint32_t n, size_t len,

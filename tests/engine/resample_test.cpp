@@ -148,6 +148,42 @@ TEST(Resample, GivesExactlyTheAskedSize) {
     for (uint32_t x = 0; x < 4; ++x) EXPECT_EQ(dot.GetPixelColor(x, y), (RgbQuad{10, 20, 30, 255}));
 }
 
+TEST(Resample, VeryWideAndTallOutputsStayContinuous) {
+  // A ramp along one axis, flat along the other: every output pixel must hold
+  // the ramp's value at its centre, also where the work is split into stretches.
+  CxImage across;
+  ASSERT_TRUE(across.Create(6000, 3, 24));
+  for (uint32_t y = 0; y < 3; ++y)
+    for (uint32_t x = 0; x < 6000; ++x) {
+      const auto v = static_cast<uint8_t>(std::lround(x * 255.0 / 5999));
+      across.SetPixelColor(x, y, RgbQuad{static_cast<uint8_t>(255 - v), 100, v, 0});
+    }
+  CxImage down(across);
+  ASSERT_TRUE(down.RotateRight());  // the ramp now rises from top to bottom
+  const struct {
+    const CxImage* src;
+    bool vertical;
+    int32_t w, h;
+  } cases[] = {{&across, false, 4500, 3}, {&across, false, 4200, 2100}, {&across, false, 300, 5000},
+               {&down, true, 3, 4500},    {&down, true, 2100, 4200},    {&down, true, 5000, 300}};
+  for (const auto& c : cases) {
+    CxImage img(*c.src);
+    ASSERT_TRUE(img.Resample(c.w, c.h));
+    const uint32_t along = c.vertical ? img.GetHeight() : img.GetWidth();
+    const uint32_t other = c.vertical ? img.GetWidth() : img.GetHeight();
+    int worst = 0;
+    for (uint32_t j = 0; j < other; j += 7)
+      for (uint32_t i = 3; i + 3 < along; ++i) {
+        const double centre = (i + 0.5) * 6000.0 / along - 0.5;
+        const int want = static_cast<int>(std::lround(centre * 255 / 5999));
+        const RgbQuad p = c.vertical ? img.GetPixelColor(j, i) : img.GetPixelColor(i, j);
+        worst = std::max({worst, std::abs(p.rgbRed - want), std::abs(p.rgbBlue - (255 - want)),
+                          std::abs(p.rgbGreen - 100)});
+      }
+    EXPECT_LE(worst, 1) << c.w << "x" << c.h << (c.vertical ? " vertical" : " horizontal");
+  }
+}
+
 TEST(Resample, RefusedSizesFailAndLeaveTheImageUnchanged) {
   const CxImage src = MakePaletteImage(20, 10, 8, 3, 30);
   const struct { int32_t w, h; } sizes[] = {{0, 10}, {10, 0}, {-5, 10}, {10, -1}, {0, 0}};
@@ -251,7 +287,7 @@ TEST(ResampleKernels, TapsCoverTheSourceAndSumToOne) {
     uint32_t src, dst;
   } cases[] = {{1, 1}, {1, 1000}, {1000, 1}, {7, 3}, {3, 7}, {4000, 1600}, {1600, 4000}, {5, 5}};
   for (const auto& c : cases) {
-    const FilterTaps taps = ComputeTaps(c.src, c.dst);
+    const FilterTaps taps = ComputeTaps(c.src, c.dst, 0, c.dst);
     ASSERT_EQ(taps.first.size(), c.dst);
     EXPECT_EQ(taps.stride % 2, 0u);
     for (uint32_t i = 0; i < c.dst; ++i) {
@@ -289,7 +325,7 @@ TEST(ResampleKernels, FastAndPortableKernelsGiveTheSameBytes) {
   }
   for (uint32_t channels : {3u, 4u})
     for (const auto& size : {std::pair{97u, 40u}, std::pair{40u, 97u}, std::pair{300u, 7u}}) {
-      const FilterTaps taps = ComputeTaps(size.first, size.second);
+      const FilterTaps taps = ComputeTaps(size.first, size.second, 0, size.second);
       std::vector<uint8_t> in(size.first * channels + 8);
       for (uint8_t& b : in) b = static_cast<uint8_t>(rng());
       std::vector<uint8_t> fast(4 * size.second), portable(4 * size.second);
