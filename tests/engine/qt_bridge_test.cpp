@@ -161,6 +161,27 @@ TEST(DrawStringEx, MarksTheAlphaPlaneOnlyWhenAsked) {
   }
 }
 
+TEST(DrawStringEx, AnOpaqueRecordFillsTheTextBox) {
+  const LogFont font = PixelFont(-20);
+  const int width = MeasureTextWidth(font, "Box");
+  const int height = QFontMetrics(QFontFromLogFont(font)).height();
+  CxTextInfo info = TextRecord("Box", font, kRedRef);
+  info.opaque = true;
+  info.bcolor = MakeColorRef(0, 0, 255);
+  CxImage img = Flat(100, 50, 24, kGrey);
+  ASSERT_TRUE(img.DrawStringEx(nullptr, 20, 40, info));
+  const RgbQuad blue{255, 0, 0, 0};
+  for (int y = 0; y < 50; ++y)
+    for (int x = 0; x < 100; ++x) {
+      RgbQuad c = img.GetPixelColor(static_cast<uint32_t>(x), static_cast<uint32_t>(y));
+      c.rgbReserved = 0;
+      const bool inBox = x >= 20 && x < 20 + width && y >= 40 - height && y < 40;
+      ASSERT_EQ(c == kGrey, !inBox) << x << "," << y;
+    }
+  EXPECT_EQ(img.GetPixelColor(21, 40 - height).rgbBlue, 255);
+  EXPECT_GT(FindInk(img, blue, kRed).exact, 10);
+}
+
 TEST(DrawStringEx, PaletteImagesAreRaisedAndOddCallsAreHarmless) {
   CxImage pal = Flat(100, 40, 8, kGrey);
   pal.SetFrameDelay(5);
