@@ -1,1 +1,475 @@
+#include "bmp_codec.h"
+
 #include <gtest/gtest.h>
+
+#include <QImage>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "bad_input.h"
+#include "cx_image.h"
+#include "decoded_pixels.h"
+#include "pixel_limit.h"
+#include "temp_dir.h"
+#include "test_images.h"
+
+namespace {
+
+// A BMP file written field by field, as other programs write them.
+struct BmpLayout {
+  uint32_t headerSize = 40;
+  int32_t width = 0;
+  int32_t height = 0;
+  uint16_t bitCount = 24;
+  uint32_t compression = 0;
+  uint32_t clrUsed = 0;
+  std::vector<uint32_t> masks = {};   // in the header from 52 bytes on, else behind it
+  std::vector<RgbQuad> palette = {};  // 3 bytes an entry behind a 12-byte header
+  Bytes pixels = {};                  // as stored
+  int64_t pixelOffset = -1;           // -1: right behind the palette
+};
+
+Bytes MakeBmp(const BmpLayout& s) {
+  Bytes info;
+  PutLe32(info, s.headerSize);
+  if (s.headerSize == 12) {
+    PutLe16(info, static_cast<uint32_t>(s.width));
+    PutLe16(info, static_cast<uint32_t>(s.height));
+    PutLe16(info, 1);
+    PutLe16(info, s.bitCount);
+  } else {
+    PutLe32(info, static_cast<uint32_t>(s.width));
+    PutLe32(info, static_cast<uint32_t>(s.height));
+    PutLe16(info, 1);
+    PutLe16(info, s.bitCount);
+    PutLe32(info, s.compression);
+    PutLe32(info, static_cast<uint32_t>(s.pixels.size()));
+    PutLe32(info, 2835);
+    PutLe32(info, 2835);
+    PutLe32(info, s.clrUsed);
+    PutLe32(info, 0);
+    if (s.headerSize > 40)
+      for (uint32_t m : s.masks) PutLe32(info, m);
+    info.resize(s.headerSize, 0);
+    if (s.headerSize == 40)
+      for (uint32_t m : s.masks) PutLe32(info, m);
+  }
+  for (const RgbQuad& c : s.palette) {
+    info.push_back(c.rgbBlue);
+    info.push_back(c.rgbGreen);
+    info.push_back(c.rgbRed);
+    if (s.headerSize != 12) info.push_back(0);
+  }
+  const uint64_t offset =
+      s.pixelOffset >= 0 ? static_cast<uint64_t>(s.pixelOffset) : 14 + info.size();
+  Bytes file = {'B', 'M'};
+  PutLe32(file, static_cast<uint32_t>(offset + s.pixels.size()));
+  PutLe32(file, 0);
+  PutLe32(file, static_cast<uint32_t>(offset));
+  file.insert(file.end(), info.begin(), info.end());
+  file.resize(std::max<size_t>(file.size(), offset), 0);
+  file.insert(file.end(), s.pixels.begin(), s.pixels.end());
+  return file;
+}
+
+// Rows as stored, each padded to 4 bytes.
+Bytes Rows(std::initializer_list<Bytes> rows) {
+  Bytes out;
+  for (const Bytes& r : rows) {
+    out.insert(out.end(), r.begin(), r.end());
+    out.resize((out.size() + 3) / 4 * 4, 0);
+  }
+  return out;
+}
+
+Bytes Le16s(std::initializer_list<uint32_t> values) {
+  Bytes out;
+  for (uint32_t v : values) PutLe16(out, v);
+  return out;
+}
+
+// How Qt's reader, the reference, sees the same file.
+enum class QtView {
+  kSame,
+  // Qt leaves the pixels RLE codes skip transparent or even unset; they are
+  // index 0 here and not compared (no written pixel of such a case is index 0).
+  kSkippedUndefined,
+  kOther,  // cannot read the variant, or reads it otherwise on purpose
+};
+
+struct Fixture {
+  std::string name;
+  Bytes bytes;
+  DecodedPixels expected;
+  QtView qt = QtView::kSame;
+};
+
+// clang-format off
+std::vector<Fixture> Fixtures() {
+  const std::vector<RgbQuad> p256 = DistinctPalette(256);
+  const std::vector<RgbQuad> p16 = DistinctPalette(16);
+  const std::vector<RgbQuad> p5 = DistinctPalette(5);
+  const std::vector<RgbQuad> p2 = DistinctPalette(2);
+  std::vector<Fixture> f;
+
+  f.push_back({"OS/2 core header, 8 bits",
+               MakeBmp({.headerSize = 12, .width = 3, .height = 2, .bitCount = 8, .palette = p256,
+                        .pixels = Rows({{3, 4, 255}, {0, 1, 2}})}),
+               3, 2, 8, 256, false, PaletteColours(p256, {0, 1, 2, 3, 4, 255})});
+  f.push_back({"OS/2 core header, 24 bits",
+               MakeBmp({.headerSize = 12, .width = 2, .height = 2, .bitCount = 24,
+                        .pixels = Rows({{1, 2, 3, 4, 5, 6}, {7, 8, 9, 10, 11, 12}})}),
+               2, 2, 24, 0, false,
+               {Argb(9, 8, 7), Argb(12, 11, 10), Argb(3, 2, 1), Argb(6, 5, 4)}});
+  f.push_back({"1 bit across a byte",
+               MakeBmp({.width = 9, .height = 1, .bitCount = 1, .palette = p2,
+                        .pixels = Rows({{0xA5, 0x80}})}),
+               9, 1, 1, 2, false, PaletteColours(p2, {1, 0, 1, 0, 0, 1, 0, 1, 1})});
+  f.push_back({"4 bits, 5 colours in use",
+               MakeBmp({.width = 3, .height = 1, .bitCount = 4, .clrUsed = 5, .palette = p5,
+                        .pixels = Rows({{0x41, 0x20}})}),
+               3, 1, 4, 5, false, PaletteColours(p5, {4, 1, 2})});
+  f.push_back({"8 bits top-down, pixels after a gap",
+               MakeBmp({.width = 3, .height = -2, .bitCount = 8, .clrUsed = 16, .palette = p16,
+                        .pixels = Rows({{0, 1, 2}, {13, 14, 15}}), .pixelOffset = 200}),
+               3, 2, 8, 16, false, PaletteColours(p16, {0, 1, 2, 13, 14, 15})});
+  f.push_back({"8 bits, pixel offset 0",
+               MakeBmp({.width = 2, .height = 1, .bitCount = 8, .clrUsed = 16, .palette = p16,
+                        .pixels = Rows({{5, 9}}), .pixelOffset = 0}),
+               2, 1, 8, 16, false, PaletteColours(p16, {5, 9})});
+  f.push_back({"24 bits bottom-up, odd width",
+               MakeBmp({.width = 3, .height = 2,
+                        .pixels = Rows({{1, 2, 3, 4, 5, 6, 7, 8, 9},
+                                        {10, 11, 12, 13, 14, 15, 16, 17, 18}})}),
+               3, 2, 24, 0, false,
+               {Argb(12, 11, 10), Argb(15, 14, 13), Argb(18, 17, 16),
+                Argb(3, 2, 1), Argb(6, 5, 4), Argb(9, 8, 7)}});
+  f.push_back({"24 bits top-down",
+               MakeBmp({.width = 1, .height = -2, .pixels = Rows({{1, 2, 3}, {4, 5, 6}})}),
+               1, 2, 24, 0, false, {Argb(3, 2, 1), Argb(6, 5, 4)}});
+  // 5-5-5: the top bit is unused; 31 widens to 248 by a shift.
+  f.push_back({"16 bits 5-5-5",
+               MakeBmp({.width = 3, .height = 1, .bitCount = 16,
+                        .pixels = Rows({Le16s({0x7FFF, 0x8000 | (1 << 10) | (2 << 5) | 3,
+                                               0x7C00})})}),
+               3, 1, 24, 0, false, {Argb(248, 248, 248), Argb(8, 16, 24), Argb(248, 0, 0)}});
+  f.push_back({"16 bits 5-6-5, masks behind a 40-byte header",
+               MakeBmp({.width = 2, .height = 1, .bitCount = 16, .compression = 3,
+                        .masks = {0xF800, 0x07E0, 0x001F},
+                        .pixels = Rows({Le16s({0xFFFF, (3 << 11) | (33 << 5) | 30})})}),
+               2, 1, 24, 0, false, {Argb(248, 252, 248), Argb(24, 132, 240)}});
+  f.push_back({"16 bits 5-6-5 in a 52-byte header",
+               MakeBmp({.headerSize = 52, .width = 1, .height = 1, .bitCount = 16, .compression = 3,
+                        .masks = {0xF800, 0x07E0, 0x001F}, .pixels = Rows({Le16s({0x07E0})})}),
+               1, 1, 24, 0, false, {Argb(0, 252, 0)}, QtView::kOther});
+  f.push_back({"32 bits, fourth byte ignored",
+               MakeBmp({.width = 2, .height = 1, .bitCount = 32,
+                        .pixels = Rows({{1, 2, 3, 0x7F, 4, 5, 6, 0}})}),
+               2, 1, 24, 0, false, {Argb(3, 2, 1), Argb(6, 5, 4)}});
+  f.push_back({"32 bits version 5 with alpha",
+               MakeBmp({.headerSize = 124, .width = 3, .height = 1, .bitCount = 32,
+                        .compression = 3,
+                        .masks = {0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000},
+                        .pixels = Rows({{10, 20, 30, 0, 40, 50, 60, 128, 70, 80, 90, 255}})}),
+               3, 1, 24, 0, true,
+               {Argb(30, 20, 10, 0), Argb(60, 50, 40, 128), Argb(90, 80, 70, 255)}});
+  // Qt keeps the zero alpha and shows nothing.
+  f.push_back({"32 bits version 4, alpha mask but every alpha 0",
+               MakeBmp({.headerSize = 108, .width = 2, .height = 1, .bitCount = 32,
+                        .compression = 3,
+                        .masks = {0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000},
+                        .pixels = Rows({{10, 20, 30, 0, 40, 50, 60, 0}})}),
+               2, 1, 24, 0, false, {Argb(30, 20, 10), Argb(60, 50, 40)}, QtView::kOther});
+  f.push_back({"32 bits, red in the low byte",
+               MakeBmp({.headerSize = 56, .width = 1, .height = 1, .bitCount = 32, .compression = 3,
+                        .masks = {0x000000FF, 0x0000FF00, 0x00FF0000, 0},
+                        .pixels = Rows({{1, 2, 3, 4}})}),
+               1, 1, 24, 0, false, {Argb(1, 2, 3)}, QtView::kOther});
+  f.push_back({"32 bits, four masks behind a 40-byte header",
+               MakeBmp({.width = 1, .height = 1, .bitCount = 32, .compression = 6,
+                        .masks = {0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000},
+                        .pixels = Rows({{1, 2, 3, 4}})}),
+               1, 1, 24, 0, true, {Argb(3, 2, 1, 4)}, QtView::kOther});
+
+  // RLE8, bottom row first: runs, an odd absolute run with its pad byte, a
+  // delta that leaves the rest of row 1 and the start of row 2 at index 0.
+  f.push_back({"RLE8 with delta and absolute runs",
+               MakeBmp({.width = 6, .height = 4, .bitCount = 8, .compression = 1, .clrUsed = 16,
+                        .palette = p16,
+                        .pixels = {3, 5, 0, 3, 1, 2, 3, 0, 0, 0,    // row 0
+                                   2, 7, 0, 2, 2, 1,                // row 1, then delta
+                                   2, 9, 0, 0,                      // row 2 from x = 4
+                                   0, 4, 10, 11, 12, 13, 0, 1}}),   // row 3, end
+               6, 4, 8, 16, false,
+               PaletteColours(p16, {10, 11, 12, 13, 0, 0,
+                                    0, 0, 0, 0, 9, 9,
+                                    7, 7, 0, 0, 0, 0,
+                                    5, 5, 5, 1, 2, 3}),
+               QtView::kSkippedUndefined});
+  f.push_back({"RLE4 with delta and absolute runs",
+               MakeBmp({.width = 8, .height = 3, .bitCount = 4, .compression = 2, .palette = p16,
+                        .pixels = {4, 0x12, 0, 3, 0x34, 0x50, 1, 0x66, 0, 0,     // row 0
+                                   0, 5, 0x78, 0x9A, 0xB0, 0, 0, 2, 1, 1,        // row 1, delta
+                                   2, 0xCD, 0, 1}}),                             // row 2, end
+               8, 3, 4, 16, false,
+               PaletteColours(p16, {0, 0, 0, 0, 0, 0, 12, 13,
+                                    7, 8, 9, 10, 11, 0, 0, 0,
+                                    1, 2, 1, 2, 3, 4, 5, 6}),
+               QtView::kSkippedUndefined});
+  // Runs past the row are cut at its end; a delta past the image ends it.
+  // Qt carries such runs on in its own way.
+  f.push_back({"RLE8 runs past the row and the image",
+               MakeBmp({.width = 4, .height = 2, .bitCount = 8, .compression = 1, .clrUsed = 8,
+                        .palette = DistinctPalette(8),
+                        .pixels = {3, 1, 0, 3, 2, 3, 4, 0, 0, 0, 9, 6, 0, 2, 0, 7, 5, 5}}),
+               4, 2, 8, 8, false, PaletteColours(DistinctPalette(8), {6, 6, 6, 6, 1, 1, 1, 2}),
+               QtView::kOther});
+  f.push_back({"RLE8 ending without end of bitmap",
+               MakeBmp({.width = 3, .height = 2, .bitCount = 8, .compression = 1, .clrUsed = 8,
+                        .palette = DistinctPalette(8), .pixels = {3, 4}}),
+               3, 2, 8, 8, false, PaletteColours(DistinctPalette(8), {0, 0, 0, 4, 4, 4}),
+               QtView::kSkippedUndefined});
+  return f;
+}
+// clang-format on
+
+QImage QtDecode(const Bytes& bytes) {
+  return QImage::fromData(bytes.data(), static_cast<int>(bytes.size()), "BMP");
+}
+
+// Qt's reading of the same bytes, pixel for pixel.
+::testing::AssertionResult SameAsQt(const CxImage& img, const QImage& qt,
+                                    QtView view = QtView::kSame) {
+  if (qt.isNull()) return ::testing::AssertionFailure() << "Qt cannot read it";
+  if (static_cast<uint32_t>(qt.width()) != img.GetWidth() ||
+      static_cast<uint32_t>(qt.height()) != img.GetHeight())
+    return ::testing::AssertionFailure() << "Qt size " << qt.width() << "x" << qt.height();
+  const QImage argb = qt.convertToFormat(QImage::Format_ARGB32);
+  for (int y = 0; y < argb.height(); ++y)
+    for (int x = 0; x < argb.width(); ++x) {
+      const uint32_t ours = ArgbAt(img, static_cast<uint32_t>(x), static_cast<uint32_t>(y));
+      const uint32_t theirs = argb.pixel(x, y);
+      const bool skipped =
+          view == QtView::kSkippedUndefined &&
+          img.GetPixelIndex(static_cast<uint32_t>(x), static_cast<uint32_t>(y)) == 0;
+      if (ours != theirs && !skipped)
+        return ::testing::AssertionFailure()
+               << "pixel " << x << "," << y << ": " << std::hex << ours << " Qt " << theirs;
+    }
+  return ::testing::AssertionSuccess();
+}
+
+CxImage Decode(const Bytes& bytes, uint32_t type = kFormatUnknown) {
+  CxImage img;
+  img.Decode(bytes.data(), bytes.size(), type);
+  return img;
+}
+
+TEST(BmpCodec, DecodesFilesOtherProgramsWrite) {
+  for (const Fixture& f : Fixtures()) {
+    SCOPED_TRACE(f.name);
+    const CxImage img = Decode(f.bytes);
+    EXPECT_TRUE(IsDecodedAs(img, f.expected));
+    EXPECT_EQ(img.GetType(), kFormatBmp);
+    if (f.qt != QtView::kOther) {
+      EXPECT_TRUE(SameAsQt(img, QtDecode(f.bytes), f.qt));
+    }
+  }
+}
+
+TEST(BmpCodec, RoundTripKeepsDepthPaletteAndPixels) {
+  struct Case {
+    const char* name;
+    CxImage image;
+  };
+  const Case cases[] = {
+      {"1 bit", MakePaletteImage(13, 5, 1)},
+      {"4 bits, 11 colours", MakePaletteImage(7, 4, 4, 2, 11)},
+      {"8 bits, 37 colours", MakePaletteImage(33, 3, 8, 3, 37)},
+      {"8 bits grey", MakeGreyImage(10, 10)},
+      {"24 bits", MakePlasma(61, 17)},
+      {"24 bits, larger than the read buffer", MakePlasma(300, 200, 4)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Bytes bytes = EncodeToBytes(c.image, kFormatBmp);
+    ASSERT_FALSE(bytes.empty());
+    const CxImage back = Decode(bytes);
+    ASSERT_TRUE(back.IsValid()) << back.GetLastError();
+    EXPECT_EQ(back.GetBpp(), c.image.GetBpp());
+    EXPECT_EQ(back.GetNumColors(), c.image.GetNumColors());
+    for (uint32_t i = 0; i < c.image.GetNumColors(); ++i) {
+      EXPECT_EQ(back.GetPaletteColor(i), c.image.GetPaletteColor(i)) << i;
+    }
+    std::string why;
+    EXPECT_TRUE(SamePixels(back, c.image, &why)) << why;
+    // Other readers take our files as well.
+    EXPECT_TRUE(SameAsQt(c.image, QtDecode(bytes)));
+  }
+}
+
+TEST(BmpCodec, EncodeDropsAlpha) {
+  CxImage img = MakePlasma(5, 4);
+  ASSERT_TRUE(img.AlphaCreate());
+  img.AlphaScanLine(1)[2] = 0;
+  const CxImage back = RoundTrip(img, kFormatBmp);
+  ASSERT_TRUE(back.IsValid());
+  EXPECT_FALSE(back.AlphaIsValid());
+  img.AlphaDelete();
+  EXPECT_TRUE(SamePixels(back, img));
+}
+
+TEST(BmpCodec, SavesLoadsAndProbesFiles) {
+  TempDir dir;
+  const std::string path = dir.File("a.bmp");
+  const CxImage img = MakePaletteImage(21, 9, 4, 5, 9);
+  ASSERT_TRUE(img.Save(path, kFormatBmp));
+  ImageHeader header;
+  ASSERT_TRUE(ProbeImage(path, kFormatUnknown, header));
+  EXPECT_EQ(header.type, kFormatBmp);
+  EXPECT_EQ(header.width, 21u);
+  EXPECT_EQ(header.height, 9u);
+  EXPECT_EQ(header.bpp, 4u);
+  CxImage back;
+  ASSERT_TRUE(back.Load(path, kFormatUnknown)) << back.GetLastError();
+  EXPECT_EQ(back.GetNumColors(), 9u);
+  EXPECT_TRUE(SamePixels(back, img));
+}
+
+TEST(BmpCodec, OffsetsCountFromTheStartOfTheImage) {
+  const Bytes bmp = EncodeToBytes(MakePaletteImage(6, 3, 8, 1, 20), kFormatBmp);
+  Bytes stream(37, 0xEE);
+  stream.insert(stream.end(), bmp.begin(), bmp.end());
+  CxMemFile mem(stream.data(), stream.size());
+  ASSERT_TRUE(mem.Seek(37, SEEK_SET));
+  CxImage img;
+  ASSERT_TRUE(img.Decode(mem, kFormatBmp)) << img.GetLastError();
+  EXPECT_TRUE(SamePixels(img, Decode(bmp)));
+}
+
+TEST(BmpCodec, ProbesWhatTheDecoderWillDeliver) {
+  for (const Fixture& f : Fixtures()) {
+    SCOPED_TRACE(f.name);
+    CxMemFile mem(f.bytes.data(), f.bytes.size());
+    ImageHeader header;
+    ASSERT_TRUE(ProbeBmp(mem, header));
+    EXPECT_EQ(header.width, f.expected.width);
+    EXPECT_EQ(header.height, f.expected.height);
+    EXPECT_EQ(header.bpp, f.expected.bpp);
+    EXPECT_EQ(header.numFrames, 1);
+  }
+}
+
+TEST(BmpCodec, SniffsTheSignatureAndAHeaderSize) {
+  Bytes head = MakeBmp({.width = 1, .height = 1, .pixels = Rows({{1, 2, 3}})});
+  EXPECT_TRUE(SniffBmp(head.data(), head.size()));
+  EXPECT_FALSE(SniffBmp(head.data(), 17));
+  for (uint32_t size : {0u, 16u, 41u, 64u, 0x10000u}) {
+    Bytes odd = head;
+    odd[14] = static_cast<uint8_t>(size);
+    odd[15] = static_cast<uint8_t>(size >> 8);
+    odd[16] = static_cast<uint8_t>(size >> 16);
+    EXPECT_FALSE(SniffBmp(odd.data(), odd.size())) << size;
+  }
+  head[1] = 'A';
+  EXPECT_FALSE(SniffBmp(head.data(), head.size()));
+}
+
+TEST(BmpCodec, RefusesImagesOverThePixelLimit) {
+  const Bytes bytes = EncodeToBytes(MakePlasma(20, 20), kFormatBmp);
+  const uint64_t saved = GetPixelLimit();
+  SetPixelLimit(399);
+  EXPECT_TRUE(DecodeFailsCleanly(bytes, kFormatBmp));
+  SetPixelLimit(400);
+  EXPECT_TRUE(Decode(bytes).IsValid());
+  SetPixelLimit(saved);
+}
+
+// clang-format off
+std::vector<NamedBytes> BadFiles() {
+  const std::vector<RgbQuad> p16 = DistinctPalette(16);
+  auto rgb = [](BmpLayout s) {
+    if (s.pixels.empty()) s.pixels = Rows({{1, 2, 3}});
+    return MakeBmp(s);
+  };
+  auto rle8 = [&](Bytes codes, int32_t height = 2) {
+    return MakeBmp({.width = 4, .height = height, .bitCount = 8, .compression = 1, .clrUsed = 16,
+                    .palette = p16, .pixels = std::move(codes)});
+  };
+  Bytes noBm = rgb({.width = 1, .height = 1});
+  noBm[1] = 'A';
+  Bytes farOffset = rgb({.width = 1, .height = 1});
+  farOffset[10] = 0xA0;  // 100000
+  farOffset[11] = 0x86;
+  farOffset[12] = 0x01;
+  return {
+      {"not BM", noBm},
+      {"header size 20", rgb({.headerSize = 20, .width = 1, .height = 1})},
+      {"pixel offset past the end", farOffset},
+      {"pixel offset inside the header", rgb({.width = 1, .height = 1, .pixelOffset = 20})},
+      {"palette count 100000", MakeBmp({.width = 1, .height = 1, .bitCount = 8, .clrUsed = 100000,
+                                        .palette = p16, .pixels = Rows({{1}})})},
+      {"palette count 17 for 4 bits",
+       MakeBmp({.width = 1, .height = 1, .bitCount = 4, .clrUsed = 17,
+                .palette = DistinctPalette(17), .pixels = Rows({{1}})})},
+      {"100000 x 100000 in a tiny file", rgb({.width = 100000, .height = 100000})},
+      {"100000 x 100000 RLE in a tiny file",
+       MakeBmp({.width = 100000, .height = 100000, .bitCount = 8, .compression = 1, .clrUsed = 16,
+                .palette = p16, .pixels = {0, 1}})},
+      {"20000 x 10000 in a tiny file", rgb({.width = 20000, .height = 10000})},
+      {"width 0", rgb({.width = 0, .height = 1})},
+      {"negative width", rgb({.width = -3, .height = 1})},
+      {"height -2^31", rgb({.width = 1, .height = INT32_MIN})},
+      {"7 bits", rgb({.width = 1, .height = 1, .bitCount = 7})},
+      {"16 bits in an OS/2 header",
+       rgb({.headerSize = 12, .width = 1, .height = 1, .bitCount = 16})},
+      {"JPEG compression", rgb({.width = 1, .height = 1, .compression = 4})},
+      {"RLE8 with 24 bits", rgb({.width = 1, .height = 1, .compression = 1})},
+      {"RLE4 with 8 bits", MakeBmp({.width = 1, .height = 1, .bitCount = 8, .compression = 2,
+                                    .palette = DistinctPalette(256), .pixels = {0, 1}})},
+      {"bit fields with 24 bits",
+       rgb({.width = 1, .height = 1, .compression = 3, .masks = {0xFF, 0xFF00, 0xFF0000}})},
+      {"top-down RLE", rle8({2, 1, 0, 1}, -2)},
+      {"RLE cut after a count", rle8({2, 1, 3})},
+      {"RLE cut inside a delta", rle8({2, 1, 0, 2, 1})},
+      {"RLE cut inside an absolute run", rle8({0, 4, 1, 2, 3})},
+      {"RLE cut before the pad byte", rle8({0, 3, 1, 2, 3})},
+  };
+}
+// clang-format on
+
+TEST(BmpCodec, BadFilesFailCleanly) {
+  for (const auto& [name, bytes] : BadFiles())
+    EXPECT_TRUE(DecodeFailsCleanly(bytes, kFormatBmp)) << name;
+}
+
+TEST(BmpCodec, TruncatedFilesFailCleanly) {
+  const Bytes files[] = {
+      EncodeToBytes(MakePlasma(19, 13), kFormatBmp),
+      EncodeToBytes(MakePaletteImage(40, 20, 8, 7, 200), kFormatBmp),
+      EncodeToBytes(MakePaletteImage(45, 20, 1), kFormatBmp),
+      Fixtures()[0].bytes,  // OS/2 header, 3-byte palette
+      MakeBmp({.headerSize = 124,
+               .width = 16,
+               .height = 16,
+               .bitCount = 32,
+               .compression = 3,
+               .masks = {0xFF0000, 0xFF00, 0xFF, 0xFF000000},
+               .pixels = Bytes(16 * 16 * 4, 0x55)}),
+  };
+  for (const Bytes& file : files)
+    for (const auto& [name, bytes] : TruncatedVariants(file, 54))
+      EXPECT_TRUE(DecodeFailsCleanly(bytes, kFormatBmp)) << name << " of " << file.size();
+}
+
+TEST(BmpCodec, SurvivesBitFlips) {
+  std::vector<Bytes> files;
+  for (const Fixture& f : Fixtures()) files.push_back(f.bytes);
+  files.push_back(EncodeToBytes(MakePlasma(23, 11), kFormatBmp));
+  files.push_back(EncodeToBytes(MakePaletteImage(23, 11, 4), kFormatBmp));
+  uint32_t seed = 1;
+  for (const Bytes& file : files) DecodeSurvivesBitFlips(file, kFormatBmp, 300, seed++);
+}
+
+}  // namespace

@@ -1,1 +1,762 @@
+#include <gif_lib.h>
 #include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QImage>
+#include <QImageReader>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bad_input.h"
+#include "codec.h"
+#include "cx_image.h"
+#include "cx_image_gif.h"
+#include "temp_dir.h"
+#include "test_images.h"
+
+namespace {
+
+// --- files other tools write: built with giflib directly ------------------------
+
+struct FixtureFrame {
+  uint16_t left = 0, top = 0, width = 4, height = 4;
+  int localBits = 0;  // a local colour table of 2^localBits entries; 0: the global table
+  bool interlaced = false;
+  bool control = false;  // write a graphic control extension with the three below
+  int disposal = 0;
+  int delay = 0;
+  int transIndex = -1;
+};
+
+struct FixtureFile {
+  uint16_t width = 4, height = 4;
+  int globalBits = 8;  // 0: no global table
+  std::vector<std::string> comments;
+  int loops = -1;
+  const char* loopApplication = "NETSCAPE2.0";
+  std::vector<FixtureFrame> frames;
+};
+
+// Table 0 is the global table, table i + 1 frame i's local one.
+RgbQuad FixtureColour(int table, int i) {
+  return RgbQuad{static_cast<uint8_t>(i * 13 + table * 3), static_cast<uint8_t>(255 - i),
+                 static_cast<uint8_t>(i * 7 + table * 50), 0};
+}
+
+int TableOf(const FixtureFile& file, int frame) {
+  return file.frames[static_cast<size_t>(frame)].localBits ? frame + 1 : 0;
+}
+
+int TableBits(const FixtureFile& file, int frame) {
+  const int local = file.frames[static_cast<size_t>(frame)].localBits;
+  return local ? local : file.globalBits;
+}
+
+uint8_t FixtureIndex(int frame, uint32_t x, uint32_t y, int tableSize) {
+  return static_cast<uint8_t>((x * 3 + y * 5 + static_cast<uint32_t>(frame)) % tableSize);
+}
+
+ColorMapObject* FixtureMap(int table, int bits) {
+  std::vector<GifColorType> colours(1u << bits);
+  for (size_t i = 0; i < colours.size(); ++i) {
+    const RgbQuad c = FixtureColour(table, static_cast<int>(i));
+    colours[i] = GifColorType{c.rgbRed, c.rgbGreen, c.rgbBlue};
+  }
+  return GifMakeMapObject(static_cast<int>(colours.size()), colours.data());
+}
+
+int AppendBytes(GifFileType* gif, const GifByteType* data, int length) {
+  auto* out = static_cast<std::vector<uint8_t>*>(gif->UserData);
+  out->insert(out->end(), data, data + length);
+  return length;
+}
+
+// GIF89a, appendix E: the row order of an interlaced image.
+std::vector<uint32_t> RowOrder(uint32_t height, bool interlaced) {
+  std::vector<uint32_t> rows;
+  if (!interlaced) {
+    for (uint32_t y = 0; y < height; ++y) rows.push_back(y);
+    return rows;
+  }
+  const uint32_t passes[4][2] = {{0, 8}, {4, 8}, {2, 4}, {1, 2}};
+  for (const auto& p : passes)
+    for (uint32_t y = p[0]; y < height; y += p[1]) rows.push_back(y);
+  return rows;
+}
+
+std::vector<uint8_t> WriteFixture(const FixtureFile& file) {
+  std::vector<uint8_t> bytes;
+  int error = 0;
+  GifFileType* gif = EGifOpen(&bytes, AppendBytes, &error);
+  EXPECT_NE(gif, nullptr);
+  if (!gif) return {};
+  EGifSetGifVersion(gif, true);
+  ColorMapObject* global = file.globalBits ? FixtureMap(0, file.globalBits) : nullptr;
+  bool ok = EGifPutScreenDesc(gif, file.width, file.height, 8, 0, global) == GIF_OK;
+  if (file.loops >= 0) {
+    const uint8_t loop[3] = {1, static_cast<uint8_t>(file.loops & 0xFF),
+                             static_cast<uint8_t>(file.loops >> 8)};
+    ok = ok && EGifPutExtensionLeader(gif, APPLICATION_EXT_FUNC_CODE) == GIF_OK &&
+         EGifPutExtensionBlock(gif, 11, file.loopApplication) == GIF_OK &&
+         EGifPutExtensionBlock(gif, 3, loop) == GIF_OK && EGifPutExtensionTrailer(gif) == GIF_OK;
+  }
+  for (const std::string& comment : file.comments) ok = ok && EGifPutComment(gif, comment.c_str()) == GIF_OK;
+  for (size_t i = 0; ok && i < file.frames.size(); ++i) {
+    const FixtureFrame& f = file.frames[i];
+    const int frame = static_cast<int>(i);
+    if (f.control) {
+      GraphicsControlBlock gcb{f.disposal, false, f.delay, f.transIndex};
+      GifByteType block[4];
+      EGifGCBToExtension(&gcb, block);
+      ok = EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, block) == GIF_OK;
+    }
+    ColorMapObject* local = f.localBits ? FixtureMap(frame + 1, f.localBits) : nullptr;
+    if (!local && gif->Image.ColorMap) {  // giflib 5.2 would leak the last local table
+      GifFreeMapObject(gif->Image.ColorMap);
+      gif->Image.ColorMap = nullptr;
+    }
+    ok = ok && EGifPutImageDesc(gif, f.left, f.top, f.width, f.height, f.interlaced, local) == GIF_OK;
+    GifFreeMapObject(local);
+    const int tableSize = 1 << TableBits(file, frame);
+    std::vector<GifPixelType> line(f.width);
+    for (uint32_t y : RowOrder(f.height, f.interlaced)) {
+      for (uint32_t x = 0; x < f.width; ++x) line[x] = FixtureIndex(frame, x, y, tableSize);
+      ok = ok && EGifPutLine(gif, line.data(), f.width) == GIF_OK;
+    }
+  }
+  EGifCloseFile(gif, &error);
+  GifFreeMapObject(global);
+  EXPECT_TRUE(ok);
+  return bytes;
+}
+
+// Rewrites a file's global table to its first 2^bits entries (0: no table at
+// all), leaving the LZW data as it is, so pixels may use indices beyond the
+// table or a frame may have no table.
+std::vector<uint8_t> ShrinkGlobalTable(std::vector<uint8_t> bytes, int bits) {
+  if (bytes.size() < 13 || !(bytes[10] & 0x80)) return {};
+  const size_t oldSize = 3u << ((bytes[10] & 0x07) + 1);
+  const size_t keep = bits ? 3u << bits : 0;
+  bytes.erase(bytes.begin() + 13 + static_cast<long>(keep), bytes.begin() + 13 + static_cast<long>(oldSize));
+  bytes[10] = bits ? static_cast<uint8_t>((bytes[10] & 0xF8) | (bits - 1)) : static_cast<uint8_t>(bytes[10] & 0x7F);
+  return bytes;
+}
+
+// An animation with every feature the decoder reads: global and local tables
+// (a 3-bit one among them), offsets, an interlaced frame, disposal methods,
+// a transparent index, a frame without a control extension, a comment and a
+// loop count. Frame 0 covers the screen, so other decoders agree on it.
+FixtureFile AnimationFixture() {
+  FixtureFile f;
+  f.width = 20;
+  f.height = 16;
+  f.comments = {"first comment", "second comment"};
+  f.loops = 3;
+  FixtureFrame full;
+  full.width = 20;
+  full.height = 16;
+  full.control = true;
+  full.disposal = 1;
+  full.delay = 10;
+  FixtureFrame threeBit;
+  threeBit.left = 3;
+  threeBit.top = 2;
+  threeBit.width = 5;
+  threeBit.height = 3;
+  threeBit.localBits = 3;
+  threeBit.control = true;
+  threeBit.disposal = 2;
+  threeBit.transIndex = 2;
+  FixtureFrame interlaced;
+  interlaced.left = 1;
+  interlaced.width = 7;
+  interlaced.height = 13;
+  interlaced.interlaced = true;
+  interlaced.control = true;
+  interlaced.disposal = 3;
+  interlaced.delay = 250;
+  FixtureFrame oneBit;
+  oneBit.left = 19;
+  oneBit.top = 15;
+  oneBit.width = 1;
+  oneBit.height = 1;
+  oneBit.localBits = 1;
+  FixtureFrame fourBit;
+  fourBit.width = 9;
+  fourBit.height = 2;
+  fourBit.localBits = 4;
+  fourBit.control = true;
+  fourBit.disposal = 7;
+  fourBit.delay = 65535;
+  fourBit.transIndex = 15;
+  f.frames = {full, threeBit, interlaced, oneBit, fourBit};
+  return f;
+}
+
+// --- helpers ---------------------------------------------------------------------
+
+bool DecodeFrame(const std::vector<uint8_t>& bytes, int32_t frame, CxImageGIF& gif) {
+  CxMemFile in(bytes.data(), bytes.size());
+  gif.SetFrame(frame);
+  return gif.Decode(in);
+}
+
+CxImage LoadFrame(const std::vector<uint8_t>& bytes, int32_t frame) {
+  CxImage image;
+  image.SetFrame(frame);
+  image.Decode(bytes.data(), bytes.size(), kFormatGif);
+  return image;
+}
+
+bool Probe(const std::vector<uint8_t>& bytes, ImageHeader& header) {
+  CxMemFile in(bytes.data(), bytes.size());
+  return FindCodec(kFormatGif)->probe(in, header);
+}
+
+std::vector<RgbQuad> PaletteOf(const CxImage& image) {
+  const RgbQuad* p = image.GetPalette();
+  return p ? std::vector<RgbQuad>(p, p + image.GetNumColors()) : std::vector<RgbQuad>();
+}
+
+::testing::AssertionResult SameIndices(const CxImage& a, const CxImage& b) {
+  if (a.GetWidth() != b.GetWidth() || a.GetHeight() != b.GetHeight())
+    return ::testing::AssertionFailure() << "sizes differ";
+  for (uint32_t y = 0; y < a.GetHeight(); ++y)
+    for (uint32_t x = 0; x < a.GetWidth(); ++x)
+      if (a.GetPixelIndex(x, y) != b.GetPixelIndex(x, y))
+        return ::testing::AssertionFailure() << "index at " << x << "," << y << ": "
+                                             << int(a.GetPixelIndex(x, y)) << " vs "
+                                             << int(b.GetPixelIndex(x, y));
+  return ::testing::AssertionSuccess();
+}
+
+uint32_t TableSizeFor(uint32_t paletteSize) {
+  uint32_t n = 2;
+  while (n < paletteSize) n *= 2;
+  return n;
+}
+
+QImageReader* OpenWithQt(const std::vector<uint8_t>& bytes, QByteArray& data, QBuffer& buffer) {
+  data = QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
+  buffer.setData(data);
+  buffer.open(QIODevice::ReadOnly);
+  return new QImageReader(&buffer, "gif");
+}
+
+int QtFrameCount(const std::vector<uint8_t>& bytes) {
+  QByteArray data;
+  QBuffer buffer;
+  std::unique_ptr<QImageReader> reader(OpenWithQt(bytes, data, buffer));
+  return reader->imageCount();
+}
+
+QImage QtFirstFrame(const std::vector<uint8_t>& bytes) {
+  QByteArray data;
+  QBuffer buffer;
+  std::unique_ptr<QImageReader> reader(OpenWithQt(bytes, data, buffer));
+  return reader->read().convertToFormat(QImage::Format_ARGB32);
+}
+
+::testing::AssertionResult SameAsQt(const CxImage& ours, const QImage& qt) {
+  if (qt.isNull()) return ::testing::AssertionFailure() << "Qt cannot read it";
+  if (qt.width() != static_cast<int>(ours.GetWidth()) || qt.height() != static_cast<int>(ours.GetHeight()))
+    return ::testing::AssertionFailure() << "Qt size " << qt.width() << "x" << qt.height();
+  for (uint32_t y = 0; y < ours.GetHeight(); ++y)
+    for (uint32_t x = 0; x < ours.GetWidth(); ++x) {
+      const QRgb q = qt.pixel(static_cast<int>(x), static_cast<int>(y));
+      const bool clear = ours.GetTransIndex() >= 0 && ours.GetPixelIndex(x, y) == ours.GetTransIndex();
+      if ((qAlpha(q) == 0) != clear)
+        return ::testing::AssertionFailure() << "transparency at " << x << "," << y << " differs from Qt's";
+      const RgbQuad c = ours.GetPixelColor(x, y);
+      if (!clear && (qRed(q) != c.rgbRed || qGreen(q) != c.rgbGreen || qBlue(q) != c.rgbBlue))
+        return ::testing::AssertionFailure() << "pixel " << x << "," << y << " differs from Qt's";
+    }
+  return ::testing::AssertionSuccess();
+}
+
+std::vector<uint8_t> EncodeAnimation(CxImageGIF& codec, std::vector<CxImage>& frames, bool local) {
+  std::vector<CxImage*> table;
+  for (CxImage& f : frames) table.push_back(&f);
+  CxMemFile out;
+  if (!codec.Encode(out, table.data(), static_cast<int>(table.size()), local)) return {};
+  return out.TakeBuffer();
+}
+
+// Whether each frame of a file carries a local colour table (read with giflib).
+std::vector<bool> LocalTableFlags(const std::vector<uint8_t>& bytes) {
+  struct Reader {
+    const std::vector<uint8_t>* bytes;
+    size_t pos;
+  } reader{&bytes, 0};
+  auto read = [](GifFileType* gif, GifByteType* buf, int n) {
+    auto* r = static_cast<Reader*>(gif->UserData);
+    const size_t k = std::min(static_cast<size_t>(n), r->bytes->size() - r->pos);
+    std::memcpy(buf, r->bytes->data() + r->pos, k);
+    r->pos += k;
+    return static_cast<int>(k);
+  };
+  int error = 0;
+  GifFileType* gif = DGifOpen(&reader, read, &error);
+  std::vector<bool> flags;
+  if (gif && DGifSlurp(gif) == GIF_OK)
+    for (int i = 0; i < gif->ImageCount; ++i) flags.push_back(gif->SavedImages[i].ImageDesc.ColorMap != nullptr);
+  if (gif) DGifCloseFile(gif, &error);
+  return flags;
+}
+
+// --- decoding files other tools wrote -----------------------------------------
+
+TEST(GifDecode, EveryFrameComesWithItsOwnFacts) {
+  const FixtureFile file = AnimationFixture();
+  const std::vector<uint8_t> bytes = WriteFixture(file);
+  const int count = static_cast<int>(file.frames.size());
+  for (int i = 0; i < count; ++i) {
+    SCOPED_TRACE("frame " + std::to_string(i));
+    const FixtureFrame& f = file.frames[static_cast<size_t>(i)];
+    CxImageGIF gif;
+    ASSERT_TRUE(DecodeFrame(bytes, i, gif)) << gif.GetLastError();
+    const CxImage plain = LoadFrame(bytes, i);
+    ASSERT_TRUE(plain.IsValid());
+    for (const CxImage* image : {static_cast<const CxImage*>(&gif), &plain}) {
+      EXPECT_EQ(image->GetType(), kFormatGif);
+      EXPECT_EQ(image->GetNumFrames(), count);
+      EXPECT_EQ(image->GetWidth(), f.width);
+      EXPECT_EQ(image->GetHeight(), f.height);
+      EXPECT_EQ(image->GetXOffset(), f.left);
+      EXPECT_EQ(image->GetYOffset(), f.top);
+      EXPECT_EQ(image->GetFrameDelay(), static_cast<uint32_t>(f.delay));
+      EXPECT_EQ(image->GetDisposalMethod(), f.disposal);
+      EXPECT_EQ(image->GetTransIndex(), f.transIndex);
+      const int bits = TableBits(file, i);
+      EXPECT_EQ(image->GetBpp(), bits == 1 ? 1u : bits <= 4 ? 4u : 8u);
+      ASSERT_EQ(image->GetNumColors(), 1u << bits);
+      for (int c = 0; c < (1 << bits); ++c)
+        ASSERT_EQ(image->GetPaletteColor(static_cast<uint32_t>(c)), FixtureColour(TableOf(file, i), c))
+            << "entry " << c;
+      for (uint32_t y = 0; y < f.height; ++y)
+        for (uint32_t x = 0; x < f.width; ++x)
+          ASSERT_EQ(image->GetPixelIndex(x, y), FixtureIndex(i, x, y, 1 << bits)) << x << "," << y;
+    }
+    EXPECT_EQ(gif.GetComment(), "first comment");
+    EXPECT_EQ(gif.GetLoops(), 3);
+  }
+  const CxImage first = LoadFrame(bytes, 0);
+  EXPECT_TRUE(SameAsQt(first, QtFirstFrame(bytes)));
+
+  ImageHeader header;
+  ASSERT_TRUE(Probe(bytes, header));
+  EXPECT_EQ(header.width, 20u);
+  EXPECT_EQ(header.height, 16u);
+  EXPECT_EQ(header.bpp, 8u);
+  EXPECT_EQ(header.numFrames, count);
+}
+
+TEST(GifDecode, CommentAndLoopCount) {
+  const std::string longComment(700, 'c');
+  const struct {
+    const char* name;
+    std::vector<std::string> comments;
+    int loops;
+    const char* application;
+    std::string wantComment;
+    int wantLoops;
+  } cases[] = {
+      {"neither", {}, -1, "NETSCAPE2.0", "", -1},
+      {"loop forever", {"x"}, 0, "NETSCAPE2.0", "x", 0},
+      {"long comment in many sub-blocks", {longComment}, 65535, "NETSCAPE2.0", longComment, 65535},
+      {"ANIMEXTS1.0", {}, 7, "ANIMEXTS1.0", "", 7},
+      {"another application", {}, 7, "XMP DataXMP", "", -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FixtureFile file;
+    file.comments = c.comments;
+    file.loops = c.loops;
+    file.loopApplication = c.application;
+    file.frames = {FixtureFrame{}, FixtureFrame{}};
+    CxImageGIF gif;
+    ASSERT_TRUE(DecodeFrame(WriteFixture(file), 1, gif));
+    EXPECT_EQ(gif.GetComment(), c.wantComment);
+    EXPECT_EQ(gif.GetLoops(), c.wantLoops);
+  }
+}
+
+TEST(GifDecode, ColourTablesOfOddSizes) {
+  FixtureFile file;
+  file.width = 6;
+  file.height = 5;
+  FixtureFrame frame;
+  frame.width = 6;
+  frame.height = 5;
+  file.frames = {frame};
+  const std::vector<uint8_t> full = WriteFixture(file);  // 256-entry table, indices 0..255
+
+  // No colour table at all: 256 greys, indices as stored.
+  CxImage none = LoadFrame(ShrinkGlobalTable(full, 0), 0);
+  ASSERT_TRUE(none.IsValid());
+  EXPECT_EQ(none.GetBpp(), 8u);
+  ASSERT_EQ(none.GetNumColors(), 256u);
+  for (uint32_t i = 0; i < 256; ++i) {
+    const auto v = static_cast<uint8_t>(i);
+    EXPECT_EQ(none.GetPaletteColor(i), (RgbQuad{v, v, v, 0}));
+  }
+  // A 32-entry table whose pixels use indices beyond it: kept as they are.
+  CxImage small = LoadFrame(ShrinkGlobalTable(full, 5), 0);
+  ASSERT_TRUE(small.IsValid());
+  EXPECT_EQ(small.GetBpp(), 8u);
+  EXPECT_EQ(small.GetNumColors(), 32u);
+  for (const CxImage* image : {&none, &small})
+    for (uint32_t y = 0; y < 5; ++y)
+      for (uint32_t x = 0; x < 6; ++x) ASSERT_EQ(image->GetPixelIndex(x, y), FixtureIndex(0, x, y, 256));
+}
+
+TEST(GifDecode, FileWithoutTrailerEndingAfterAFrame) {
+  FixtureFile file;
+  file.frames = {FixtureFrame{}, FixtureFrame{}};
+  std::vector<uint8_t> bytes = WriteFixture(file);
+  ASSERT_EQ(bytes.back(), 0x3B);
+  bytes.pop_back();
+  const CxImage image = LoadFrame(bytes, 1);
+  ASSERT_TRUE(image.IsValid()) << image.GetLastError();
+  EXPECT_EQ(image.GetNumFrames(), 2);
+}
+
+// --- encoding and reading back ---------------------------------------------------
+
+TEST(GifEncode, PaletteImagesComeBackPixelExact) {
+  const struct {
+    uint32_t width, height, bpp, paletteSize;
+  } cases[] = {{9, 5, 1, 2}, {13, 7, 4, 16}, {13, 7, 4, 5}, {33, 17, 8, 256}, {1, 1, 8, 3}, {31, 2, 8, 40}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.bpp) + " bits, " + std::to_string(c.paletteSize) + " colours");
+    CxImage source = MakePaletteImage(c.width, c.height, c.bpp, 5, c.paletteSize);
+    source.SetTransIndex(1);
+    source.SetFrameDelay(40);
+    const std::vector<uint8_t> bytes = EncodeToBytes(source, kFormatGif);
+    ASSERT_FALSE(bytes.empty());
+    EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 6), "GIF89a");
+    const CxImage back = LoadFrame(bytes, 0);
+    ASSERT_TRUE(back.IsValid()) << back.GetLastError();
+    std::string why;
+    EXPECT_TRUE(SamePixels(source, back, &why)) << why;
+    EXPECT_TRUE(SameIndices(source, back));
+    EXPECT_EQ(back.GetNumColors(), TableSizeFor(c.paletteSize));
+    EXPECT_EQ(back.GetTransIndex(), 1);
+    EXPECT_EQ(back.GetFrameDelay(), 40u);
+    EXPECT_EQ(back.GetNumFrames(), 1);
+    EXPECT_TRUE(SameAsQt(back, QtFirstFrame(bytes)));
+  }
+}
+
+TEST(GifEncode, TrueColourImageIsRefused) {
+  CxMemFile out;
+  EXPECT_FALSE(MakePlasma(8, 8).Encode(out, kFormatGif));
+  EXPECT_EQ(out.Size(), 0);
+}
+
+std::vector<CxImage> PaletteAnimation() {
+  std::vector<CxImage> frames;
+  frames.push_back(MakePaletteImage(12, 10, 8, 1, 256));
+  frames.push_back(MakePaletteImage(5, 4, 8, 2, 256));   // another palette
+  frames.push_back(MakePaletteImage(7, 3, 8, 1, 256));   // the first frame's palette
+  frames.push_back(MakePaletteImage(6, 6, 8, 3, 256));
+  frames[0].SetFrameDelay(7);
+  frames[1].SetOffset(9, 8);  // reaches beyond frame 0: widens the screen
+  frames[1].SetTransIndex(4);
+  frames[1].SetDisposalMethod(2);
+  frames[2].SetOffset(2, 1);
+  frames[2].SetFrameDelay(300);
+  frames[2].SetDisposalMethod(3);
+  frames[3].SetTransIndex(0);
+  frames[3].SetDisposalMethod(1);
+  return frames;
+}
+
+TEST(GifAnimation, FramesComeBackWithTheirFacts) {
+  for (const bool local : {false, true}) {
+    SCOPED_TRACE(local ? "local colour maps" : "global colour map");
+    std::vector<CxImage> frames = PaletteAnimation();
+    CxImageGIF codec;
+    codec.SetLoops(5);
+    codec.SetComment(std::string(300, 'k') + " end");
+    const std::vector<uint8_t> bytes = EncodeAnimation(codec, frames, local);
+    ASSERT_FALSE(bytes.empty()) << codec.GetLastError();
+    for (size_t i = 0; i < frames.size(); ++i) {
+      SCOPED_TRACE("frame " + std::to_string(i));
+      const CxImage& f = frames[i];
+      CxImageGIF back;
+      ASSERT_TRUE(DecodeFrame(bytes, static_cast<int32_t>(i), back)) << back.GetLastError();
+      EXPECT_EQ(back.GetNumFrames(), 4);
+      EXPECT_TRUE(SameIndices(f, back));
+      EXPECT_EQ(PaletteOf(back), PaletteOf(f));
+      EXPECT_EQ(back.GetXOffset(), f.GetXOffset());
+      EXPECT_EQ(back.GetYOffset(), f.GetYOffset());
+      EXPECT_EQ(back.GetFrameDelay(), f.GetFrameDelay());
+      EXPECT_EQ(back.GetTransIndex(), f.GetTransIndex());
+      EXPECT_EQ(back.GetTransColor(), f.GetTransColor());
+      EXPECT_EQ(back.GetDisposalMethod(), std::max(0, f.GetDisposalMethod()));
+      EXPECT_EQ(back.GetLoops(), 5);
+      EXPECT_EQ(back.GetComment(), codec.GetComment());
+    }
+    ImageHeader header;
+    ASSERT_TRUE(Probe(bytes, header));
+    EXPECT_EQ(header.width, 14u);
+    EXPECT_EQ(header.height, 12u);
+    EXPECT_EQ(QtFrameCount(bytes), 4);
+    // Frames on the first frame's palette share the global table.
+    EXPECT_EQ(LocalTableFlags(bytes),
+              local ? std::vector<bool>(4, true) : std::vector<bool>({false, true, false, true}));
+  }
+}
+
+TEST(GifAnimation, NoLoopExtensionOrCommentUnlessAsked) {
+  std::vector<CxImage> frames = PaletteAnimation();
+  CxImageGIF codec;
+  const std::vector<uint8_t> bytes = EncodeAnimation(codec, frames, false);
+  CxImageGIF back;
+  ASSERT_TRUE(DecodeFrame(bytes, 0, back));
+  EXPECT_EQ(back.GetLoops(), -1);
+  EXPECT_EQ(back.GetComment(), "");
+}
+
+TEST(GifAnimation, DisposalMethodFallsBackToTheCodecsThenZero) {
+  const struct {
+    int32_t frame, codec, written;
+  } cases[] = {{3, 2, 3}, {0, 2, 0}, {-1, 2, 2}, {-1, -1, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.frame) + " / " + std::to_string(c.codec));
+    std::vector<CxImage> frames{MakePaletteImage(4, 4, 4), MakePaletteImage(4, 4, 4)};
+    frames[1].SetDisposalMethod(c.frame);
+    CxImageGIF codec;
+    codec.SetDisposalMethod(c.codec);
+    CxImageGIF back;
+    ASSERT_TRUE(DecodeFrame(EncodeAnimation(codec, frames, false), 1, back));
+    EXPECT_EQ(back.GetDisposalMethod(), c.written);
+  }
+}
+
+TEST(GifAnimation, MixedDepthsKeepTheirPalettes) {
+  std::vector<CxImage> frames{MakePaletteImage(10, 6, 8, 1, 256), MakePaletteImage(7, 5, 4, 2, 16),
+                              MakePaletteImage(9, 3, 1, 3, 2), MakePaletteImage(8, 8, 4, 4, 8)};
+  CxImageGIF codec;
+  const std::vector<uint8_t> bytes = EncodeAnimation(codec, frames, true);
+  ASSERT_FALSE(bytes.empty());
+  for (size_t i = 0; i < frames.size(); ++i) {
+    SCOPED_TRACE("frame " + std::to_string(i));
+    const CxImage back = LoadFrame(bytes, static_cast<int32_t>(i));
+    ASSERT_TRUE(back.IsValid());
+    EXPECT_EQ(back.GetBpp(), frames[i].GetBpp());
+    EXPECT_EQ(PaletteOf(back), PaletteOf(frames[i]));
+    EXPECT_TRUE(SameIndices(frames[i], back));
+  }
+}
+
+// Peak signal-to-noise ratio over the pixels the mask leaves opaque.
+double OpaquePsnr(const CxImage& a, const CxImage& b, const std::vector<bool>& clear) {
+  double sum = 0;
+  size_t n = 0;
+  for (uint32_t y = 0; y < a.GetHeight(); ++y)
+    for (uint32_t x = 0; x < a.GetWidth(); ++x) {
+      if (clear[y * a.GetWidth() + x]) continue;
+      const RgbQuad p = a.GetPixelColor(x, y), q = b.GetPixelColor(x, y);
+      const double dr = p.rgbRed - q.rgbRed, dg = p.rgbGreen - q.rgbGreen, db = p.rgbBlue - q.rgbBlue;
+      sum += dr * dr + dg * dg + db * db;
+      n += 3;
+    }
+  return n && sum > 0 ? 10.0 * std::log10(255.0 * 255.0 * n / sum) : 99.0;
+}
+
+TEST(GifAnimation, TrueColourFramesAreQuantisedWithTransparencyKept) {
+  for (const bool local : {false, true}) {
+    SCOPED_TRACE(local ? "a palette per frame" : "one shared palette");
+    std::vector<CxImage> frames{MakePlasma(24, 18, 1), MakePlasma(24, 18, 2), MakePlasma(16, 10, 3)};
+    std::vector<std::vector<bool>> clear(3);
+    // Frame 0: an alpha plane with a clear square.
+    frames[0].AlphaCreate();
+    clear[0].assign(24 * 18, false);
+    for (uint32_t y = 4; y < 9; ++y)
+      for (uint32_t x = 5; x < 12; ++x) {
+        frames[0].AlphaScanLine(y)[x] = static_cast<uint8_t>(x % 2 ? 0 : 127);
+        clear[0][y * 24 + x] = true;
+      }
+    // Frame 1: a transparent colour, painted on a stripe.
+    const RgbQuad key{10, 200, 30, 0};
+    frames[1].SetTransIndex(0);
+    frames[1].SetTransColor(key);
+    clear[1].assign(24 * 18, false);
+    for (uint32_t x = 0; x < 24; ++x) {
+      frames[1].SetPixelColor(x, 7, key);
+      clear[1][7 * 24 + x] = true;
+    }
+    // Frame 2: opaque.
+    clear[2].assign(16 * 10, false);
+    frames[2].SetFrameDelay(12);
+
+    CxImageGIF codec;
+    const std::vector<uint8_t> bytes = EncodeAnimation(codec, frames, local);
+    ASSERT_FALSE(bytes.empty()) << codec.GetLastError();
+    std::vector<std::vector<RgbQuad>> palettes;
+    for (size_t i = 0; i < frames.size(); ++i) {
+      SCOPED_TRACE("frame " + std::to_string(i));
+      const CxImage back = LoadFrame(bytes, static_cast<int32_t>(i));
+      ASSERT_TRUE(back.IsValid());
+      EXPECT_EQ(back.GetBpp(), 8u);
+      EXPECT_EQ(back.GetFrameDelay(), frames[i].GetFrameDelay());
+      EXPECT_GT(OpaquePsnr(frames[i], back, clear[i]), 22.0);
+      const bool anyClear = i < 2;
+      ASSERT_EQ(back.GetTransIndex() >= 0, anyClear);
+      for (uint32_t y = 0; y < back.GetHeight(); ++y)
+        for (uint32_t x = 0; x < back.GetWidth(); ++x)
+          ASSERT_EQ(back.GetPixelIndex(x, y) == back.GetTransIndex(), clear[i][y * back.GetWidth() + x])
+              << x << "," << y;
+      if (i == 1) {
+        EXPECT_EQ(back.GetTransColor(), key);
+      }
+      palettes.push_back(PaletteOf(back));
+    }
+    // One palette for all; only the transparent entry shows each frame's colour.
+    if (!local) {
+      const auto reserved = static_cast<size_t>(LoadFrame(bytes, 0).GetTransIndex());
+      for (std::vector<RgbQuad>& p : palettes) p.at(reserved) = RgbQuad{};
+      EXPECT_EQ(palettes[1], palettes[0]);
+      EXPECT_EQ(palettes[2], palettes[0]);
+    }
+  }
+}
+
+TEST(GifAnimation, MemoryAndFileStreamsGetTheSameBytes) {
+  std::vector<CxImage> frames = PaletteAnimation();
+  std::vector<CxImage*> table;
+  for (CxImage& f : frames) table.push_back(&f);
+  CxImageGIF codec;
+  codec.SetLoops(0);
+  codec.SetComment("same");
+  CxMemFile mem;
+  ASSERT_TRUE(codec.Encode(mem, table.data(), 4, false));
+  TempDir dir;
+  const std::string path = dir.File("out.gif");
+  {
+    CxIOFile file;
+    ASSERT_TRUE(file.Open(path, "wb"));
+    ASSERT_TRUE(codec.Encode(file, table.data(), 4, false));
+  }
+  EXPECT_EQ(ReadFileBytes(path), mem.TakeBuffer());
+}
+
+TEST(GifAnimation, FrameTablesItCannotWriteFailCleanly) {
+  std::vector<CxImage> many(513, MakePaletteImage(1, 1, 1));
+  std::vector<CxImage*> table;
+  for (CxImage& f : many) table.push_back(&f);
+  CxImage empty;
+  CxImage offscreen = MakePaletteImage(2, 2, 4);
+  offscreen.SetOffset(-1, 0);
+  CxImage wide = MakePaletteImage(2, 2, 4);
+  wide.SetOffset(65534, 0);
+  CxImage* const emptyTable[] = {table[0], &empty};
+  CxImage* const offscreenTable[] = {&offscreen};
+  CxImage* const wideTable[] = {&wide};
+  CxImage* const nullTable[] = {table[0], nullptr};
+  const struct {
+    const char* name;
+    CxImage* const* frames;
+    int count;
+  } cases[] = {{"513 frames", table.data(), 513}, {"no frames", table.data(), 0},
+               {"an empty frame", emptyTable, 2},  {"a missing frame", nullTable, 2},
+               {"a negative offset", offscreenTable, 1}, {"beyond 65535", wideTable, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CxImageGIF codec;
+    CxMemFile out;
+    EXPECT_FALSE(codec.Encode(out, c.frames, c.count, false));
+    EXPECT_FALSE(codec.GetLastError().empty());
+  }
+  CxImageGIF codec;
+  CxMemFile out;
+  ASSERT_TRUE(codec.Encode(out, table.data(), 512, false));
+  const std::vector<uint8_t> bytes = out.TakeBuffer();
+  EXPECT_EQ(LoadFrame(bytes, 511).GetNumFrames(), 512);
+}
+
+// --- bad input -------------------------------------------------------------------------
+
+// The animation fixture with the data sub-blocks of its only frame set to all
+// ones: LZW codes that name table entries not yet defined.
+std::vector<uint8_t> BadLzwCodes() {
+  FixtureFile file;
+  file.globalBits = 2;
+  file.frames = {FixtureFrame{}};
+  std::vector<uint8_t> bytes = WriteFixture(file);
+  size_t at = 13 + 12 + 10 + 1;  // header, screen, table, image descriptor, code size
+  EXPECT_EQ(bytes[13 + 12], 0x2C);
+  while (at < bytes.size() && bytes[at] != 0) {
+    std::fill_n(bytes.begin() + static_cast<long>(at) + 1, bytes[at], 0xFF);
+    at += bytes[at] + 1u;
+  }
+  return bytes;
+}
+
+// A tiny file whose only frame claims 65535 x 65535 pixels.
+std::vector<uint8_t> HugeFrameClaim() {
+  std::vector<uint8_t> bytes = {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0,
+                                0, 0, 0, 255, 255, 255,
+                                0x2C, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0, 2, 2, 0x44, 0x01, 0, 0x3B};
+  return bytes;
+}
+
+TEST(GifBadInput, FailsCleanly) {
+  const std::vector<uint8_t> animation = WriteFixture(AnimationFixture());
+  std::vector<std::pair<NamedBytes, int32_t>> cases;
+  for (NamedBytes& v : TruncatedVariants(animation, 13 + 768)) cases.push_back({std::move(v), 0});
+  cases.push_back({{"frame index past the last", animation}, 5});
+  cases.push_back({{"negative frame index", animation}, -1});
+  cases.push_back({{"a frame claiming 65535 x 65535", HugeFrameClaim()}, 0});
+  cases.push_back({{"LZW codes not yet defined", BadLzwCodes()}, 0});
+  cases.push_back({{"trailer only", {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0, 0, 0, 0x3B}}, 0});
+  for (const auto& [named, frame] : cases) {
+    SCOPED_TRACE(named.first);
+    EXPECT_TRUE(DecodeFailsCleanly(named.second, kFormatGif, frame));
+    CxImageGIF gif;
+    EXPECT_FALSE(DecodeFrame(named.second, frame, gif));
+    EXPECT_FALSE(gif.IsValid());
+  }
+  for (const NamedBytes& v : TruncatedVariants(animation, 13 + 768)) {
+    ImageHeader header;
+    EXPECT_FALSE(Probe(v.second, header)) << v.first;
+  }
+}
+
+TEST(GifBadInput, BitFlipsNeverCrash) {
+  DecodeSurvivesBitFlips(WriteFixture(AnimationFixture()), kFormatGif, 500, 1234);
+}
+
+TEST(GifBadInput, TenThousandOnePixelFramesAreCountedAndReachable) {
+  FixtureFile file;
+  file.width = file.height = 1;
+  file.globalBits = 1;
+  FixtureFrame pixel;
+  pixel.width = pixel.height = 1;
+  pixel.control = true;
+  for (int i = 0; i < 10000; ++i) {
+    pixel.delay = i % 100;
+    file.frames.push_back(pixel);
+  }
+  const std::vector<uint8_t> bytes = WriteFixture(file);
+  ImageHeader header;
+  ASSERT_TRUE(Probe(bytes, header));
+  EXPECT_EQ(header.numFrames, 10000);
+  for (const int32_t i : {5000, 5001, 9999}) {
+    const CxImage frame = LoadFrame(bytes, i);
+    ASSERT_TRUE(frame.IsValid());
+    EXPECT_EQ(frame.GetNumFrames(), 10000);
+    EXPECT_EQ(frame.GetFrameDelay(), static_cast<uint32_t>(i % 100));
+    EXPECT_EQ(frame.GetPixelIndex(0, 0), FixtureIndex(i, 0, 0, 2));
+  }
+}
+
+}  // namespace

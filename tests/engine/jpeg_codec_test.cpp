@@ -1,1 +1,523 @@
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <jpeglib.h>
+
+#include <QImage>
+
+#include "bad_input.h"
+#include "cx_image.h"
+#include "failing_stream.h"
+#include "jpeg_codec.h"
+#include "pixel_limit.h"
+#include "temp_dir.h"
+#include "test_images.h"
+
+namespace {
+
+// Interleaved samples for libjpeg: 1 (grey), 3 (RGB) or 4 (CMYK) components.
+struct Samples {
+  uint32_t width = 0;
+  uint32_t height = 0;
+  int components = 3;
+  std::vector<JSAMPLE> data;
+};
+
+struct JpegOptions {
+  J_COLOR_SPACE space = JCS_YCbCr;  // colour space stored in the file
+  bool adobe = true;                // Adobe marker on CMYK and YCCK files
+  bool progressive = false;
+  int restartRows = 0;
+  int quality = 95;
+  int bigMarkers = 0;  // APP1 markers of 65000 bytes before the image
+};
+
+// Writes a file with libjpeg directly, as other programs do.
+std::vector<uint8_t> WriteJpegFile(const Samples& s, const JpegOptions& o) {
+  jpeg_compress_struct c;
+  jpeg_error_mgr err;
+  c.err = jpeg_std_error(&err);
+  jpeg_create_compress(&c);
+  unsigned char* out = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&c, &out, &size);
+  c.image_width = s.width;
+  c.image_height = s.height;
+  c.input_components = s.components;
+  c.in_color_space = s.components == 1 ? JCS_GRAYSCALE : s.components == 3 ? JCS_RGB : JCS_CMYK;
+  jpeg_set_defaults(&c);
+  jpeg_set_colorspace(&c, o.space);
+  if (!o.adobe) c.write_Adobe_marker = FALSE;
+  jpeg_set_quality(&c, o.quality, TRUE);
+  if (o.progressive) jpeg_simple_progression(&c);
+  c.restart_in_rows = o.restartRows;
+  jpeg_start_compress(&c, TRUE);
+  const std::vector<JOCTET> marker(65000, 0x5A);
+  for (int i = 0; i < o.bigMarkers; ++i)
+    jpeg_write_marker(&c, JPEG_APP0 + 1, marker.data(), static_cast<unsigned>(marker.size()));
+  while (c.next_scanline < c.image_height) {
+    auto* row = const_cast<JSAMPLE*>(s.data.data() +
+                                     static_cast<size_t>(c.next_scanline) * s.width * s.components);
+    jpeg_write_scanlines(&c, &row, 1);
+  }
+  jpeg_finish_compress(&c);
+  std::vector<uint8_t> bytes(out, out + size);
+  std::free(out);
+  jpeg_destroy_compress(&c);
+  return bytes;
+}
+
+// Four flat quadrants, split off the 8-pixel block grid. In CMYK the last
+// one is grey made of black ink alone.
+constexpr uint32_t kW = 48, kH = 40;
+const uint8_t kQuadRgb[4][3] = {{220, 30, 30}, {30, 200, 40}, {40, 50, 210}, {128, 128, 128}};
+const uint8_t kQuadGrey[4] = {40, 100, 170, 230};
+int Quadrant(uint32_t x, uint32_t y) { return (x >= kW / 2 ? 1 : 0) + (y >= kH / 2 ? 2 : 0); }
+
+// invertCmyk: store CMYK as Adobe applications do, 255 meaning no ink.
+Samples QuadrantSamples(int components, bool invertCmyk = true) {
+  Samples s{kW, kH, components, {}};
+  for (uint32_t y = 0; y < kH; ++y)
+    for (uint32_t x = 0; x < kW; ++x) {
+      const int q = Quadrant(x, y);
+      if (components == 1) {
+        s.data.push_back(kQuadGrey[q]);
+      } else if (components == 3) {
+        s.data.insert(s.data.end(), kQuadRgb[q], kQuadRgb[q] + 3);
+      } else {
+        // Inverted: C' = R, M' = G, Y' = B with no black; the grey uses K' = 128.
+        const uint8_t inv[4] = {
+            q == 3 ? uint8_t{255} : kQuadRgb[q][0], q == 3 ? uint8_t{255} : kQuadRgb[q][1],
+            q == 3 ? uint8_t{255} : kQuadRgb[q][2], q == 3 ? uint8_t{128} : uint8_t{255}};
+        for (uint8_t v : inv) s.data.push_back(invertCmyk ? v : static_cast<uint8_t>(255 - v));
+      }
+    }
+  return s;
+}
+
+Samples ImageSamples(const CxImage& image) {
+  Samples s{image.GetWidth(), image.GetHeight(), 3, {}};
+  for (uint32_t y = 0; y < s.height; ++y)
+    for (uint32_t x = 0; x < s.width; ++x) {
+      const RgbQuad c = image.GetPixelColor(x, y);
+      s.data.insert(s.data.end(), {c.rgbRed, c.rgbGreen, c.rgbBlue});
+    }
+  return s;
+}
+
+bool HasMarker(const std::vector<uint8_t>& bytes, uint8_t lo, uint8_t hi) {
+  for (size_t i = 0; i + 1 < bytes.size(); ++i)
+    if (bytes[i] == 0xFF && bytes[i + 1] >= lo && bytes[i + 1] <= hi) return true;
+  return false;
+}
+
+size_t FindMarker(const std::vector<uint8_t>& bytes, uint8_t code, bool last = false) {
+  size_t found = std::string::npos;
+  for (size_t i = 0; i + 1 < bytes.size(); ++i)
+    if (bytes[i] == 0xFF && bytes[i + 1] == code) {
+      found = i;
+      if (!last) break;
+    }
+  return found;
+}
+
+CxImage Decode(const std::vector<uint8_t>& bytes) {
+  CxImage img;
+  img.Decode(bytes.data(), bytes.size(), kFormatJpeg);
+  return img;
+}
+
+// Largest colour difference from Qt's decoder of the same bytes.
+int DifferenceFromQt(const CxImage& ours, const std::vector<uint8_t>& bytes) {
+  const QImage ref = QImage::fromData(bytes.data(), static_cast<int>(bytes.size()), "JPEG")
+                         .convertToFormat(QImage::Format_RGB32);
+  if (ref.width() != static_cast<int>(ours.GetWidth()) ||
+      ref.height() != static_cast<int>(ours.GetHeight()))
+    return 255;
+  int worst = 0;
+  for (uint32_t y = 0; y < ours.GetHeight(); ++y)
+    for (uint32_t x = 0; x < ours.GetWidth(); ++x) {
+      const RgbQuad c = ours.GetPixelColor(x, y);
+      const QRgb q = ref.pixel(static_cast<int>(x), static_cast<int>(y));
+      worst = std::max({worst, std::abs(c.rgbRed - qRed(q)), std::abs(c.rgbGreen - qGreen(q)),
+                        std::abs(c.rgbBlue - qBlue(q))});
+    }
+  return worst;
+}
+
+class PixelLimitGuard {
+ public:
+  explicit PixelLimitGuard(uint64_t limit) : m_saved(GetPixelLimit()) { SetPixelLimit(limit); }
+  ~PixelLimitGuard() { SetPixelLimit(m_saved); }
+
+ private:
+  uint64_t m_saved;
+};
+
+}  // namespace
+
+TEST(JpegDecode, ReadsWhatOtherEncodersWrite) {
+  struct Case {
+    const char* name;
+    int components;
+    JpegOptions options;
+    bool qtReference;  // Qt reads every CMYK file as Adobe-inverted
+  };
+  const Case cases[] = {
+      {"baseline YCbCr", 3, {}, true},
+      {"progressive YCbCr", 3, {.progressive = true}, true},
+      {"RGB colour space", 3, {.space = JCS_RGB}, true},
+      {"restart markers", 3, {.restartRows = 1}, true},
+      {"grey", 1, {.space = JCS_GRAYSCALE}, true},
+      {"progressive grey", 1, {.space = JCS_GRAYSCALE, .progressive = true}, true},
+      {"Adobe CMYK", 4, {.space = JCS_CMYK}, true},
+      {"Adobe YCCK", 4, {.space = JCS_YCCK}, true},
+      {"progressive Adobe YCCK", 4, {.space = JCS_YCCK, .progressive = true}, true},
+      {"plain CMYK", 4, {.space = JCS_CMYK, .adobe = false}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<uint8_t> bytes =
+        WriteJpegFile(QuadrantSamples(c.components, c.options.adobe), c.options);
+    ASSERT_EQ(HasMarker(bytes, 0xC2, 0xC2), c.options.progressive);
+    ASSERT_EQ(HasMarker(bytes, 0xD0, 0xD7), c.options.restartRows > 0);
+    const CxImage img = Decode(bytes);
+    ASSERT_TRUE(img.IsValid()) << img.GetLastError();
+    EXPECT_EQ(img.GetWidth(), kW);
+    EXPECT_EQ(img.GetHeight(), kH);
+    EXPECT_EQ(img.GetType(), static_cast<uint32_t>(kFormatJpeg));
+    EXPECT_FALSE(img.AlphaIsValid());
+    if (c.components == 1) {
+      EXPECT_EQ(img.GetBpp(), 8u);
+      ASSERT_EQ(img.GetNumColors(), 256u);
+      EXPECT_EQ(img.GetPaletteColor(77), (RgbQuad{77, 77, 77, 0}));
+    } else {
+      EXPECT_EQ(img.GetBpp(), 24u);
+    }
+    for (uint32_t y : {5u, kH - 6}) {
+      for (uint32_t x : {6u, kW - 7}) {
+        const int q = Quadrant(x, y);
+        const RgbQuad px = img.GetPixelColor(x, y);
+        const uint8_t r = c.components == 1 ? kQuadGrey[q] : kQuadRgb[q][0];
+        const uint8_t g = c.components == 1 ? kQuadGrey[q] : kQuadRgb[q][1];
+        const uint8_t b = c.components == 1 ? kQuadGrey[q] : kQuadRgb[q][2];
+        EXPECT_NEAR(px.rgbRed, r, 6) << x << "," << y;
+        EXPECT_NEAR(px.rgbGreen, g, 6) << x << "," << y;
+        EXPECT_NEAR(px.rgbBlue, b, 6) << x << "," << y;
+      }
+    }
+    if (c.qtReference) {
+      EXPECT_LE(DifferenceFromQt(img, bytes), 1);
+    }
+  }
+}
+
+TEST(JpegDecode, ShrinkOnLoadPicksTheSmallestScaleThatCovers) {
+  const CxImage plasma = MakePlasma(200, 120, 3);
+  struct Source {
+    const char* name;
+    std::vector<uint8_t> bytes;
+  };
+  const Source sources[] = {
+      {"baseline", EncodeToBytes(plasma, kFormatJpeg)},
+      {"progressive", WriteJpegFile(ImageSamples(plasma), {.progressive = true})},
+  };
+  struct Case {
+    uint32_t minW, minH, w, h;
+  };
+  // Scales n/8 of 200 x 120 give 25 x 15, 50 x 30, ... 175 x 105.
+  const Case cases[] = {{0, 0, 200, 120},   {25, 15, 25, 15},    {26, 1, 50, 30},
+                        {1, 16, 50, 30},    {100, 0, 100, 60},   {0, 61, 125, 75},
+                        {176, 0, 200, 120}, {400, 400, 200, 120}};
+  for (const Source& s : sources) {
+    ASSERT_FALSE(s.bytes.empty());
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(s.name) + " min " + std::to_string(c.minW) + "x" +
+                   std::to_string(c.minH));
+      CxImage img;
+      img.SetDecodeMinSize(c.minW, c.minH);
+      ASSERT_TRUE(img.Decode(s.bytes.data(), s.bytes.size(), kFormatJpeg)) << img.GetLastError();
+      EXPECT_EQ(img.GetWidth(), c.w);
+      EXPECT_EQ(img.GetHeight(), c.h);
+      EXPECT_EQ(img.GetOriginalWidth(), 200u);
+      EXPECT_EQ(img.GetOriginalHeight(), 120u);
+    }
+  }
+  // At 1/8 each pixel is the mean of an 8 x 8 block of the full image.
+  const CxImage full = Decode(sources[0].bytes);
+  CxImage eighth;
+  eighth.SetDecodeMinSize(1, 1);
+  ASSERT_TRUE(eighth.Decode(sources[0].bytes.data(), sources[0].bytes.size(), kFormatJpeg));
+  ASSERT_EQ(eighth.GetWidth(), 25u);
+  int worst = 0;
+  for (uint32_t by = 0; by < eighth.GetHeight(); ++by)
+    for (uint32_t bx = 0; bx < eighth.GetWidth(); ++bx) {
+      int sum[3] = {};
+      for (uint32_t y = 0; y < 8; ++y)
+        for (uint32_t x = 0; x < 8; ++x) {
+          const RgbQuad p = full.GetPixelColor(bx * 8 + x, by * 8 + y);
+          sum[0] += p.rgbRed, sum[1] += p.rgbGreen, sum[2] += p.rgbBlue;
+        }
+      const RgbQuad e = eighth.GetPixelColor(bx, by);
+      worst = std::max({worst, std::abs(e.rgbRed - sum[0] / 64), std::abs(e.rgbGreen - sum[1] / 64),
+                        std::abs(e.rgbBlue - sum[2] / 64)});
+    }
+  EXPECT_LE(worst, 12);
+}
+
+TEST(JpegEncode, QualityTradesSizeForFidelity) {
+  const CxImage plasma = MakePlasma(512, 384, 5);
+  struct Case {
+    uint8_t quality;
+    double minPsnr;
+  };
+  const Case cases[] = {{0, 15.0}, {30, 28.0}, {90, 32.0}, {100, 36.0}};
+  size_t lastSize = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.quality));
+    CxImage src = plasma;
+    src.SetJpegQuality(c.quality);
+    const std::vector<uint8_t> bytes = EncodeToBytes(src, kFormatJpeg);
+    ASSERT_FALSE(bytes.empty());
+    EXPECT_GT(bytes.size(), lastSize);
+    lastSize = bytes.size();
+    const CxImage back = Decode(bytes);
+    ASSERT_TRUE(back.IsValid()) << back.GetLastError();
+    EXPECT_EQ(back.GetBpp(), 24u);
+    EXPECT_GE(Psnr(plasma, back), c.minPsnr);
+    EXPECT_LE(DifferenceFromQt(back, bytes), 1);
+  }
+}
+
+TEST(JpegEncode, PaletteImagesBecomeGreyOrColourJpeg) {
+  // 16 x 16 flat blocks; their centres lie away from the chroma smear that
+  // subsampling leaves along the edges.
+  constexpr uint32_t kBlock = 16;
+  auto blocks = [](uint32_t bpp, const std::vector<RgbQuad>& palette) {
+    CxImage img;
+    img.Create(4 * kBlock, 3 * kBlock, bpp);
+    img.SetPalette(palette.data(), static_cast<uint32_t>(palette.size()));
+    for (uint32_t y = 0; y < img.GetHeight(); ++y)
+      for (uint32_t x = 0; x < img.GetWidth(); ++x)
+        img.SetPixelIndex(x, y,
+                          static_cast<uint8_t>((x / kBlock + 5 * (y / kBlock)) % palette.size()));
+    return img;
+  };
+  std::vector<RgbQuad> reversedGrey, colours;
+  for (int i = 0; i < 256; ++i) {
+    const auto v = static_cast<uint8_t>(255 - i);
+    reversedGrey.push_back({v, v, v, 0});
+  }
+  for (int i = 0; i < 16; ++i)
+    colours.push_back({static_cast<uint8_t>(i * 16), static_cast<uint8_t>(255 - i * 9),
+                       static_cast<uint8_t>(i * 40 % 256), 0});
+  struct Case {
+    const char* name;
+    CxImage image;
+    uint32_t bpp;  // of the decoded file: 8 is a single-channel JPEG
+  };
+  const Case cases[] = {
+      {"8-bit reversed grey palette", blocks(8, reversedGrey), 8},
+      {"4-bit grey",
+       blocks(4, {{0, 0, 0, 0}, {90, 90, 90, 0}, {200, 200, 200, 0}, {255, 255, 255, 0}}), 8},
+      {"1-bit grey", blocks(1, {{30, 30, 30, 0}, {220, 220, 220, 0}}), 8},
+      {"8-bit colour", blocks(8, colours), 24},
+      {"4-bit colour", blocks(4, colours), 24},
+      {"1-bit colour", blocks(1, {{0, 0, 255, 0}, {255, 255, 0, 0}}), 24},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const CxImage back = RoundTrip(c.image, kFormatJpeg);
+    ASSERT_TRUE(back.IsValid()) << back.GetLastError();
+    EXPECT_EQ(back.GetBpp(), c.bpp);
+    for (uint32_t y = kBlock / 2; y < back.GetHeight(); y += kBlock)
+      for (uint32_t x = kBlock / 2; x < back.GetWidth(); x += kBlock) {
+        const RgbQuad want = c.image.GetPixelColor(x, y), got = back.GetPixelColor(x, y);
+        EXPECT_NEAR(got.rgbRed, want.rgbRed, 6) << x << "," << y;
+        EXPECT_NEAR(got.rgbGreen, want.rgbGreen, 6) << x << "," << y;
+        EXPECT_NEAR(got.rgbBlue, want.rgbBlue, 6) << x << "," << y;
+      }
+  }
+}
+
+TEST(JpegEncode, AlphaIsDropped) {
+  CxImage plain = MakePlasma(40, 30);
+  CxImage withAlpha = plain;
+  ASSERT_TRUE(withAlpha.AlphaCreate());
+  for (uint32_t y = 0; y < 30; ++y)
+    std::memset(withAlpha.AlphaScanLine(y), static_cast<int>(y * 8), 40);
+  EXPECT_EQ(EncodeToBytes(withAlpha, kFormatJpeg), EncodeToBytes(plain, kFormatJpeg));
+  EXPECT_FALSE(RoundTrip(withAlpha, kFormatJpeg).AlphaIsValid());
+}
+
+TEST(JpegCodec, KeepsTheIccProfile) {
+  // Larger than one APP2 marker holds, so it is split and joined again.
+  std::vector<uint8_t> profile(150000);
+  std::mt19937 rng(7);
+  for (uint8_t& b : profile) b = static_cast<uint8_t>(rng());
+  for (CxImage img : {MakePlasma(32, 24), MakeGreyImage(32, 24)}) {
+    EXPECT_TRUE(RoundTrip(img, kFormatJpeg).GetIccProfile().empty());
+    img.SetIccProfile(profile);
+    const CxImage back = RoundTrip(img, kFormatJpeg);
+    ASSERT_TRUE(back.IsValid());
+    EXPECT_EQ(back.GetIccProfile(), profile);
+  }
+}
+
+TEST(JpegCodec, ReadsAndWritesFilesInChunks) {
+  // Big markers make the reader skip more than its buffer holds.
+  TempDir dir;
+  const Samples samples = ImageSamples(MakePlasma(600, 400, 9));
+  const std::vector<uint8_t> plain = WriteJpegFile(samples, {});
+  const std::vector<uint8_t> marked = WriteJpegFile(samples, {.bigMarkers = 3});
+  ASSERT_GT(marked.size(), plain.size() + 195000);
+  ASSERT_TRUE(WriteFileBytes(dir.File("marked.jpg"), marked));
+  const CxImage reference = Decode(plain);
+  CxImage fromFile;
+  ASSERT_TRUE(fromFile.Load(dir.File("marked.jpg"), kFormatJpeg)) << fromFile.GetLastError();
+  EXPECT_TRUE(SamePixels(fromFile, reference));
+  EXPECT_TRUE(SamePixels(Decode(marked), reference));
+
+  ASSERT_TRUE(reference.Save(dir.File("again.jpg"), kFormatJpeg));
+  EXPECT_GT(ReadFileBytes(dir.File("again.jpg")).size(), 64u * 1024);
+  CxImage again;
+  ASSERT_TRUE(again.Load(dir.File("again.jpg"), 0));
+  EXPECT_EQ(again.GetType(), static_cast<uint32_t>(kFormatJpeg));
+  EXPECT_GE(Psnr(reference, again), 32.0);
+}
+
+TEST(JpegEncode, FailsWhenTheStreamRefusesBytes) {
+  const CxImage img = MakePlasma(300, 200);
+  const size_t full = EncodeToBytes(img, kFormatJpeg).size();
+  for (size_t capacity : {size_t{0}, size_t{100}, full / 2, full - 1}) {
+    FailingStream out(capacity);
+    EXPECT_FALSE(EncodeJpeg(out, img)) << capacity;
+  }
+  FailingStream roomy(full);
+  EXPECT_TRUE(EncodeJpeg(roomy, img));
+}
+
+TEST(JpegCodec, ProbeReadsOnlyTheHeader) {
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    uint32_t bpp;
+  };
+  const Case cases[] = {
+      {"colour", WriteJpegFile(QuadrantSamples(3), {}), 24},
+      {"grey", WriteJpegFile(QuadrantSamples(1), {.space = JCS_GRAYSCALE}), 8},
+      {"CMYK", WriteJpegFile(QuadrantSamples(4), {.space = JCS_CMYK}), 24},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Cut inside the pixel data: decoding fails, the header is still whole.
+    const std::vector<uint8_t> cut(c.bytes.begin(),
+                                   c.bytes.begin() + FindMarker(c.bytes, 0xDA) + 20);
+    EXPECT_TRUE(DecodeFailsCleanly(cut, kFormatJpeg));
+    CxMemFile in(cut.data(), cut.size());
+    ImageHeader header;
+    ASSERT_TRUE(ProbeJpeg(in, header));
+    EXPECT_EQ(header.width, kW);
+    EXPECT_EQ(header.height, kH);
+    EXPECT_EQ(header.bpp, c.bpp);
+    EXPECT_EQ(header.numFrames, 1);
+  }
+  const uint8_t junk[] = {0xFF, 0xD8, 0xFF, 0xD9};
+  CxMemFile in(junk, sizeof junk);
+  ImageHeader header;
+  EXPECT_FALSE(ProbeJpeg(in, header));
+}
+
+TEST(JpegCodec, SniffsTheStartOfImageMarker) {
+  const uint8_t jpeg[] = {0xFF, 0xD8, 0xFF, 0xE0};
+  const uint8_t other[] = {0xFF, 0xD8, 0x00, 0xE0};
+  EXPECT_TRUE(SniffJpeg(jpeg, 3));
+  EXPECT_FALSE(SniffJpeg(jpeg, 2));
+  EXPECT_FALSE(SniffJpeg(other, 4));
+}
+
+TEST(JpegDecode, BadInputsFailCleanly) {
+  const std::vector<uint8_t> baseline = WriteJpegFile(QuadrantSamples(3), {});
+  const std::vector<uint8_t> progressive = WriteJpegFile(QuadrantSamples(3), {.progressive = true});
+  std::vector<NamedBytes> inputs;
+  for (const auto* valid : {&baseline, &progressive})
+    for (NamedBytes& v : TruncatedVariants(*valid, FindMarker(*valid, 0xDA)))
+      inputs.emplace_back((valid == &baseline ? "baseline " : "progressive ") + v.first,
+                          std::move(v.second));
+  // The frame header (SOF0): FF C0, length, precision, height, width, components.
+  const size_t sof = FindMarker(baseline, 0xC0);
+  auto patched = [&](size_t offset, std::vector<uint8_t> bytes) {
+    std::vector<uint8_t> out = baseline;
+    std::copy(bytes.begin(), bytes.end(), out.begin() + static_cast<std::ptrdiff_t>(sof + offset));
+    return out;
+  };
+  const std::vector<uint8_t> huge = patched(5, {0xEA, 0x60, 0xEA, 0x60});
+  inputs.emplace_back("60000 x 60000", huge);
+  inputs.emplace_back("height 0", patched(5, {0x00, 0x00}));
+  inputs.emplace_back("width 0", patched(7, {0x00, 0x00}));
+  inputs.emplace_back("12-bit precision", patched(4, {12}));
+  inputs.emplace_back("no components", patched(9, {0}));
+  inputs.emplace_back("bad sampling factors", patched(11, {0x55}));
+  const size_t dht = FindMarker(baseline, 0xC4);
+  std::vector<uint8_t> badTable = baseline;
+  std::fill(badTable.begin() + static_cast<std::ptrdiff_t>(dht + 5),
+            badTable.begin() + static_cast<std::ptrdiff_t>(dht + 21), 0xFF);
+  inputs.emplace_back("Huffman code counts overflow", std::move(badTable));
+  inputs.emplace_back("end right after start", std::vector<uint8_t>{0xFF, 0xD8, 0xFF, 0xD9});
+  for (const NamedBytes& in : inputs)
+    EXPECT_TRUE(DecodeFailsCleanly(in.second, kFormatJpeg)) << in.first;
+
+  // The size check is ours, before anything is allocated.
+  CxImage img;
+  EXPECT_FALSE(img.Decode(huge.data(), huge.size(), kFormatJpeg));
+  EXPECT_NE(img.GetLastError().find("size"), std::string::npos) << img.GetLastError();
+  {
+    const PixelLimitGuard limit(kW * kH - 1);
+    EXPECT_TRUE(DecodeFailsCleanly(baseline, kFormatJpeg));
+    img.SetDecodeMinSize(1, 1);  // the limit applies to the size in the file
+    EXPECT_FALSE(img.Decode(baseline.data(), baseline.size(), kFormatJpeg));
+  }
+  EXPECT_TRUE(img.Decode(baseline.data(), baseline.size(), kFormatJpeg));
+}
+
+TEST(JpegDecode, StopsAfterTooManyProgressiveScans) {
+  // Repeating the last scan is bogus but tolerated by libjpeg, and each
+  // repetition costs a pass over the coefficients.
+  const std::vector<uint8_t> valid =
+      WriteJpegFile(ImageSamples(MakePlasma(64, 64)), {.progressive = true});
+  const size_t lastScan = FindMarker(valid, 0xDA, true);
+  const size_t end = valid.size() - 2;  // the EOI marker
+  auto repeated = [&](int copies) {
+    std::vector<uint8_t> out(valid.begin(), valid.begin() + static_cast<std::ptrdiff_t>(end));
+    for (int i = 0; i < copies; ++i)
+      out.insert(out.end(), valid.begin() + static_cast<std::ptrdiff_t>(lastScan),
+                 valid.begin() + static_cast<std::ptrdiff_t>(end));
+    out.insert(out.end(), {0xFF, 0xD9});
+    return out;
+  };
+  const std::vector<uint8_t> few = repeated(10);
+  CxImage img;
+  EXPECT_TRUE(img.Decode(few.data(), few.size(), kFormatJpeg)) << img.GetLastError();
+  const std::vector<uint8_t> many = repeated(1200);
+  EXPECT_TRUE(DecodeFailsCleanly(many, kFormatJpeg));
+  EXPECT_FALSE(img.Decode(many.data(), many.size(), kFormatJpeg));
+  EXPECT_NE(img.GetLastError().find("scans"), std::string::npos) << img.GetLastError();
+}
+
+TEST(JpegDecode, SurvivesBitFlips) {
+  DecodeSurvivesBitFlips(WriteJpegFile(QuadrantSamples(3), {.restartRows = 1}), kFormatJpeg, 200,
+                         11);
+  DecodeSurvivesBitFlips(WriteJpegFile(QuadrantSamples(3), {.progressive = true}), kFormatJpeg, 200,
+                         12);
+  DecodeSurvivesBitFlips(WriteJpegFile(QuadrantSamples(4), {.space = JCS_YCCK}), kFormatJpeg, 200,
+                         13);
+  DecodeSurvivesBitFlips(WriteJpegFile(QuadrantSamples(1), {.space = JCS_GRAYSCALE}), kFormatJpeg,
+                         200, 14);
+}

@@ -18,8 +18,10 @@ std::vector<NamedBytes> TruncatedVariants(const std::vector<uint8_t>& valid, siz
   return out;
 }
 
-::testing::AssertionResult DecodeFailsCleanly(const std::vector<uint8_t>& bytes, uint32_t type) {
+::testing::AssertionResult DecodeFailsCleanly(const std::vector<uint8_t>& bytes, uint32_t type,
+                                              int32_t frame) {
   CxImage img;
+  img.SetFrame(frame);
   if (img.Decode(bytes.data(), bytes.size(), type))
     return ::testing::AssertionFailure() << "decoded " << img.GetWidth() << "x" << img.GetHeight();
   if (img.IsValid() || img.GetWidth() != 0 || img.GetHeight() != 0)

@@ -13,9 +13,10 @@ using NamedBytes = std::pair<std::string, std::vector<uint8_t>>;
 // headerBytes only, and the file cut at several points after its header.
 std::vector<NamedBytes> TruncatedVariants(const std::vector<uint8_t>& valid, size_t headerBytes);
 
-// Decoding must fail, leave the image empty, and the image must load a valid
-// image afterwards.
-::testing::AssertionResult DecodeFailsCleanly(const std::vector<uint8_t>& bytes, uint32_t type);
+// Decoding (frame `frame` of a multi-frame file) must fail, leave the image
+// empty, and the image must load a valid image afterwards.
+::testing::AssertionResult DecodeFailsCleanly(const std::vector<uint8_t>& bytes, uint32_t type,
+                                              int32_t frame = 0);
 
 // Flips bits at random places (a fixed seed) and decodes each damaged copy:
 // any result is fine as long as nothing crashes, hangs or reads out of bounds

@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Benchmarks quorvane-cli against libvips, ImageMagick, GraphicsMagick and
+# gifsicle on a generated corpus, and prints the table.
+#
+#   bench/run.sh [--rounds N] [--tasks T1,T2,...]
+#
+# Installs the peers (Debian packages), builds Quorvane (release), generates
+# the corpus into bench/corpus (kept between runs) and writes outputs to
+# bench/out.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+sudo=""
+[ "$(id -u)" -ne 0 ] && sudo=sudo
+missing=()
+for p in libvips-tools imagemagick graphicsmagick gifsicle python3; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+scripts/setup.sh build
+echo "Generating the corpus (first run only)..."
+build/bench/qv-bench-corpus bench/corpus
+python3 bench/bench.py --cli build/cli/quorvane-cli --corpus bench/corpus --out bench/out "$@"
