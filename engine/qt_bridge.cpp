@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QTransform>
+
 #include <algorithm>
 #include <cmath>
 #include <new>

@@ -1,5 +1,3 @@
-#include "qt_bridge.h"
-
 #include <gtest/gtest.h>
 
 #include <QFont>
@@ -7,11 +5,13 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
+
 #include <algorithm>
 #include <string>
 #include <vector>
 
 #include "cx_image.h"
+#include "qt_bridge.h"
 #include "test_images.h"
 
 namespace {
