@@ -31,14 +31,14 @@ bool ByteReader::Seek(uint64_t offset) {
   return true;
 }
 
-bool ByteReader::Read(uint8_t* out, size_t count) {
-  while (count > 0) {
-    if (m_pos == m_end && !Refill()) return false;
-    const size_t n = std::min(count, m_end - m_pos);
-    std::memcpy(out, m_buffer.data() + m_pos, n);
+size_t ByteReader::ReadUpTo(uint8_t* out, size_t count) {
+  size_t done = 0;
+  while (done < count) {
+    if (m_pos == m_end && !Refill()) break;
+    const size_t n = std::min(count - done, m_end - m_pos);
+    std::memcpy(out + done, m_buffer.data() + m_pos, n);
     m_pos += n;
-    out += n;
-    count -= n;
+    done += n;
   }
-  return true;
+  return done;
 }

@@ -7,7 +7,8 @@
 #include "cx_file.h"
 
 // Little-endian field access and a bounded, buffered stream reader for the
-// codecs that parse their files themselves (BMP, PCX).
+// codecs that parse their files themselves (BMP, PCX) or feed a library in
+// small pieces (GIF).
 
 inline uint16_t LoadLe16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 inline uint32_t LoadLe32(const uint8_t* p) {
@@ -42,7 +43,9 @@ class ByteReader {
   uint64_t Tell() const { return m_bufferStart + m_pos; }
   bool Seek(uint64_t offset);
 
-  bool Read(uint8_t* out, size_t count);
+  bool Read(uint8_t* out, size_t count) { return ReadUpTo(out, count) == count; }
+  // Reads what the stream still holds, up to count bytes; returns how many.
+  size_t ReadUpTo(uint8_t* out, size_t count);
   bool ReadByte(uint8_t& out) {
     if (m_pos == m_end && !Refill()) return false;
     out = m_buffer[m_pos++];

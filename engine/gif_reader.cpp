@@ -7,21 +7,25 @@
 #include <memory>
 #include <vector>
 
+#include "byte_reader.h"
 #include "cx_image.h"
 #include "image_format_type.h"
 #include "pixel_limit.h"
 
 namespace {
 
+// giflib reads a few bytes at a time; the buffer keeps that cheap, which
+// matters for files of thousands of frames walked once per frame loaded.
 struct ReadContext {
-  CxFile* in = nullptr;
+  explicit ReadContext(CxFile& in) : reader(in) {}
+  ByteReader reader;
   bool shortRead = false;  // a read came back with fewer bytes than asked
 };
 
 int ReadFromStream(GifFileType* gif, GifByteType* buffer, int length) {
   auto* ctx = static_cast<ReadContext*>(gif->UserData);
   const size_t want = length > 0 ? static_cast<size_t>(length) : 0;
-  const size_t got = want ? ctx->in->Read(buffer, 1, want) : 0;
+  const size_t got = ctx->reader.ReadUpTo(buffer, want);
   if (got < want) ctx->shortRead = true;
   return static_cast<int>(got);
 }
@@ -160,8 +164,7 @@ bool Fail(std::string& error, const char* why) {
 
 bool ReadGif(CxFile& in, int32_t frame, CxImage* image, GifFileFacts& facts, std::string& error) {
   facts = GifFileFacts{};
-  ReadContext ctx;
-  ctx.in = &in;
+  ReadContext ctx(in);
   int openError = 0;
   GifDecoder gif(DGifOpen(&ctx, ReadFromStream, &openError));
   if (!gif) return Fail(error, "GIF: not a GIF file or truncated header");

@@ -18,7 +18,8 @@ struct GifFileFacts {
   int32_t loops = -1;         // NETSCAPE2.0 / ANIMEXTS1.0 loop count; -1 when absent
 };
 
-// Reads a GIF file from the stream's position to its trailer. The LZW data of
+// Reads a GIF file from the stream's position to its trailer (the stream is
+// read ahead in blocks, so it may be left past the trailer). The LZW data of
 // every frame but the selected one (0-based) is skipped without decoding.
 //
 // With image not null the selected frame is decoded into it: the frame's own
