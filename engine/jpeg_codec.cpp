@@ -77,6 +77,7 @@ bool ReadHeader(JpegDecoder& d, CxFile& in, bool keepIcc) {
   if (setjmp(d.err.jump)) return false;
   jpeg_create_decompress(&d.cinfo);
   AttachJpegSource(&d.cinfo, d.source, in);
+  LimitJpegMemory(&d.cinfo);
   InstallJpegScanLimit(&d.cinfo, d.progress);
   if (keepIcc) jpeg_save_markers(&d.cinfo, JPEG_APP0 + 2, 0xFFFF);
   jpeg_read_header(&d.cinfo, TRUE);

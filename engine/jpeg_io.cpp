@@ -1,8 +1,12 @@
 #include "jpeg_io.h"
 
+#include <algorithm>
 #include <cstring>
+#include <limits>
 
 #include <jerror.h>
+
+#include "pixel_limit.h"
 
 namespace {
 
@@ -83,12 +87,18 @@ void TermDestination(j_compress_ptr cinfo) {
 // --- scan limit ----------------------------------------------------------------
 
 void LimitScans(j_common_ptr cinfo) {
-  if (cinfo->is_decompressor &&
-      reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number > kJpegMaxScans)
+  if (!cinfo->is_decompressor) return;
+  const auto* d = reinterpret_cast<j_decompress_ptr>(cinfo);
+  if (d->input_scan_number > JpegScanLimit(d->image_width, d->image_height))
     JpegFail(cinfo, "too many progressive scans");
 }
 
 }  // namespace
+
+int JpegScanLimit(uint64_t width, uint64_t height) {
+  const uint64_t pixels = std::max<uint64_t>(width * height, 1);
+  return static_cast<int>(std::clamp<uint64_t>(kJpegScanPixels / pixels, kJpegMinScans, kJpegMaxScans));
+}
 
 jpeg_error_mgr* InstallJpegErrors(JpegErrorManager& err) {
   jpeg_std_error(&err.pub);
@@ -127,6 +137,12 @@ void AttachJpegDestination(j_compress_ptr cinfo, JpegDestination& destination, C
   destination.pub.empty_output_buffer = EmptyOutputBuffer;
   destination.pub.term_destination = TermDestination;
   cinfo->dest = &destination.pub;
+}
+
+void LimitJpegMemory(j_decompress_ptr cinfo) {
+  constexpr uint64_t kBytesPerPixel = 3;
+  const uint64_t most = static_cast<uint64_t>(std::numeric_limits<long>::max()) / kBytesPerPixel;
+  cinfo->mem->max_memory_to_use = static_cast<long>(std::min(GetPixelLimit(), most) * kBytesPerPixel);
 }
 
 void InstallJpegScanLimit(j_decompress_ptr cinfo, jpeg_progress_mgr& progress) {

@@ -11,6 +11,7 @@
 
 #include <csetjmp>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>  // jpeglib.h uses FILE and size_t without including them
 
 #include <jpeglib.h>
@@ -19,8 +20,17 @@
 
 // A progressive file may hold any number of scans, and each one makes the
 // decoder go over the whole coefficient buffer again; real files have at
-// most a few dozen.
+// most a few dozen. A few kilobytes of repeated scans over a large image
+// would keep the decoder busy for minutes, so the scans allowed shrink with
+// the image: as many as kJpegScanPixels pixels (about a third of a second of
+// decoding) allow, but never fewer than kJpegMinScans nor more than
+// kJpegMaxScans.
 constexpr int kJpegMaxScans = 1000;
+constexpr int kJpegMinScans = 32;
+constexpr uint64_t kJpegScanPixels = 1ull << 28;
+
+// The scans a progressive image of width x height may hold.
+int JpegScanLimit(uint64_t width, uint64_t height);
 
 struct JpegErrorManager {
   jpeg_error_mgr pub;  // first, so that cinfo->err converts back to this
@@ -53,5 +63,11 @@ struct JpegDestination {
 };
 void AttachJpegDestination(j_compress_ptr cinfo, JpegDestination& destination, CxFile& file);
 
-// A progress monitor that fails decoding past kJpegMaxScans scans.
+// Caps the decoder's working memory, the coefficients a progressive file
+// keeps for the whole image, at the size of the largest image the pixel
+// limit admits (3 bytes a pixel): a few hundred bytes claiming a huge
+// progressive image then fail instead of taking gigabytes.
+void LimitJpegMemory(j_decompress_ptr cinfo);
+
+// A progress monitor that fails decoding past JpegScanLimit scans.
 void InstallJpegScanLimit(j_decompress_ptr cinfo, jpeg_progress_mgr& progress);
