@@ -61,6 +61,7 @@ struct JpegVariant {
   bool arithmetic = false;
   bool fullChroma = false;  // 4:4:4 instead of 4:2:0
   int restartRows = 0;
+  bool flat = false;  // one grey level everywhere
 };
 
 Bytes WriteJpeg(const JpegVariant& v, uint32_t width, uint32_t height) {
@@ -87,7 +88,7 @@ Bytes WriteJpeg(const JpegVariant& v, uint32_t width, uint32_t height) {
   while (c.next_scanline < height) {
     for (uint32_t x = 0; x < width; ++x)
       for (int k = 0; k < v.components; ++k)
-        row[x * v.components + k] = Level(x, c.next_scanline, static_cast<uint32_t>(k));
+        row[x * v.components + k] = v.flat ? 128 : Level(x, c.next_scanline, static_cast<uint32_t>(k));
     JSAMPROW rows[1] = {row.data()};
     jpeg_write_scanlines(&c, rows, 1);
   }
@@ -657,4 +658,8 @@ std::vector<SampleFile> MakeSampleFiles() {
   };
   for (const PcxVariant& v : pcxs) add(std::string("pcx-") + v.name + ".pcx", kFormatPcx, 27, 13, MakePcx(v, 27, 13));
   return files;
+}
+
+std::vector<uint8_t> FlatProgressiveJpeg(uint32_t width, uint32_t height, bool fullChroma) {
+  return WriteJpeg({"flat", 3, JCS_YCbCr, true, false, fullChroma, 0, true}, width, height);
 }

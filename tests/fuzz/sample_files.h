@@ -23,3 +23,7 @@ struct SampleFile {
 // palette, 24 and 32 bits, uncompressed). Deterministic; each file is a few
 // kilobytes at most.
 std::vector<SampleFile> MakeSampleFiles();
+
+// A progressive JPEG of one flat grey, with full-size or halved chroma: its
+// scans hold almost nothing, so their headers are most of the file.
+std::vector<uint8_t> FlatProgressiveJpeg(uint32_t width, uint32_t height, bool fullChroma);

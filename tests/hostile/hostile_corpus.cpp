@@ -1,0 +1,327 @@
+#include "hostile_corpus.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstring>
+#include <random>
+
+#include "bad_input.h"
+#include "image_format_type.h"
+#include "sample_files.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+void PutBe32(Bytes& b, uint32_t v) {
+  for (int shift = 24; shift >= 0; shift -= 8) b.push_back(static_cast<uint8_t>(v >> shift));
+}
+void PutLe16(Bytes& b, uint32_t v) {
+  b.push_back(static_cast<uint8_t>(v));
+  b.push_back(static_cast<uint8_t>(v >> 8));
+}
+void PutLe32(Bytes& b, uint32_t v) {
+  PutLe16(b, v & 0xFFFF);
+  PutLe16(b, v >> 16);
+}
+void StoreLe16(Bytes& b, size_t at, uint32_t v) {
+  b[at] = static_cast<uint8_t>(v);
+  b[at + 1] = static_cast<uint8_t>(v >> 8);
+}
+void StoreLe32(Bytes& b, size_t at, uint32_t v) {
+  StoreLe16(b, at, v & 0xFFFF);
+  StoreLe16(b, at + 2, v >> 16);
+}
+void StoreBe16(Bytes& b, size_t at, uint32_t v) {
+  b[at] = static_cast<uint8_t>(v >> 8);
+  b[at + 1] = static_cast<uint8_t>(v);
+}
+
+Bytes Deflate(const Bytes& raw) {
+  uLongf size = compressBound(static_cast<uLong>(raw.size()));
+  Bytes out(size);
+  compress2(out.data(), &size, raw.data(), static_cast<uLong>(raw.size()), 9);
+  out.resize(size);
+  return out;
+}
+
+// --- PNG, by chunks (PNG specification, section 5) --------------------------
+
+void PutChunk(Bytes& png, const char* type, const Bytes& data) {
+  PutBe32(png, static_cast<uint32_t>(data.size()));
+  const size_t start = png.size();
+  png.insert(png.end(), type, type + 4);
+  png.insert(png.end(), data.begin(), data.end());
+  PutBe32(png, static_cast<uint32_t>(crc32(0, png.data() + start, static_cast<uInt>(png.size() - start))));
+}
+
+// An 8-bit grey PNG whose image data is `rows` zero rows of `rowBytes`
+// (filter byte included), however large the header says the image is.
+Bytes GreyPng(uint32_t width, uint32_t height, size_t rows, size_t rowBytes) {
+  Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  Bytes header;
+  PutBe32(header, width);
+  PutBe32(header, height);
+  header.insert(header.end(), {8, 0, 0, 0, 0});
+  PutChunk(png, "IHDR", header);
+  PutChunk(png, "IDAT", Deflate(Bytes(rows * rowBytes, 0)));
+  PutChunk(png, "IEND", {});
+  return png;
+}
+
+// The IHDR of a libpng file with a new size and a correct CRC.
+Bytes ResizedPng(Bytes png, uint32_t width, uint32_t height) {
+  Bytes size;
+  PutBe32(size, width);
+  PutBe32(size, height);
+  std::copy(size.begin(), size.end(), png.begin() + 16);
+  const uint32_t crc = static_cast<uint32_t>(crc32(0, png.data() + 12, 17));
+  Bytes be;
+  PutBe32(be, crc);
+  std::copy(be.begin(), be.end(), png.begin() + 29);
+  return png;
+}
+
+// --- TIFF, by hand (TIFF 6.0, section 2) ---------------------------------------
+
+// One 8-bit grey strip; the strip may lie anywhere, the directory may link
+// to another one.
+Bytes GreyTiff(uint32_t width, uint32_t height, uint16_t compression, const Bytes& strip,
+               uint32_t stripOffset = 0, uint32_t nextDirectory = 0) {
+  struct Entry { uint16_t tag, type; uint32_t value; };
+  constexpr uint16_t kShort = 3, kLong = 4;
+  constexpr uint32_t kEntries = 9, kDataOffset = 8 + 2 + kEntries * 12 + 4;
+  const Entry entries[kEntries] = {
+      {256, kLong, width},          {257, kLong, height},
+      {258, kShort, 8},             {259, kShort, compression},
+      {262, kShort, 1},             {273, kLong, stripOffset ? stripOffset : kDataOffset},
+      {277, kShort, 1},             {278, kLong, height},
+      {279, kLong, static_cast<uint32_t>(strip.size())},
+  };
+  Bytes b = {'I', 'I', 42, 0};
+  PutLe32(b, 8);
+  PutLe16(b, kEntries);
+  for (const Entry& e : entries) {
+    PutLe16(b, e.tag);
+    PutLe16(b, e.type);
+    PutLe32(b, 1);
+    if (e.type == kShort) {
+      PutLe16(b, e.value);
+      PutLe16(b, 0);
+    } else {
+      PutLe32(b, e.value);
+    }
+  }
+  PutLe32(b, nextDirectory);
+  b.insert(b.end(), strip.begin(), strip.end());
+  return b;
+}
+
+// --- GIF ------------------------------------------------------------------------
+
+// GIF89a with `frames` images of one pixel, each with a graphic control
+// extension, as an animation that loops.
+Bytes OnePixelFrames(int frames) {
+  Bytes b = {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0, 0, 0, 0, 255, 255, 255};
+  const uint8_t loop[] = {0x21, 0xFF, 11, 'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0', 3, 1, 0, 0, 0};
+  b.insert(b.end(), std::begin(loop), std::end(loop));
+  // Graphic control (delay 2), image descriptor 1 x 1, LZW code size 2 and
+  // the codes clear, 0, end of information.
+  const uint8_t frame[] = {0x21, 0xF9, 4, 0, 2, 0, 0, 0, 0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0,
+                           2, 2, 0x44, 0x01, 0};
+  for (int i = 0; i < frames; ++i) b.insert(b.end(), std::begin(frame), std::end(frame));
+  b.push_back(0x3B);
+  return b;
+}
+
+// --- JPEG -----------------------------------------------------------------------
+
+size_t FindMarker(const Bytes& jpeg, uint8_t code, bool last = false) {
+  size_t found = 0;
+  for (size_t i = 2; i + 1 < jpeg.size(); ++i)
+    if (jpeg[i] == 0xFF && jpeg[i + 1] == code) {
+      found = i;
+      if (!last) break;
+    }
+  return found;
+}
+
+// The frame header (SOF0 or SOF2) given another size.
+Bytes SizedJpeg(Bytes jpeg, uint32_t width, uint32_t height) {
+  size_t sof = FindMarker(jpeg, 0xC0);
+  if (!sof) sof = FindMarker(jpeg, 0xC2);
+  StoreBe16(jpeg, sof + 5, height);
+  StoreBe16(jpeg, sof + 7, width);
+  return jpeg;
+}
+
+// The last scan repeated: bogus, but libjpeg only warns, and each scan costs
+// a pass over all coefficients.
+Bytes RepeatedScans(const Bytes& progressive, int copies) {
+  const size_t lastScan = FindMarker(progressive, 0xDA, true);
+  const size_t end = progressive.size() - 2;  // the end marker
+  Bytes out(progressive.begin(), progressive.begin() + static_cast<std::ptrdiff_t>(end));
+  for (int i = 0; i < copies; ++i)
+    out.insert(out.end(), progressive.begin() + static_cast<std::ptrdiff_t>(lastScan),
+               progressive.begin() + static_cast<std::ptrdiff_t>(end));
+  out.insert(out.end(), {0xFF, 0xD9});
+  return out;
+}
+
+// --- damage of any file -----------------------------------------------------------
+
+Bytes FlipBits(Bytes bytes, size_t from, size_t to, uint32_t seed) {
+  std::mt19937 rng(seed);
+  to = std::min(to, bytes.size());
+  if (from >= to) return bytes;
+  for (int i = 0; i < 6; ++i)
+    bytes[from + rng() % (to - from)] ^= static_cast<uint8_t>(1u << (rng() % 8));
+  return bytes;
+}
+
+Bytes RandomBytes(size_t count, uint32_t seed) {
+  std::mt19937 rng(seed);
+  Bytes out(count);
+  for (uint8_t& b : out) b = static_cast<uint8_t>(rng());
+  return out;
+}
+
+std::string Slug(std::string text) {
+  for (char& c : text)
+    if (c == ' ') c = '-';
+  return text;
+}
+
+struct Format {
+  uint32_t type;
+  const char* ext;
+  // A cut anywhere fails: the reader needs the end of the file.
+  bool cutFails;
+  const char* bases[2];
+};
+
+const Format kFormats[] = {
+    {kFormatJpeg, "jpg", true, {"jpeg-baseline.jpg", "jpeg-progressive.jpg"}},
+    {kFormatPng, "png", true, {"png-rgba8-interlaced.png", "png-palette8-trns.png"}},
+    {kFormatTiff, "tif", true, {"tiff-rgb-lzw-predictor.tif", "tiff-rgb-tiled.tif"}},
+    // A GIF cut after a complete frame is read; RLE data may end anywhere;
+    // a PCX cut before its palette's marker is grey.
+    {kFormatGif, "gif", false, {"gif-animation.gif", "gif-still.gif"}},
+    {kFormatBmp, "bmp", false, {"bmp-24bit-top-down.bmp", "bmp-rle8.bmp"}},
+    {kFormatPcx, "pcx", false, {"pcx-8bit.pcx", "pcx-24bit.pcx"}},
+};
+
+// Bytes before the pixel data starts (or the first scan, for JPEG).
+size_t HeaderBytes(uint32_t type, const Bytes& file) {
+  switch (type) {
+    case kFormatJpeg: return FindMarker(file, 0xDA);
+    case kFormatPng: return 33;
+    case kFormatTiff: return 8;
+    case kFormatGif: return 13;
+    case kFormatBmp: return 54;
+    default: return 128;
+  }
+}
+
+const Bytes& SampleBytes(const std::vector<SampleFile>& samples, const std::string& name) {
+  static const Bytes kNone;
+  for (const SampleFile& s : samples)
+    if (s.name == name) return s.bytes;
+  return kNone;
+}
+
+}  // namespace
+
+std::vector<HostileFile> MakeHostileCorpus() {
+  const std::vector<SampleFile> samples = MakeSampleFiles();
+  std::vector<HostileFile> corpus;
+  auto add = [&](std::string name, Bytes bytes, Verdict verdict) {
+    corpus.push_back({std::move(name), std::move(bytes), verdict});
+  };
+  for (const SampleFile& s : samples) add(s.name, s.bytes, Verdict::Converts);
+
+  for (size_t f = 0; f < std::size(kFormats); ++f) {
+    const Format& format = kFormats[f];
+    const std::string ext = std::string(".") + format.ext;
+    for (const char* baseName : format.bases) {
+      const Bytes& base = SampleBytes(samples, baseName);
+      const std::string stem = std::string(baseName).substr(0, std::string(baseName).find('.'));
+      const size_t header = HeaderBytes(format.type, base);
+      for (NamedBytes& cut : TruncatedVariants(base, header)) {
+        const bool whole = cut.first == "empty" || cut.first == "header only";
+        if (cut.first == "empty" && baseName != format.bases[0]) continue;
+        add(stem + "-" + Slug(cut.first) + ext, std::move(cut.second),
+            whole || format.cutFails ? Verdict::Fails : Verdict::Either);
+      }
+      for (uint32_t seed = 1; seed <= 2; ++seed) {
+        add(stem + "-flips-in-header-" + std::to_string(seed) + ext, FlipBits(base, 0, header, seed),
+            Verdict::Either);
+        add(stem + "-flips-in-data-" + std::to_string(seed) + ext,
+            FlipBits(base, header, base.size(), seed + 10), Verdict::Either);
+      }
+    }
+    add(std::string("random-bytes") + ext, RandomBytes(3000, static_cast<uint32_t>(f) + 1), Verdict::Fails);
+    // The file name is only a hint: each first base under the next format's extension.
+    const Format& next = kFormats[(f + 1) % std::size(kFormats)];
+    add(std::string(format.ext) + "-named-as." + next.ext, SampleBytes(samples, format.bases[0]),
+        Verdict::Converts);
+  }
+
+  // Impossible and absurd sizes.
+  const Bytes& jpeg = SampleBytes(samples, "jpeg-baseline.jpg");
+  add("jpeg-height-0.jpg", SizedJpeg(jpeg, 37, 0), Verdict::Fails);
+  add("jpeg-65500x65500.jpg", SizedJpeg(jpeg, 65500, 65500), Verdict::Fails);
+
+  const Bytes& png = SampleBytes(samples, "png-rgb8.png");
+  add("png-width-0.png", ResizedPng(png, 0, 19), Verdict::Fails);
+  add("png-100000x100000.png", ResizedPng(png, 100000, 100000), Verdict::Fails);
+
+  const Bytes& gif = SampleBytes(samples, "gif-bilevel-87a.gif");  // 2-colour table, then the frame
+  Bytes gifEmptyFrame = gif, gifHuge = gif;
+  StoreLe16(gifEmptyFrame, 19 + 5, 0);
+  for (size_t at : {6, 8, 19 + 5, 19 + 7}) StoreLe16(gifHuge, at, 65535);
+  add("gif-frame-width-0.gif", gifEmptyFrame, Verdict::Fails);
+  add("gif-65535x65535.gif", gifHuge, Verdict::Fails);
+
+  const Bytes& bmp = SampleBytes(samples, "bmp-rle8.bmp");
+  Bytes bmpFlat = bmp, bmpNegative = bmp, bmpHuge = bmp;
+  StoreLe32(bmpFlat, 18, 0);
+  StoreLe32(bmpNegative, 18, static_cast<uint32_t>(-5));
+  for (size_t at : {18, 22}) StoreLe32(bmpHuge, at, 30000);
+  add("bmp-width-0.bmp", bmpFlat, Verdict::Fails);
+  add("bmp-width-minus-5.bmp", bmpNegative, Verdict::Fails);
+  add("bmp-rle8-30000x30000.bmp", bmpHuge, Verdict::Fails);
+
+  const Bytes& pcx = SampleBytes(samples, "pcx-8bit.pcx");
+  Bytes pcxInverted = pcx, pcxHuge = pcx;
+  StoreLe16(pcxInverted, 4, 100);  // left edge right of the right edge
+  for (size_t at : {8, 10}) StoreLe16(pcxHuge, at, 65534);
+  add("pcx-inverted-window.pcx", pcxInverted, Verdict::Fails);
+  add("pcx-65535x65535.pcx", pcxHuge, Verdict::Fails);
+
+  // Decompression bombs: a few kilobytes claiming gigapixels fail before
+  // anything is allocated; those within the pixel limit convert within the
+  // memory bound, or fail for the decoder's working memory.
+  add("png-bomb-100000x100000.png", GreyPng(100000, 100000, 100, 100001), Verdict::Fails);
+  add("png-bomb-6000x6000.png", GreyPng(6000, 6000, 6000, 6001), Verdict::Converts);
+  add("tiff-bomb-6000x6000.tif", GreyTiff(6000, 6000, 8, Deflate(Bytes(36000000, 0))), Verdict::Converts);
+  Bytes bmpBomb = bmp;
+  for (size_t at : {18, 22}) StoreLe32(bmpBomb, at, 6000);
+  add("bmp-rle8-bomb-6000x6000.bmp", bmpBomb, Verdict::Converts);
+  add("jpeg-bomb-progressive-6000x6000.jpg", SizedJpeg(FlatProgressiveJpeg(64, 64, false), 6000, 6000),
+      Verdict::Converts);
+  add("jpeg-bomb-progressive-444-16000x16000.jpg", SizedJpeg(FlatProgressiveJpeg(64, 64, true), 16000, 16000),
+      Verdict::Fails);
+  add("tiff-bomb-100000x100000.tif", GreyTiff(100000, 100000, 8, Deflate(Bytes(1 << 20, 0))), Verdict::Fails);
+  add("tiff-width-0.tif", GreyTiff(0, 16, 1, Bytes(16, 0)), Verdict::Fails);
+  add("tiff-strip-past-the-end.tif", GreyTiff(64, 64, 1, Bytes(), 1 << 20), Verdict::Fails);
+  add("tiff-directory-loop.tif", GreyTiff(16, 16, 1, Bytes(256, 7), 0, 8), Verdict::Fails);
+  add("gif-10000-frames.gif", OnePixelFrames(10000), Verdict::Converts);
+  // Scans are allowed by the image size: thousands never, hundreds on a small image only.
+  add("jpeg-3000-scans.jpg", RepeatedScans(FlatProgressiveJpeg(64, 64, false), 3000), Verdict::Fails);
+  add("jpeg-1024x1024-300-scans.jpg", RepeatedScans(FlatProgressiveJpeg(1024, 1024, false), 290),
+      Verdict::Fails);
+  add("jpeg-64x64-300-scans.jpg", RepeatedScans(FlatProgressiveJpeg(64, 64, false), 290), Verdict::Converts);
+  return corpus;
+}

@@ -1,0 +1,210 @@
+#include "child_process.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+
+extern char** environ;
+
+bool UnderAddressSanitizer() {
+#if defined(__SANITIZE_ADDRESS__)
+  return true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  return true;
+#endif
+#endif
+  return false;
+}
+
+std::string ChildResult::Describe() const {
+  std::string text = !started ? "not started"
+                     : signal  ? "killed by signal " + std::to_string(signal)
+                               : "exited with " + std::to_string(exitCode);
+  if (timedOut) text += ", timed out";
+  if (memoryExceeded) text += ", memory limit exceeded";
+  text += ", peak resident " + std::to_string(peakResidentBytes >> 20) + " MiB";
+  if (!errors.empty()) text += "; standard error: " + errors.substr(0, 2000);
+  return text;
+}
+
+namespace {
+
+// The child's end of two pipes, and the parent's.
+struct Pipes {
+  int out[2] = {-1, -1};
+  int err[2] = {-1, -1};
+
+  bool Open() { return pipe2(out, O_CLOEXEC) == 0 && pipe2(err, O_CLOEXEC) == 0; }
+  void CloseAll() {
+    for (int* fds : {out, err})
+      for (int i = 0; i < 2; ++i)
+        if (fds[i] >= 0) {
+          close(fds[i]);
+          fds[i] = -1;
+        }
+  }
+  // In the child: standard output and error go to the pipes.
+  void BecomeChild() {
+    dup2(out[1], STDOUT_FILENO);
+    dup2(err[1], STDERR_FILENO);
+    CloseAll();
+  }
+  void BecomeParent() {
+    close(out[1]);
+    close(err[1]);
+    out[1] = err[1] = -1;
+  }
+};
+
+void ApplyLimits(const ChildLimits& limits) {
+  if (limits.memoryBytes && !UnderAddressSanitizer()) {
+    const rlimit r{limits.memoryBytes, limits.memoryBytes};
+    setrlimit(RLIMIT_AS, &r);
+  }
+  if (limits.fileSizeBytes) {
+    signal(SIGXFSZ, SIG_IGN);
+    const rlimit r{limits.fileSizeBytes, limits.fileSizeBytes};
+    setrlimit(RLIMIT_FSIZE, &r);
+  }
+}
+
+uint64_t ResidentBytes(pid_t pid) {
+  std::ifstream statm("/proc/" + std::to_string(pid) + "/statm");
+  uint64_t size = 0, resident = 0;
+  statm >> size >> resident;
+  return resident * static_cast<uint64_t>(sysconf(_SC_PAGESIZE));
+}
+
+// Appends what the pipe holds now; false once it is closed.
+bool Drain(int fd, std::string& to) {
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n > 0) {
+      to.append(buffer, static_cast<size_t>(n));
+      continue;
+    }
+    return n < 0 && (errno == EAGAIN || errno == EINTR);
+  }
+}
+
+ChildResult Supervise(pid_t pid, Pipes& pipes, const ChildLimits& limits, const KillCondition& killWhen) {
+  ChildResult result;
+  result.started = true;
+  const int fds[2] = {pipes.out[0], pipes.err[0]};
+  std::string* sinks[2] = {&result.output, &result.errors};
+  bool open[2] = {true, true};
+  for (int fd : fds) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+
+  const auto start = std::chrono::steady_clock::now();
+  bool killed = false;
+  int status = 0;
+  rusage usage{};
+  for (;;) {
+    pollfd polled[2];
+    nfds_t count = 0;
+    for (int i = 0; i < 2; ++i)
+      if (open[i]) polled[count++] = pollfd{fds[i], POLLIN, 0};
+    if (count > 0) poll(polled, count, 1);
+    else usleep(1000);
+    for (int i = 0; i < 2; ++i)
+      if (open[i]) open[i] = Drain(fds[i], *sinks[i]);
+
+    const pid_t ended = wait4(pid, &status, WNOHANG, &usage);
+    if (ended == pid || (ended < 0 && errno != EINTR)) break;
+    if (killed) continue;
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    if (elapsed > std::chrono::seconds(limits.timeoutSeconds)) result.timedOut = killed = true;
+    else if (limits.memoryBytes && ResidentBytes(pid) > limits.memoryBytes) result.memoryExceeded = killed = true;
+    else if (killWhen && killWhen()) result.killedOnRequest = killed = true;
+    if (killed) kill(pid, SIGKILL);
+  }
+  // The child has ended: the rest of what it wrote is in the pipes.
+  for (int i = 0; i < 2; ++i) {
+    fcntl(fds[i], F_SETFL, fcntl(fds[i], F_GETFL) & ~O_NONBLOCK);
+    if (open[i]) Drain(fds[i], *sinks[i]);
+  }
+  pipes.CloseAll();
+  if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
+  result.peakResidentBytes = static_cast<uint64_t>(usage.ru_maxrss) * 1024;
+  if (limits.memoryBytes && result.peakResidentBytes > limits.memoryBytes) result.memoryExceeded = true;
+  return result;
+}
+
+}  // namespace
+
+ChildResult RunInChild(const std::function<int()>& body, const ChildLimits& limits,
+                       const KillCondition& killWhen) {
+  Pipes pipes;
+  if (!pipes.Open()) return {};
+  // Nothing buffered here may be written twice.
+  std::cout.flush();
+  std::fflush(nullptr);
+  const pid_t pid = fork();
+  if (pid < 0) {
+    pipes.CloseAll();
+    return {};
+  }
+  if (pid == 0) {
+    pipes.BecomeChild();
+    ApplyLimits(limits);
+    const int code = body();
+    std::cout.flush();
+    std::fflush(nullptr);
+    _exit(code & 0xFF);
+  }
+  pipes.BecomeParent();
+  return Supervise(pid, pipes, limits, killWhen);
+}
+
+ChildResult RunProgram(const std::vector<std::string>& argv, const ChildLimits& limits,
+                       const std::vector<std::string>& environment, const KillCondition& killWhen) {
+  if (argv.empty()) return {};
+  // Everything the child needs is built before the fork.
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e) {
+    const std::string entry = *e;
+    const std::string name = entry.substr(0, entry.find('=') + 1);
+    bool replaced = false;
+    for (const std::string& mine : environment) replaced = replaced || mine.rfind(name, 0) == 0;
+    if (!replaced) env.push_back(entry);
+  }
+  env.insert(env.end(), environment.begin(), environment.end());
+  std::vector<char*> args, envp;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+  args.push_back(nullptr);
+  envp.push_back(nullptr);
+
+  Pipes pipes;
+  if (!pipes.Open()) return {};
+  std::cout.flush();
+  std::fflush(nullptr);
+  const pid_t pid = fork();
+  if (pid < 0) {
+    pipes.CloseAll();
+    return {};
+  }
+  if (pid == 0) {
+    pipes.BecomeChild();
+    ApplyLimits(limits);
+    execve(args[0], args.data(), envp.data());
+    const char* why = std::strerror(errno);
+    (void)!write(STDERR_FILENO, why, std::strlen(why));
+    _exit(127);
+  }
+  pipes.BecomeParent();
+  return Supervise(pid, pipes, limits, killWhen);
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+// Code or a program run in a child process under bounds, for tests of what
+// must never crash, hang or exhaust the machine, and of faults that only a
+// separate process can suffer (a file-size limit, being killed). POSIX only.
+
+// True in a build with AddressSanitizer, which needs a huge address space:
+// an address-space limit cannot be used there.
+bool UnderAddressSanitizer();
+
+struct ChildLimits {
+  // The child is killed after this long; a generous bound that only
+  // detects hangs.
+  int timeoutSeconds = 30;
+  // The child is killed when its resident memory passes this many bytes
+  // (checked as it runs and on its peak after it ends), and its address
+  // space is limited to it too unless under AddressSanitizer.
+  uint64_t memoryBytes = 2ull << 30;
+  // When not 0: the largest file the child may write (RLIMIT_FSIZE), with
+  // SIGXFSZ ignored so that a write past it fails as on a full disk.
+  uint64_t fileSizeBytes = 0;
+};
+
+struct ChildResult {
+  bool started = false;
+  bool timedOut = false;
+  bool memoryExceeded = false;
+  bool killedOnRequest = false;  // the caller's kill condition came true
+  int exitCode = -1;             // the exit status, when the child exited
+  int signal = 0;                // the signal that ended it, else 0
+  uint64_t peakResidentBytes = 0;
+  std::string output;  // what it wrote to standard output
+  std::string errors;  // ... and to standard error
+
+  bool Exited(int code) const { return exitCode == code && signal == 0; }
+  // One line for a failure message.
+  std::string Describe() const;
+};
+
+// Called about every millisecond while the child runs; true kills it.
+using KillCondition = std::function<bool()>;
+
+// Runs body in a forked copy of this process and returns its result as the
+// exit code (0..255). body must not use test assertions: only the parent's
+// count.
+ChildResult RunInChild(const std::function<int()>& body, const ChildLimits& limits,
+                       const KillCondition& killWhen = {});
+
+// Runs a program (argv[0] is its path) with this process's environment plus
+// `environment` ("NAME=value" entries, which replace same-named ones).
+ChildResult RunProgram(const std::vector<std::string>& argv, const ChildLimits& limits,
+                       const std::vector<std::string>& environment = {},
+                       const KillCondition& killWhen = {});
