@@ -33,7 +33,8 @@ std::string ChildResult::Describe() const {
                                : "exited with " + std::to_string(exitCode);
   if (timedOut) text += ", timed out";
   if (memoryExceeded) text += ", memory limit exceeded";
-  text += ", peak resident " + std::to_string(peakResidentBytes >> 20) + " MiB";
+  text += ", peak resident " + std::to_string(peakResidentBytes >> 20) + " MiB after " +
+          std::to_string(static_cast<int>(seconds * 1000)) + " ms";
   if (!errors.empty()) text += "; standard error: " + errors.substr(0, 2000);
   return text;
 }
@@ -130,6 +131,7 @@ ChildResult Supervise(pid_t pid, Pipes& pipes, const ChildLimits& limits, const 
     else if (killWhen && killWhen()) result.killedOnRequest = killed = true;
     if (killed) kill(pid, SIGKILL);
   }
+  result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   // The child has ended: the rest of what it wrote is in the pipes.
   for (int i = 0; i < 2; ++i) {
     fcntl(fds[i], F_SETFL, fcntl(fds[i], F_GETFL) & ~O_NONBLOCK);

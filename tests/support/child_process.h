@@ -34,6 +34,7 @@ struct ChildResult {
   int exitCode = -1;             // the exit status, when the child exited
   int signal = 0;                // the signal that ended it, else 0
   uint64_t peakResidentBytes = 0;
+  double seconds = 0;  // from the start to the end
   std::string output;  // what it wrote to standard output
   std::string errors;  // ... and to standard error
 
