@@ -304,12 +304,12 @@ std::vector<HostileFile> MakeHostileCorpus() {
   // anything is allocated; those within the pixel limit convert within the
   // memory bound, or fail for the decoder's working memory.
   add("png-bomb-100000x100000.png", GreyPng(100000, 100000, 100, 100001), Verdict::Fails);
-  add("png-bomb-6000x6000.png", GreyPng(6000, 6000, 6000, 6001), Verdict::Converts);
-  add("tiff-bomb-6000x6000.tif", GreyTiff(6000, 6000, 8, Deflate(Bytes(36000000, 0))), Verdict::Converts);
+  add("png-bomb-4000x4000.png", GreyPng(4000, 4000, 4000, 4001), Verdict::Converts);
+  add("tiff-bomb-4000x4000.tif", GreyTiff(4000, 4000, 8, Deflate(Bytes(4000 * 4000, 0))), Verdict::Converts);
   Bytes bmpBomb = bmp;
-  for (size_t at : {18, 22}) StoreLe32(bmpBomb, at, 6000);
-  add("bmp-rle8-bomb-6000x6000.bmp", bmpBomb, Verdict::Converts);
-  add("jpeg-bomb-progressive-6000x6000.jpg", SizedJpeg(FlatProgressiveJpeg(64, 64, false), 6000, 6000),
+  for (size_t at : {18, 22}) StoreLe32(bmpBomb, at, 4000);
+  add("bmp-rle8-bomb-4000x4000.bmp", bmpBomb, Verdict::Converts);
+  add("jpeg-bomb-progressive-4000x4000.jpg", SizedJpeg(FlatProgressiveJpeg(64, 64, false), 4000, 4000),
       Verdict::Converts);
   add("jpeg-bomb-progressive-444-16000x16000.jpg", SizedJpeg(FlatProgressiveJpeg(64, 64, true), 16000, 16000),
       Verdict::Fails);

@@ -3,10 +3,12 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -66,6 +68,43 @@ struct Pipes {
     close(err[1]);
     out[1] = err[1] = -1;
   }
+};
+
+// Lowers this process's soft limits (and ignores SIGXFSZ) for as long as it
+// lives, so that a child spawned meanwhile starts with them.
+class InheritedLimits {
+ public:
+  explicit InheritedLimits(const ChildLimits& limits) {
+    if (limits.memoryBytes && !UnderAddressSanitizer()) Lower(RLIMIT_AS, limits.memoryBytes, m_as);
+    if (limits.fileSizeBytes) {
+      Lower(RLIMIT_FSIZE, limits.fileSizeBytes, m_fsize);
+      struct sigaction ignore {};
+      ignore.sa_handler = SIG_IGN;
+      m_xfszSaved = sigaction(SIGXFSZ, &ignore, &m_xfsz) == 0;
+    }
+  }
+  ~InheritedLimits() {
+    if (m_as.saved) setrlimit(RLIMIT_AS, &m_as.old);
+    if (m_fsize.saved) setrlimit(RLIMIT_FSIZE, &m_fsize.old);
+    if (m_xfszSaved) sigaction(SIGXFSZ, &m_xfsz, nullptr);
+  }
+  InheritedLimits(const InheritedLimits&) = delete;
+  InheritedLimits& operator=(const InheritedLimits&) = delete;
+
+ private:
+  struct Saved {
+    rlimit old{};
+    bool saved = false;
+  };
+  static void Lower(int resource, uint64_t value, Saved& saved) {
+    if (getrlimit(resource, &saved.old) != 0) return;
+    rlimit lowered = saved.old;
+    lowered.rlim_cur = std::min<rlim_t>(value, saved.old.rlim_cur);
+    saved.saved = setrlimit(resource, &lowered) == 0;
+  }
+  Saved m_as, m_fsize;
+  struct sigaction m_xfsz {};
+  bool m_xfszSaved = false;
 };
 
 void ApplyLimits(const ChildLimits& limits) {
@@ -174,7 +213,6 @@ ChildResult RunInChild(const std::function<int()>& body, const ChildLimits& limi
 ChildResult RunProgram(const std::vector<std::string>& argv, const ChildLimits& limits,
                        const std::vector<std::string>& environment, const KillCondition& killWhen) {
   if (argv.empty()) return {};
-  // Everything the child needs is built before the fork.
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e) {
     const std::string entry = *e;
@@ -192,20 +230,25 @@ ChildResult RunProgram(const std::vector<std::string>& argv, const ChildLimits& 
 
   Pipes pipes;
   if (!pipes.Open()) return {};
-  std::cout.flush();
-  std::fflush(nullptr);
-  const pid_t pid = fork();
-  if (pid < 0) {
-    pipes.CloseAll();
-    return {};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, pipes.out[1], STDOUT_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, pipes.err[1], STDERR_FILENO);
+  // Spawning does not copy this process as fork does (costly for a large
+  // one), so the child inherits the limits: they are set here around the
+  // spawn and put back after it.
+  pid_t pid = -1;
+  int spawned = 0;
+  {
+    const InheritedLimits inherited(limits);
+    spawned = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), envp.data());
   }
-  if (pid == 0) {
-    pipes.BecomeChild();
-    ApplyLimits(limits);
-    execve(args[0], args.data(), envp.data());
-    const char* why = std::strerror(errno);
-    (void)!write(STDERR_FILENO, why, std::strlen(why));
-    _exit(127);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) {
+    pipes.CloseAll();
+    ChildResult failed;
+    failed.errors = std::strerror(spawned);
+    return failed;
   }
   pipes.BecomeParent();
   return Supervise(pid, pipes, limits, killWhen);

@@ -1,0 +1,42 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "child_process.h"
+#include "fuzz_input.h"
+#include "hostile_corpus.h"
+#include "image_format_type.h"
+
+// Every decoder entry point on every hostile file, as the fuzz targets check
+// them but on files of any size and at the default pixel limit, with the type
+// its extension gives: at full size, and shrunk on load to 16 pixels (as
+// thumbnails are) with the second frame selected. Each file is checked in a
+// child process bounded in time and memory, which prints the first
+// inconsistency found and exits with status 1.
+TEST(HostileFiles, DecoderEntryPointsStayWithinBounds) {
+  const std::vector<HostileFile> corpus = MakeHostileCorpus();
+  ChildLimits limits;
+  // AddressSanitizer keeps freed memory a while and shadows what is used.
+  if (UnderAddressSanitizer()) limits.memoryBytes = 3ull << 30;
+  for (const HostileFile& file : corpus) {
+    SCOPED_TRACE(file.name);
+    const uint32_t type = FormatTypeFromExt(file.name.substr(file.name.rfind('.') + 1));
+    const ChildResult run = RunInChild(
+        [&] {
+          for (const uint8_t selector : {0x00, 0x09}) {
+            std::vector<uint8_t> input(file.bytes.size() + 1, selector);
+            std::copy(file.bytes.begin(), file.bytes.end(), input.begin() + 1);
+            if (const char* why = CheckFuzzInput(input.data(), input.size(), type)) {
+              std::printf("selector %d: %s", selector, why);
+              return 1;
+            }
+          }
+          return 0;
+        },
+        limits);
+    ASSERT_TRUE(run.started);
+    EXPECT_TRUE(run.Exited(0)) << run.output << "; " << run.Describe();
+    EXPECT_FALSE(run.memoryExceeded) << run.Describe();
+  }
+  RecordProperty("files", static_cast<int>(corpus.size()));
+}
