@@ -82,7 +82,7 @@ class ConverterOnHostileFiles : public ::testing::Test {
     argv.insert(argv.end(), {"--out", dir.File("out"), "--on-exists", "rename", "--"});
     argv.insert(argv.end(), sources.begin(), sources.end());
     // A home of its own: no saved settings are read or written.
-    return RunProgram(argv, limits, {"HOME=" + dir.File("home"), "QT_QPA_PLATFORM=offscreen"});
+    return RunProgram({argv, {"HOME=" + dir.File("home"), "QT_QPA_PLATFORM=offscreen"}, {}}, limits);
   }
 
   std::vector<std::string> OutFiles() const {

@@ -210,20 +210,19 @@ ChildResult RunInChild(const std::function<int()>& body, const ChildLimits& limi
   return Supervise(pid, pipes, limits, killWhen);
 }
 
-ChildResult RunProgram(const std::vector<std::string>& argv, const ChildLimits& limits,
-                       const std::vector<std::string>& environment, const KillCondition& killWhen) {
-  if (argv.empty()) return {};
+ChildResult RunProgram(const Program& program, const ChildLimits& limits, const KillCondition& killWhen) {
+  if (program.argv.empty()) return {};
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e) {
     const std::string entry = *e;
     const std::string name = entry.substr(0, entry.find('=') + 1);
     bool replaced = false;
-    for (const std::string& mine : environment) replaced = replaced || mine.rfind(name, 0) == 0;
+    for (const std::string& mine : program.environment) replaced = replaced || mine.rfind(name, 0) == 0;
     if (!replaced) env.push_back(entry);
   }
-  env.insert(env.end(), environment.begin(), environment.end());
+  env.insert(env.end(), program.environment.begin(), program.environment.end());
   std::vector<char*> args, envp;
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  for (const std::string& a : program.argv) args.push_back(const_cast<char*>(a.c_str()));
   for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
   args.push_back(nullptr);
   envp.push_back(nullptr);
@@ -234,6 +233,8 @@ ChildResult RunProgram(const std::vector<std::string>& argv, const ChildLimits& 
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, pipes.out[1], STDOUT_FILENO);
   posix_spawn_file_actions_adddup2(&actions, pipes.err[1], STDERR_FILENO);
+  if (!program.workingDirectory.empty())
+    posix_spawn_file_actions_addchdir_np(&actions, program.workingDirectory.c_str());
   // Spawning does not copy this process as fork does (costly for a large
   // one), so the child inherits the limits: they are set here around the
   // spawn and put back after it.

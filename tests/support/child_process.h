@@ -52,8 +52,13 @@ using KillCondition = std::function<bool()>;
 ChildResult RunInChild(const std::function<int()>& body, const ChildLimits& limits,
                        const KillCondition& killWhen = {});
 
-// Runs a program (argv[0] is its path) with this process's environment plus
-// `environment` ("NAME=value" entries, which replace same-named ones).
-ChildResult RunProgram(const std::vector<std::string>& argv, const ChildLimits& limits,
-                       const std::vector<std::string>& environment = {},
+struct Program {
+  std::vector<std::string> argv;  // argv[0] is the program's path
+  // "NAME=value" entries added to this process's environment, replacing
+  // entries of the same name.
+  std::vector<std::string> environment;
+  std::string workingDirectory;  // empty: this process's
+};
+
+ChildResult RunProgram(const Program& program, const ChildLimits& limits,
                        const KillCondition& killWhen = {});
