@@ -84,14 +84,6 @@ bool ReadExtension(GifFileType* gif, FrameControl& pending, GifFileFacts& facts)
   return true;
 }
 
-bool SkipImageData(GifFileType* gif) {
-  int codeSize = 0;
-  GifByteType* block = nullptr;
-  if (DGifGetCode(gif, &codeSize, &block) == GIF_ERROR) return false;
-  while (block)
-    if (DGifGetCodeNext(gif, &block) == GIF_ERROR) return false;
-  return true;
-}
 
 // giflib keeps a copy of every image descriptor it reads; drop them as we go
 // so that a file of very many frames needs no more memory than one of one.
@@ -100,11 +92,32 @@ void ForgetSavedImages(GifFileType* gif) {
   gif->ImageCount = 0;
 }
 
-uint32_t DepthForTable(const ColorMapObject* table) {
-  if (!table) return 8;
-  if (table->ColorCount <= 2) return 1;
-  if (table->ColorCount <= 16) return 4;
-  return 8;
+uint32_t DepthForColours(int colours) { return colours <= 2 ? 1 : colours <= 16 ? 4 : 8; }
+uint32_t DepthForTable(const ColorMapObject* table) { return table ? DepthForColours(table->ColorCount) : 8; }
+
+// Passes over an image that is not decoded: its descriptor (GIF89a, section
+// 20), local colour table, LZW code size and data sub-blocks. Read here, not
+// through giflib, which would set up its decoder for every such image; giflib
+// reads nothing ahead, so it goes on after the image unaware of it. bpp
+// becomes the image's depth when it has a table of its own.
+bool SkipImage(ByteReader& in, uint32_t& bpp) {
+  uint8_t descriptor[9];
+  if (!in.Read(descriptor, sizeof descriptor)) return false;
+  const uint8_t packed = descriptor[8];
+  if (packed & 0x80) {
+    const int colours = 2 << (packed & 0x07);
+    uint8_t table[3 * 256];
+    if (!in.Read(table, 3 * static_cast<size_t>(colours))) return false;
+    bpp = DepthForColours(colours);
+  }
+  uint8_t codeSize = 0;
+  if (!in.ReadByte(codeSize) || codeSize > 8) return false;  // section 22: at most 8 bits
+  uint8_t data[255];
+  for (uint8_t length = 0;;) {
+    if (!in.ReadByte(length)) return false;
+    if (length == 0) return true;
+    if (!in.Read(data, length)) return false;
+  }
 }
 
 void StoreRow(CxImage& image, uint32_t y, const std::vector<GifPixelType>& line) {
@@ -187,18 +200,18 @@ bool ReadGif(CxFile& in, int32_t frame, CxImage* image, GifFileFacts& facts, std
       continue;
     }
     if (type != IMAGE_DESC_RECORD_TYPE) return Fail(error, "GIF: malformed file");
-    if (DGifGetImageDesc(gif.get()) == GIF_ERROR) return Fail(error, "GIF: bad image descriptor");
-    ForgetSavedImages(gif.get());
     const bool isSelected = count == frame;
-    if (isSelected) {
-      facts.frameBpp = DepthForTable(gif->Image.ColorMap ? gif->Image.ColorMap : gif->SColorMap);
-      selected = pending;
-    }
+    if (isSelected) selected = pending;
     if (isSelected && image) {
+      if (DGifGetImageDesc(gif.get()) == GIF_ERROR) return Fail(error, "GIF: bad image descriptor");
+      ForgetSavedImages(gif.get());
+      facts.frameBpp = DepthForTable(gif->Image.ColorMap ? gif->Image.ColorMap : gif->SColorMap);
       if (!DecodeFrame(gif.get(), *image, error)) return false;
       image->SetOffset(gif->Image.Left, gif->Image.Top);
-    } else if (!SkipImageData(gif.get())) {
-      return Fail(error, "GIF: truncated image data");
+    } else {
+      uint32_t bpp = DepthForTable(gif->SColorMap);
+      if (!SkipImage(ctx.reader, bpp)) return Fail(error, "GIF: truncated image data");
+      if (isSelected) facts.frameBpp = bpp;
     }
     pending = FrameControl{};
     if (count == INT32_MAX) return Fail(error, "GIF: too many frames");
