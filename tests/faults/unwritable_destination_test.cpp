@@ -19,6 +19,7 @@ struct Destination {
   std::function<std::string(const TempDir&)> make;
   // Only permissions stop the writes: root, who ignores them, cannot test it.
   bool permissionsOnly = false;
+  friend void PrintTo(const Destination& d, std::ostream* os) { *os << d.label; }
 };
 
 const Destination kDestinations[] = {
