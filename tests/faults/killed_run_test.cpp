@@ -32,7 +32,8 @@ TEST(KilledRun, KillWhileWritingLeavesNoPartialOutput) {
   std::vector<std::vector<uint8_t>> sourceBytes;
   for (const char* name : {"a.jpg", "b.jpg", "c.jpg"}) {
     sources.push_back(dir.File(std::string("in/") + name));
-    ASSERT_TRUE(MakePlasma(kSide, kSide, static_cast<uint32_t>(sources.size())).Save(sources.back(), kFormatJpeg));
+    ASSERT_TRUE(
+        MakePlasma(kSide, kSide, static_cast<uint32_t>(sources.size())).Save(sources.back(), kFormatJpeg));
     sourceBytes.push_back(ReadFileBytes(sources.back()));
   }
   ASSERT_TRUE(WriteFileBytes(dir.File("out/b.BMP"), kOldBytes));
@@ -43,7 +44,8 @@ TEST(KilledRun, KillWhileWritingLeavesNoPartialOutput) {
     if (!fs::exists(dir.File("out/a.BMP"))) return false;
     std::error_code ec;
     for (const auto& e : fs::directory_iterator(dir.File("out"), ec))
-      if (IsTemporary(e.path().filename().string()) && (partialBytes = fs::file_size(e.path(), ec)) > 0 && !ec)
+      if (IsTemporary(e.path().filename().string()) && (partialBytes = fs::file_size(e.path(), ec)) > 0 &&
+          !ec)
         return true;
     return false;
   };
@@ -69,7 +71,8 @@ TEST(KilledRun, KillWhileWritingLeavesNoPartialOutput) {
     EXPECT_EQ(written.GetHeight(), kSide);
   }
   EXPECT_TRUE(fs::exists(dir.File("out/a.BMP")));
-  for (size_t i = 0; i < sources.size(); ++i) EXPECT_EQ(ReadFileBytes(sources[i]), sourceBytes[i]) << sources[i];
+  for (size_t i = 0; i < sources.size(); ++i)
+    EXPECT_EQ(ReadFileBytes(sources[i]), sourceBytes[i]) << sources[i];
   for (const auto& e : fs::directory_iterator(dir.File("out"))) {
     const std::string name = e.path().filename().string();
     if (name == "a.BMP" || name == "b.BMP" || name == "c.BMP") continue;

@@ -10,7 +10,7 @@
 // found: all decoder entry points fail cleanly or give a consistent image,
 // and nothing crashes (the sanitizer build checks memory safety).
 TEST(CorruptFiles, EveryKeptFindingFailsCleanly) {
-  const std::map<std::string, uint32_t> types = {{"detect", 0}, {"bmp", 1}, {"gif", 2}, {"jpeg", 3},
+  const std::map<std::string, uint32_t> types = {{"detect", 0}, {"bmp", 1},  {"gif", 2}, {"jpeg", 3},
                                                  {"png", 4},    {"tiff", 5}, {"pcx", 6}};
   int checked = 0;
   for (const auto& entry : std::filesystem::directory_iterator(QV_CORRUPT_DIR)) {

@@ -35,8 +35,7 @@ void PutLe32(Bytes& b, uint32_t v) {
 
 // Packs width values of bits each into a row, most significant bits first,
 // padded with zero bytes to a multiple of `align`.
-Bytes PackRow(uint32_t width, uint32_t bits, const std::function<uint32_t(uint32_t)>& value,
-              size_t align) {
+Bytes PackRow(uint32_t width, uint32_t bits, const std::function<uint32_t(uint32_t)>& value, size_t align) {
   Bytes row((static_cast<size_t>(width) * bits + 7) / 8, 0);
   for (uint32_t x = 0; x < width; ++x) {
     const uint32_t v = value(x);
@@ -130,14 +129,17 @@ Bytes WritePng(const PngVariant& v, uint32_t width, uint32_t height) {
   std::vector<Bytes> rows;
   for (uint32_t y = 0; y < height; ++y) {
     const uint32_t bits = static_cast<uint32_t>(v.depth);
-    rows.push_back(PackRow(width * channels, bits, [&](uint32_t i) {
-      const uint32_t x = i / channels, c = i % channels;
-      if (bits == 16) {
-        const uint32_t s = Level(x, y, c) * 257u ^ x;  // big-endian in the file
-        return ((s & 0xFF) << 8) | (s >> 8);
-      }
-      return static_cast<uint32_t>(Level(x, y, c)) % range;
-    }, 1));
+    rows.push_back(PackRow(
+        width * channels, bits,
+        [&](uint32_t i) {
+          const uint32_t x = i / channels, c = i % channels;
+          if (bits == 16) {
+            const uint32_t s = Level(x, y, c) * 257u ^ x;  // big-endian in the file
+            return ((s & 0xFF) << 8) | (s >> 8);
+          }
+          return static_cast<uint32_t>(Level(x, y, c)) % range;
+        },
+        1));
   }
   Bytes out;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -181,8 +183,8 @@ struct MemoryTiff {
 
   static tmsize_t Read(thandle_t h, void* buffer, tmsize_t size) {
     auto* m = static_cast<MemoryTiff*>(h);
-    const auto n = static_cast<size_t>(std::min<uint64_t>(static_cast<uint64_t>(size),
-                                                          m->pos < m->bytes.size() ? m->bytes.size() - m->pos : 0));
+    const auto n = static_cast<size_t>(std::min<uint64_t>(
+        static_cast<uint64_t>(size), m->pos < m->bytes.size() ? m->bytes.size() - m->pos : 0));
     std::memcpy(buffer, m->bytes.data() + m->pos, n);
     m->pos += n;
     return static_cast<tmsize_t>(n);
@@ -214,8 +216,8 @@ struct TiffVariant {
   uint16_t bits;
   uint16_t compression = COMPRESSION_NONE;
   uint16_t planar = PLANARCONFIG_CONTIG;
-  uint16_t extra = 0;     // type of one extra (alpha) sample
-  uint32_t tile = 0;      // tile side; 0 for strips
+  uint16_t extra = 0;  // type of one extra (alpha) sample
+  uint32_t tile = 0;   // tile side; 0 for strips
   uint32_t rowsPerStrip = 7;
   bool bigEndian = false;
   uint16_t predictor = 0;
@@ -251,11 +253,14 @@ void WriteTiffPage(TIFF* tif, const TiffVariant& v, uint32_t width, uint32_t hei
   const uint16_t planes = separate ? v.samples : 1;
   const uint32_t sampleMax = v.bits >= 8 ? 0xFFFFFFFFu : (1u << v.bits) - 1;
   auto rowOf = [&](uint32_t y, uint16_t plane, uint32_t x0, uint32_t count) {
-    return PackRow(count * perPlane, v.bits, [&](uint32_t i) {
-      const uint32_t x = x0 + i / perPlane, s = plane + i % perPlane;
-      const uint32_t level = x < width && y < height ? Level(x, y, s) : 0;
-      return v.bits == 16 ? level * 257u : level & sampleMax;  // native byte order
-    }, 1);
+    return PackRow(
+        count * perPlane, v.bits,
+        [&](uint32_t i) {
+          const uint32_t x = x0 + i / perPlane, s = plane + i % perPlane;
+          const uint32_t level = x < width && y < height ? Level(x, y, s) : 0;
+          return v.bits == 16 ? level * 257u : level & sampleMax;  // native byte order
+        },
+        1);
   };
   if (v.tile) {
     TIFFSetField(tif, TIFFTAG_TILEWIDTH, v.tile);
@@ -323,9 +328,9 @@ int AppendGif(GifFileType* gif, const GifByteType* data, int length) {
 ColorMapObject* MakeColourTable(int colours, int seed) {
   std::vector<GifColorType> c(static_cast<size_t>(colours));
   for (int i = 0; i < colours; ++i)
-    c[static_cast<size_t>(i)] = GifColorType{static_cast<GifByteType>(i * 41 + seed),
-                                             static_cast<GifByteType>(255 - i * 29),
-                                             static_cast<GifByteType>(i * 67 + 3 * seed)};
+    c[static_cast<size_t>(i)] =
+        GifColorType{static_cast<GifByteType>(i * 41 + seed), static_cast<GifByteType>(255 - i * 29),
+                     static_cast<GifByteType>(i * 67 + 3 * seed)};
   return GifMakeMapObject(colours, c.data());
 }
 
@@ -454,13 +459,16 @@ Bytes UncompressedBmp(BmpHeader h) {
   const uint32_t rows = static_cast<uint32_t>(h.height < 0 ? -h.height : h.height);
   Bytes pixels;
   for (uint32_t r = 0; r < rows; ++r) {
-    const Bytes row = PackRow(width, h.bpp, [&](uint32_t x) -> uint32_t {
-      if (h.bpp <= 8) return Level(x, r, 0) % h.colours;
-      if (h.bpp == 24) return Level(x, r, 2) | Level(x, r, 1) << 8 | Level(x, r, 0) << 16;
-      uint32_t v = 0;
-      for (uint32_t c = 0; c < 4; ++c) v |= IntoMask(Level(x, r, c), h.masks[c]);
-      return v;
-    }, 4);
+    const Bytes row = PackRow(
+        width, h.bpp,
+        [&](uint32_t x) -> uint32_t {
+          if (h.bpp <= 8) return Level(x, r, 0) % h.colours;
+          if (h.bpp == 24) return Level(x, r, 2) | Level(x, r, 1) << 8 | Level(x, r, 0) << 16;
+          uint32_t v = 0;
+          for (uint32_t c = 0; c < 4; ++c) v |= IntoMask(Level(x, r, c), h.masks[c]);
+          return v;
+        },
+        4);
     pixels.insert(pixels.end(), row.begin(), row.end());
   }
   if (impliedMasks) std::memset(h.masks, 0, sizeof h.masks);
@@ -470,8 +478,11 @@ Bytes UncompressedBmp(BmpHeader h) {
 // RLE8 or RLE4 (20 x 6): per row a run, an absolute run and a second run;
 // one row ends early with a delta, the last with the end-of-bitmap code.
 Bytes RleBmp(bool nibbles) {
-  BmpHeader h{.width = 20, .height = 6, .bpp = static_cast<uint16_t>(nibbles ? 4 : 8),
-              .compression = nibbles ? 2u : 1u, .colours = nibbles ? 16u : 64u};
+  BmpHeader h{.width = 20,
+              .height = 6,
+              .bpp = static_cast<uint16_t>(nibbles ? 4 : 8),
+              .compression = nibbles ? 2u : 1u,
+              .colours = nibbles ? 16u : 64u};
   Bytes data;
   for (uint32_t y = 0; y < 6; ++y) {
     const auto value = [&](uint32_t k) { return static_cast<uint8_t>(nibbles ? (k % 16) * 17 : k % 64); };
@@ -481,7 +492,8 @@ Bytes RleBmp(bool nibbles) {
       continue;
     }
     data.insert(data.end(), {0, 5});
-    const Bytes literal = nibbles ? Bytes{0x12, 0x34, 0x50, 0} : Bytes{value(7), value(9), value(11), value(13), value(15), 0};
+    const Bytes literal =
+        nibbles ? Bytes{0x12, 0x34, 0x50, 0} : Bytes{value(7), value(9), value(11), value(13), value(15), 0};
     data.insert(data.end(), literal.begin(), literal.end());
     data.insert(data.end(), {9, value(y + 40)});
     data.insert(data.end(), {0, static_cast<uint8_t>(y == 5 ? 1 : 0)});
@@ -529,10 +541,13 @@ Bytes MakePcx(const PcxVariant& v, uint16_t width, uint16_t height) {
   b[68] = 1;
   for (uint32_t y = 0; y < height; ++y)
     for (uint32_t p = 0; p < v.planes; ++p) {
-      Bytes line = PackRow(width, v.bits, [&](uint32_t x) { return Level(x, y, p); }, 1);
+      Bytes line = PackRow(
+          width, v.bits, [&](uint32_t x) { return Level(x, y, p); }, 1);
       line.resize(bytesPerLine, 0);
-      if (v.encoding == 1) AppendPcxRuns(line, b);
-      else b.insert(b.end(), line.begin(), line.end());
+      if (v.encoding == 1)
+        AppendPcxRuns(line, b);
+      else
+        b.insert(b.end(), line.begin(), line.end());
     }
   if (v.endPalette) {
     b.push_back(0x0C);
@@ -560,7 +575,8 @@ std::vector<SampleFile> MakeSampleFiles() {
       {"arithmetic", 3, JCS_YCbCr, false, true},
       {"arithmetic-progressive", 3, JCS_YCbCr, true, true},
   };
-  for (const JpegVariant& v : jpegs) add(std::string("jpeg-") + v.name + ".jpg", kFormatJpeg, 37, 27, WriteJpeg(v, 37, 27));
+  for (const JpegVariant& v : jpegs)
+    add(std::string("jpeg-") + v.name + ".jpg", kFormatJpeg, 37, 27, WriteJpeg(v, 37, 27));
 
   const PngVariant pngs[] = {
       {"grey1", PNG_COLOR_TYPE_GRAY, 1},
@@ -580,27 +596,38 @@ std::vector<SampleFile> MakeSampleFiles() {
       {"palette4-trns", PNG_COLOR_TYPE_PALETTE, 4, false, 11, true},
       {"palette8-trns", PNG_COLOR_TYPE_PALETTE, 8, false, 200, true},
   };
-  for (const PngVariant& v : pngs) add(std::string("png-") + v.name + ".png", kFormatPng, 29, 19, WritePng(v, 29, 19));
+  for (const PngVariant& v : pngs)
+    add(std::string("png-") + v.name + ".png", kFormatPng, 29, 19, WritePng(v, 29, 19));
 
+  constexpr uint16_t kRgb = PHOTOMETRIC_RGB, kBlack = PHOTOMETRIC_MINISBLACK, kWhite = PHOTOMETRIC_MINISWHITE;
+  constexpr uint16_t kLzw = COMPRESSION_LZW, kSeparate = PLANARCONFIG_SEPARATE;
   const TiffVariant tiffs[] = {
-      {"rgb", PHOTOMETRIC_RGB, 3, 8},
-      {"rgb-lzw-predictor", PHOTOMETRIC_RGB, 3, 8, COMPRESSION_LZW, PLANARCONFIG_CONTIG, 0, 0, 5, false, 2},
-      {"rgb-deflate-bigendian", PHOTOMETRIC_RGB, 3, 8, COMPRESSION_ADOBE_DEFLATE, PLANARCONFIG_CONTIG, 0, 0, 7, true},
-      {"rgb-tiled", PHOTOMETRIC_RGB, 3, 8, COMPRESSION_LZW, PLANARCONFIG_CONTIG, 0, 16},
-      {"rgb-planar", PHOTOMETRIC_RGB, 3, 8, COMPRESSION_PACKBITS, PLANARCONFIG_SEPARATE},
-      {"rgb16", PHOTOMETRIC_RGB, 3, 16},
-      {"rgba-associated", PHOTOMETRIC_RGB, 4, 8, COMPRESSION_LZW, PLANARCONFIG_CONTIG, EXTRASAMPLE_ASSOCALPHA},
-      {"grey-alpha-planar-tiled", PHOTOMETRIC_MINISBLACK, 2, 8, COMPRESSION_NONE, PLANARCONFIG_SEPARATE,
-       EXTRASAMPLE_UNASSALPHA, 16},
-      {"grey4", PHOTOMETRIC_MINISBLACK, 1, 4},
-      {"grey16-minwhite", PHOTOMETRIC_MINISWHITE, 1, 16},
-      {"bilevel-g4", PHOTOMETRIC_MINISWHITE, 1, 1, COMPRESSION_CCITTFAX4, PLANARCONFIG_CONTIG, 0, 0, 27},
-      {"palette2", PHOTOMETRIC_PALETTE, 1, 2},
-      {"palette8-pages", PHOTOMETRIC_PALETTE, 1, 8, COMPRESSION_LZW, PLANARCONFIG_CONTIG, 0, 0, 7, false, 0, 3},
-      {"ycbcr-jpeg", PHOTOMETRIC_YCBCR, 3, 8, COMPRESSION_JPEG, PLANARCONFIG_CONTIG, 0, 0, 16},
-      {"cmyk", PHOTOMETRIC_SEPARATED, 4, 8},
+      {.name = "rgb", .photometric = kRgb, .samples = 3, .bits = 8},
+      {.name = "rgb-lzw-predictor", .photometric = kRgb, .samples = 3, .bits = 8, .compression = kLzw,
+       .rowsPerStrip = 5, .predictor = 2},
+      {.name = "rgb-deflate-bigendian", .photometric = kRgb, .samples = 3, .bits = 8,
+       .compression = COMPRESSION_ADOBE_DEFLATE, .bigEndian = true},
+      {.name = "rgb-tiled", .photometric = kRgb, .samples = 3, .bits = 8, .compression = kLzw, .tile = 16},
+      {.name = "rgb-planar", .photometric = kRgb, .samples = 3, .bits = 8, .compression = COMPRESSION_PACKBITS,
+       .planar = kSeparate},
+      {.name = "rgb16", .photometric = kRgb, .samples = 3, .bits = 16},
+      {.name = "rgba-associated", .photometric = kRgb, .samples = 4, .bits = 8, .compression = kLzw,
+       .extra = EXTRASAMPLE_ASSOCALPHA},
+      {.name = "grey-alpha-planar-tiled", .photometric = kBlack, .samples = 2, .bits = 8, .planar = kSeparate,
+       .extra = EXTRASAMPLE_UNASSALPHA, .tile = 16},
+      {.name = "grey4", .photometric = kBlack, .samples = 1, .bits = 4},
+      {.name = "grey16-minwhite", .photometric = kWhite, .samples = 1, .bits = 16},
+      {.name = "bilevel-g4", .photometric = kWhite, .samples = 1, .bits = 1, .compression = COMPRESSION_CCITTFAX4,
+       .rowsPerStrip = 27},
+      {.name = "palette2", .photometric = PHOTOMETRIC_PALETTE, .samples = 1, .bits = 2},
+      {.name = "palette8-pages", .photometric = PHOTOMETRIC_PALETTE, .samples = 1, .bits = 8, .compression = kLzw,
+       .pages = 3},
+      {.name = "ycbcr-jpeg", .photometric = PHOTOMETRIC_YCBCR, .samples = 3, .bits = 8,
+       .compression = COMPRESSION_JPEG, .rowsPerStrip = 16},
+      {.name = "cmyk", .photometric = PHOTOMETRIC_SEPARATED, .samples = 4, .bits = 8},
   };
-  for (const TiffVariant& v : tiffs) add(std::string("tiff-") + v.name + ".tif", kFormatTiff, 35, 27, WriteTiff(v, 35, 27));
+  for (const TiffVariant& v : tiffs)
+    add(std::string("tiff-") + v.name + ".tif", kFormatTiff, 35, 27, WriteTiff(v, 35, 27));
 
   const GifVariant gifs[] = {
       {"still", {{23, 17, 0, 0, 256, false}}},
@@ -610,7 +637,8 @@ std::vector<SampleFile> MakeSampleFiles() {
        {{24, 18, 0, 0, 64, false, false, 10, NO_TRANSPARENT_COLOR, DISPOSE_DO_NOT},
         {12, 9, 5, 4, 16, true, false, 20, 3, DISPOSE_BACKGROUND},
         {24, 18, 0, 0, 4, true, true, 0, 1, DISPOSE_PREVIOUS}},
-       true, "made by giflib"},
+       true,
+       "made by giflib"},
   };
   for (const GifVariant& v : gifs) {
     uint32_t width = 0, height = 0;
@@ -621,20 +649,34 @@ std::vector<SampleFile> MakeSampleFiles() {
     add(std::string("gif-") + v.name + ".gif", kFormatGif, width, height, WriteGif(v));
   }
 
-  const struct { const char* name; BmpHeader header; } bmps[] = {
+  const struct {
+    const char* name;
+    BmpHeader header;
+  } bmps[] = {
       {"1bit", {.width = 19, .height = 7, .bpp = 1, .colours = 2}},
       {"4bit", {.width = 19, .height = 7, .bpp = 4, .colours = 16}},
       {"8bit-few-colours", {.width = 19, .height = 7, .bpp = 8, .colours = 40}},
       {"24bit-top-down", {.width = 19, .height = -7, .bpp = 24}},
       {"16bit-555", {.width = 19, .height = 7, .bpp = 16}},
-      {"16bit-565", {.width = 19, .height = 7, .bpp = 16, .compression = 3, .masks = {0xF800, 0x07E0, 0x001F, 0}}},
+      {"16bit-565",
+       {.width = 19, .height = 7, .bpp = 16, .compression = 3, .masks = {0xF800, 0x07E0, 0x001F, 0}}},
       {"32bit", {.width = 19, .height = 7, .bpp = 32}},
-      {"32bit-10bit-fields", {.size = 52, .width = 19, .height = 7, .bpp = 32, .compression = 3,
-                              .masks = {0x3FF00000, 0x000FFC00, 0x000003FF, 0}}},
-      {"32bit-alpha-v5", {.size = 124, .width = 19, .height = 7, .bpp = 32, .compression = 3,
-                          .masks = {0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000}}},
-      {"16bit-alpha-fields", {.width = 19, .height = 7, .bpp = 16, .compression = 6,
-                              .masks = {0x0F00, 0x00F0, 0x000F, 0xF000}}},
+      {"32bit-10bit-fields",
+       {.size = 52,
+        .width = 19,
+        .height = 7,
+        .bpp = 32,
+        .compression = 3,
+        .masks = {0x3FF00000, 0x000FFC00, 0x000003FF, 0}}},
+      {"32bit-alpha-v5",
+       {.size = 124,
+        .width = 19,
+        .height = 7,
+        .bpp = 32,
+        .compression = 3,
+        .masks = {0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000}}},
+      {"16bit-alpha-fields",
+       {.width = 19, .height = 7, .bpp = 16, .compression = 6, .masks = {0x0F00, 0x00F0, 0x000F, 0xF000}}},
       {"8bit-v4", {.size = 108, .width = 19, .height = 7, .bpp = 8, .colours = 256}},
       {"8bit-v3-alpha", {.size = 56, .width = 19, .height = 7, .bpp = 8, .colours = 100}},
       {"os2-8bit", {.size = 12, .width = 19, .height = 7, .bpp = 8, .colours = 256}},
@@ -646,6 +688,7 @@ std::vector<SampleFile> MakeSampleFiles() {
   add("bmp-rle4.bmp", kFormatBmp, 20, 6, RleBmp(true));
 
   const PcxVariant pcxs[] = {
+      // name, version, encoding, bits, planes, end palette
       {"mono", 5, 1, 1, 1},
       {"ega-planes", 2, 1, 1, 4},
       {"cga-2bit", 5, 1, 2, 1},
@@ -656,7 +699,8 @@ std::vector<SampleFile> MakeSampleFiles() {
       {"24bit", 5, 1, 8, 3},
       {"32bit", 5, 1, 8, 4},
   };
-  for (const PcxVariant& v : pcxs) add(std::string("pcx-") + v.name + ".pcx", kFormatPcx, 27, 13, MakePcx(v, 27, 13));
+  for (const PcxVariant& v : pcxs)
+    add(std::string("pcx-") + v.name + ".pcx", kFormatPcx, 27, 13, MakePcx(v, 27, 13));
   return files;
 }
 

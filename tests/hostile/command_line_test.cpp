@@ -29,9 +29,12 @@ struct FileLog {
       if (line.rfind(kTo, 0) == 0) return line.substr(std::string(kTo).size());
     return {};
   }
-  bool Has(const std::string& line) const { return std::find(lines.begin(), lines.end(), line) != lines.end(); }
+  bool Has(const std::string& line) const {
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+  }
   bool HasError() const {
-    return std::any_of(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind(kErrorMark, 0) == 0; });
+    return std::any_of(lines.begin(), lines.end(),
+                       [](const std::string& l) { return l.rfind(kErrorMark, 0) == 0; });
   }
 };
 
@@ -40,9 +43,12 @@ std::vector<FileLog> SplitLog(const std::string& log, std::string& summary) {
   std::vector<FileLog> files;
   std::istringstream in(log);
   for (std::string line; std::getline(in, line);) {
-    if (line.rfind(kFrom, 0) == 0) files.push_back({line.substr(std::string(kFrom).size()), {}});
-    else if (line.rfind("总计文件: ", 0) == 0) summary = line;
-    else if (!line.empty() && !files.empty()) files.back().lines.push_back(line);
+    if (line.rfind(kFrom, 0) == 0)
+      files.push_back({line.substr(std::string(kFrom).size()), {}});
+    else if (line.rfind("总计文件: ", 0) == 0)
+      summary = line;
+    else if (!line.empty() && !files.empty())
+      files.back().lines.push_back(line);
   }
   return files;
 }
@@ -59,7 +65,8 @@ std::vector<FileLog> SplitLog(const std::string& log, std::string& summary) {
   }
   if (file.verdict == Verdict::Converts) return ::testing::AssertionFailure() << "not converted";
   if (!log.HasError()) return ::testing::AssertionFailure() << "no error line";
-  if (file.verdict == Verdict::Fails && !log.Has(kOpenError)) return ::testing::AssertionFailure() << "no open error";
+  if (file.verdict == Verdict::Fails && !log.Has(kOpenError))
+    return ::testing::AssertionFailure() << "no open error";
   return ::testing::AssertionSuccess();
 }
 
@@ -87,7 +94,8 @@ class ConverterOnHostileFiles : public ::testing::Test {
 
   std::vector<std::string> OutFiles() const {
     std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(dir.File("out"))) names.push_back(e.path().filename().string());
+    for (const auto& e : fs::directory_iterator(dir.File("out")))
+      names.push_back(e.path().filename().string());
     return names;
   }
 
@@ -123,7 +131,8 @@ TEST_F(ConverterOnHostileFiles, EachFileEndsWithItsErrorLineOrConverts) {
     EXPECT_EQ(run.exitCode, converted ? 0 : 1) << run.Describe();
     EXPECT_EQ(summary, converted ? "总计文件: 1; 已转换: 1; 错误: 0。" : "总计文件: 1; 已转换: 0; 错误: 1。");
     const std::vector<std::string> left = OutFiles();
-    EXPECT_EQ(left.size(), converted ? 1u : 0u) << "left in the destination: " << ::testing::PrintToString(left);
+    EXPECT_EQ(left.size(), converted ? 1u : 0u)
+        << "left in the destination: " << ::testing::PrintToString(left);
     for (const auto& e : fs::directory_iterator(dir.File("out"))) fs::remove(e.path());
   }
 }

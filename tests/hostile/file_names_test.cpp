@@ -49,9 +49,11 @@ struct Converted {
   std::string log;
 };
 
-Converted ConvertInFolder(const std::string& folder, const std::string& out, const std::vector<std::string>& names,
-                          const std::string& home) {
-  Program cli{{QV_CLI_PATH, "--format", "PNG", "--out", out, "--on-exists", "rename", "--"}, {"HOME=" + home}, folder};
+Converted ConvertInFolder(const std::string& folder, const std::string& out,
+                          const std::vector<std::string>& names, const std::string& home) {
+  Program cli{{QV_CLI_PATH, "--format", "PNG", "--out", out, "--on-exists", "rename", "--"},
+              {"HOME=" + home},
+              folder};
   cli.argv.insert(cli.argv.end(), names.begin(), names.end());
   Converted c{RunProgram(cli, ChildLimits{}), {}};
   c.log = c.run.output;

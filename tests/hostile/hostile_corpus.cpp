@@ -89,14 +89,21 @@ Bytes ResizedPng(Bytes png, uint32_t width, uint32_t height) {
 // to another one.
 Bytes GreyTiff(uint32_t width, uint32_t height, uint16_t compression, const Bytes& strip,
                uint32_t stripOffset = 0, uint32_t nextDirectory = 0) {
-  struct Entry { uint16_t tag, type; uint32_t value; };
+  struct Entry {
+    uint16_t tag, type;
+    uint32_t value;
+  };
   constexpr uint16_t kShort = 3, kLong = 4;
   constexpr uint32_t kEntries = 9, kDataOffset = 8 + 2 + kEntries * 12 + 4;
   const Entry entries[kEntries] = {
-      {256, kLong, width},          {257, kLong, height},
-      {258, kShort, 8},             {259, kShort, compression},
-      {262, kShort, 1},             {273, kLong, stripOffset ? stripOffset : kDataOffset},
-      {277, kShort, 1},             {278, kLong, height},
+      {256, kLong, width},
+      {257, kLong, height},
+      {258, kShort, 8},
+      {259, kShort, compression},
+      {262, kShort, 1},
+      {273, kLong, stripOffset ? stripOffset : kDataOffset},
+      {277, kShort, 1},
+      {278, kLong, height},
       {279, kLong, static_cast<uint32_t>(strip.size())},
   };
   Bytes b = {'I', 'I', 42, 0};
@@ -124,12 +131,17 @@ Bytes GreyTiff(uint32_t width, uint32_t height, uint16_t compression, const Byte
 // extension, as an animation that loops.
 Bytes OnePixelFrames(int frames) {
   Bytes b = {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0, 0, 0, 0, 255, 255, 255};
-  const uint8_t loop[] = {0x21, 0xFF, 11, 'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0', 3, 1, 0, 0, 0};
+  // NETSCAPE2.0 application extension: loop for ever.
+  const uint8_t loop[] = {0x21, 0xFF, 11,  'N', 'E', 'T', 'S', 'C', 'A', 'P',
+                          'E',  '2',  '.', '0', 3,   1,   0,   0,   0};
   b.insert(b.end(), std::begin(loop), std::end(loop));
   // Graphic control (delay 2), image descriptor 1 x 1, LZW code size 2 and
   // the codes clear, 0, end of information.
-  const uint8_t frame[] = {0x21, 0xF9, 4, 0, 2, 0, 0, 0, 0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0,
-                           2, 2, 0x44, 0x01, 0};
+  const uint8_t frame[] = {
+      0x21, 0xF9, 4, 0, 2, 0, 0, 0,     // graphic control
+      0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0,  // image descriptor
+      2, 2, 0x44, 0x01, 0,              // LZW data
+  };
   for (int i = 0; i < frames; ++i) b.insert(b.end(), std::begin(frame), std::end(frame));
   b.push_back(0x3B);
   return b;
@@ -175,8 +187,7 @@ Bytes FlipBits(Bytes bytes, size_t from, size_t to, uint32_t seed) {
   std::mt19937 rng(seed);
   to = std::min(to, bytes.size());
   if (from >= to) return bytes;
-  for (int i = 0; i < 6; ++i)
-    bytes[from + rng() % (to - from)] ^= static_cast<uint8_t>(1u << (rng() % 8));
+  for (int i = 0; i < 6; ++i) bytes[from + rng() % (to - from)] ^= static_cast<uint8_t>(1u << (rng() % 8));
   return bytes;
 }
 

@@ -31,8 +31,8 @@ bool UnderAddressSanitizer() {
 
 std::string ChildResult::Describe() const {
   std::string text = !started ? "not started"
-                     : signal  ? "killed by signal " + std::to_string(signal)
-                               : "exited with " + std::to_string(exitCode);
+                     : signal ? "killed by signal " + std::to_string(signal)
+                              : "exited with " + std::to_string(exitCode);
   if (timedOut) text += ", timed out";
   if (memoryExceeded) text += ", memory limit exceeded";
   text += ", peak resident " + std::to_string(peakResidentBytes >> 20) + " MiB after " +
@@ -156,8 +156,10 @@ ChildResult Supervise(pid_t pid, Pipes& pipes, const ChildLimits& limits, const 
     nfds_t count = 0;
     for (int i = 0; i < 2; ++i)
       if (open[i]) polled[count++] = pollfd{fds[i], POLLIN, 0};
-    if (count > 0) poll(polled, count, 1);
-    else usleep(1000);
+    if (count > 0)
+      poll(polled, count, 1);
+    else
+      usleep(1000);
     for (int i = 0; i < 2; ++i)
       if (open[i]) open[i] = Drain(fds[i], *sinks[i]);
 
@@ -165,9 +167,12 @@ ChildResult Supervise(pid_t pid, Pipes& pipes, const ChildLimits& limits, const 
     if (ended == pid || (ended < 0 && errno != EINTR)) break;
     if (killed) continue;
     const auto elapsed = std::chrono::steady_clock::now() - start;
-    if (elapsed > std::chrono::seconds(limits.timeoutSeconds)) result.timedOut = killed = true;
-    else if (limits.memoryBytes && ResidentBytes(pid) > limits.memoryBytes) result.memoryExceeded = killed = true;
-    else if (killWhen && killWhen()) result.killedOnRequest = killed = true;
+    if (elapsed > std::chrono::seconds(limits.timeoutSeconds))
+      result.timedOut = killed = true;
+    else if (limits.memoryBytes && ResidentBytes(pid) > limits.memoryBytes)
+      result.memoryExceeded = killed = true;
+    else if (killWhen && killWhen())
+      result.killedOnRequest = killed = true;
     if (killed) kill(pid, SIGKILL);
   }
   result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
