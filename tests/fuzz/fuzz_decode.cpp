@@ -10,8 +10,7 @@
 #include "pixel_limit.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  // Keep allocations small so the fuzzer explores parsers, not the allocator.
-  SetPixelLimit(4096ull * 4096ull);
+  SetPixelLimit(kFuzzPixelLimit);
   if (const char* why = CheckFuzzInput(data, size, QV_FUZZ_TYPE)) {
     std::fprintf(stderr, "inconsistent result: %s\n", why);
     std::abort();

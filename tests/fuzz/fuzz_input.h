@@ -3,6 +3,10 @@
 #include <cstddef>
 #include <cstdint>
 
+// The pixel limit the fuzz targets run with, and their findings are checked
+// with: small enough that the fuzzer explores parsers, not the allocator.
+constexpr uint64_t kFuzzPixelLimit = 4096ull * 4096ull;
+
 // One fuzz input: a selector byte, then the file. The selector's low two
 // bits pick the frame to decode; the next two ask for a shrink on load to a
 // minimum size of none, 1, 16 or 100 pixels a side, as thumbnails and

@@ -273,10 +273,11 @@ std::vector<HostileFile> MakeHostileCorpus() {
       }
     }
     add(std::string("random-bytes") + ext, RandomBytes(3000, static_cast<uint32_t>(f) + 1), Verdict::Fails);
-    // The file name is only a hint: each first base under the next format's extension.
-    const Format& next = kFormats[(f + 1) % std::size(kFormats)];
-    add(std::string(format.ext) + "-named-as." + next.ext, SampleBytes(samples, format.bases[0]),
-        Verdict::Converts);
+    // The file name is only a hint: a file of this format under every other format's extension.
+    for (const Format& other : kFormats)
+      if (&other != &format)
+        add(std::string(format.ext) + "-named-as." + other.ext, SampleBytes(samples, format.bases[0]),
+            Verdict::Converts);
   }
 
   // Impossible and absurd sizes.
