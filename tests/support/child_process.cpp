@@ -16,17 +16,25 @@
 #include <fstream>
 #include <iostream>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define QV_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QV_ADDRESS_SANITIZER 1
+#endif
+#endif
+#ifdef QV_ADDRESS_SANITIZER
+#include <sanitizer/lsan_interface.h>
+#endif
+
 extern char** environ;
 
 bool UnderAddressSanitizer() {
-#if defined(__SANITIZE_ADDRESS__)
+#ifdef QV_ADDRESS_SANITIZER
   return true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-  return true;
-#endif
-#endif
+#else
   return false;
+#endif
 }
 
 std::string ChildResult::Describe() const {
@@ -209,6 +217,10 @@ ChildResult RunInChild(const std::function<int()>& body, const ChildLimits& limi
     const int code = body();
     std::cout.flush();
     std::fflush(nullptr);
+#ifdef QV_ADDRESS_SANITIZER
+    // _exit skips the leak check that a normal exit runs.
+    __lsan_do_leak_check();
+#endif
     _exit(code & 0xFF);
   }
   pipes.BecomeParent();
