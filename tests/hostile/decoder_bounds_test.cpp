@@ -15,9 +15,14 @@
 // inconsistency found and exits with status 1.
 TEST(HostileFiles, DecoderEntryPointsStayWithinBounds) {
   const std::vector<HostileFile> corpus = MakeHostileCorpus();
+  // No file of the corpus needs more than a few dozen megabytes decoded; a
+  // bomb that is refused must be refused before its memory is touched. The
+  // bound is on resident memory only, so that a decoder's attempt to touch
+  // more shows as such (an address-space limit would turn it into a clean
+  // allocation failure). AddressSanitizer adds its shadow and quarantine.
   ChildLimits limits;
-  // AddressSanitizer keeps freed memory a while and shadows what is used.
-  if (UnderAddressSanitizer()) limits.memoryBytes = 3ull << 30;
+  limits.memoryBytes = (UnderAddressSanitizer() ? 1536ull : 1024ull) << 20;
+  limits.limitAddressSpace = false;
   for (const HostileFile& file : corpus) {
     SCOPED_TRACE(file.name);
     const uint32_t type = FormatTypeFromExt(file.name.substr(file.name.rfind('.') + 1));

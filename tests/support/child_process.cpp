@@ -83,7 +83,8 @@ struct Pipes {
 class InheritedLimits {
  public:
   explicit InheritedLimits(const ChildLimits& limits) {
-    if (limits.memoryBytes && !UnderAddressSanitizer()) Lower(RLIMIT_AS, limits.memoryBytes, m_as);
+    if (limits.memoryBytes && limits.limitAddressSpace && !UnderAddressSanitizer())
+      Lower(RLIMIT_AS, limits.memoryBytes, m_as);
     if (limits.fileSizeBytes) {
       Lower(RLIMIT_FSIZE, limits.fileSizeBytes, m_fsize);
       struct sigaction ignore {};
@@ -116,7 +117,7 @@ class InheritedLimits {
 };
 
 void ApplyLimits(const ChildLimits& limits) {
-  if (limits.memoryBytes && !UnderAddressSanitizer()) {
+  if (limits.memoryBytes && limits.limitAddressSpace && !UnderAddressSanitizer()) {
     const rlimit r{limits.memoryBytes, limits.memoryBytes};
     setrlimit(RLIMIT_AS, &r);
   }

@@ -18,9 +18,11 @@ struct ChildLimits {
   // detects hangs.
   int timeoutSeconds = 30;
   // The child is killed when its resident memory passes this many bytes
-  // (checked as it runs and on its peak after it ends), and its address
-  // space is limited to it too unless under AddressSanitizer.
+  // (checked as it runs and on its peak after it ends), and with
+  // limitAddressSpace its address space is limited to it too (never under
+  // AddressSanitizer). Without, memory allocated but never touched is free.
   uint64_t memoryBytes = 2ull << 30;
+  bool limitAddressSpace = true;
   // When not 0: the largest file the child may write (RLIMIT_FSIZE), with
   // SIGXFSZ ignored so that a write past it fails as on a full disk.
   uint64_t fileSizeBytes = 0;
