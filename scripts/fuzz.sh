@@ -9,7 +9,8 @@
 #                     fewer when the machine is shared)
 #   QV_FUZZ_PARALLEL  targets fuzzed at the same time (default 1)
 #
-# Seeds are generated (tests/fuzz/make_seeds.cpp); the corpora grow in
+# Seeds are generated (tests/fuzz/make_seeds.cpp) and the mutations use the
+# formats' names and markers (tests/fuzz/formats.dict); the corpora grow in
 # build-fuzz/corpus-<target>/ and are kept between runs. A target goes on
 # after a crash, leak, timeout or out-of-memory; every finding is copied to
 # tests/data/corrupt/<target>-<hash>.bin, which the fuzz tests check on every
@@ -41,7 +42,8 @@ fuzz_one() {
   # -fork keeps fuzzing after a finding; each finding lands in $artifacts.
   build-fuzz/tests/fuzz/fuzz_"$t" "$corpus" build-fuzz/seeds/"$t" -fork=1 -ignore_crashes=1 \
     -ignore_timeouts=1 -ignore_ooms=1 -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-    -max_len=65536 -artifact_prefix="$artifacts" > "build-fuzz/fuzz-$t.log" 2>&1 || true
+    -max_len=65536 -dict=tests/fuzz/formats.dict -artifact_prefix="$artifacts" \
+    > "build-fuzz/fuzz-$t.log" 2>&1 || true
 }
 
 echo "fuzzing ${targets[*]} for ${seconds}s each, $parallel at a time (logs: build-fuzz/fuzz-<target>.log)"
