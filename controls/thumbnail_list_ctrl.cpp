@@ -1,0 +1,50 @@
+#include "thumbnail_list_ctrl.h"
+
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+
+#include "popup_command.h"
+#include "resource_ids.h"
+
+CThumbnailListCtrl::CThumbnailListCtrl(QWidget* parent) : QListWidget(parent) {
+  setViewMode(QListView::IconMode);
+  setMovement(QListView::Static);
+  setResizeMode(QListView::Adjust);
+  setFlow(QListView::LeftToRight);
+  setWrapping(true);
+  setSelectionMode(QAbstractItemView::ExtendedSelection);
+  setIconSize(QSize(kThumbWidth, kThumbHeight));
+  // Room for the picture and a two-line label ("800x600", the name).
+  const int lineHeight = fontMetrics().height();
+  setGridSize(QSize(kThumbWidth + 20, kThumbHeight + 2 * lineHeight + 12));
+  setUniformItemSizes(true);
+  setWordWrap(true);
+  setTextElideMode(Qt::ElideMiddle);
+  setDragEnabled(true);
+  setDragDropMode(QAbstractItemView::DragOnly);
+}
+
+int CThumbnailListCtrl::GetSelectionMark() const {
+  const QModelIndex mark = currentIndex();
+  return mark.isValid() ? mark.row() : -1;
+}
+
+void CThumbnailListCtrl::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_A && (event->modifiers() & Qt::ControlModifier)) {
+    if (count() > 0) setCurrentRow(count() - 1, QItemSelectionModel::NoUpdate);
+    selectAll();
+  }
+  QListWidget::keyPressEvent(event);
+}
+
+void CThumbnailListCtrl::contextMenuEvent(QContextMenuEvent* event) {
+  if (const int command = TrackPopupCommand(res::menu::kThumbnails, this, event->globalPos()))
+    emit commandRequested(command);
+}
+
+void CThumbnailListCtrl::mouseDoubleClickEvent(QMouseEvent* event) {
+  QListWidget::mouseDoubleClickEvent(event);
+  if (event->button() == Qt::LeftButton) emit listDoubleClicked();
+}
+
+void CThumbnailListCtrl::startDrag(Qt::DropActions) { emit beginDrag(); }
