@@ -1,32 +1,25 @@
 #include "image_type_from_name.h"
 
-#include <array>
-
-#include "text_compare.h"
+#include <cctype>
 
 namespace {
 
-struct NameEnding {
-  std::string_view ending;
-  ImageFormatType type;
-};
-
-// First match wins.
-constexpr std::array<NameEnding, 8> kEndings{{
-    {"bmp", kFormatBmp},
-    {"gif", kFormatGif},
-    {"jpg", kFormatJpeg},
-    {"jpeg", kFormatJpeg},
-    {"png", kFormatPng},
-    {"tif", kFormatTiff},
-    {"tiff", kFormatTiff},
-    {"pcx", kFormatPcx},
-}};
+bool EndsWithNoCase(const std::string& text, const char* ending) {
+  const std::string tail(ending);
+  if (text.size() < tail.size()) return false;
+  for (size_t i = 0; i < tail.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(text[text.size() - tail.size() + i])) != tail[i]) return false;
+  return true;
+}
 
 }  // namespace
 
-ImageFormatType ImageTypeFromName(std::string_view name) {
-  for (const NameEnding& e : kEndings)
-    if (text::EndsWithIgnoringCase(name, e.ending)) return e.type;
+ImageFormatType ImageTypeFromName(const std::string& name) {
+  if (EndsWithNoCase(name, "bmp")) return kFormatBmp;
+  if (EndsWithNoCase(name, "gif")) return kFormatGif;
+  if (EndsWithNoCase(name, "jpg") || EndsWithNoCase(name, "jpeg")) return kFormatJpeg;
+  if (EndsWithNoCase(name, "png")) return kFormatPng;
+  if (EndsWithNoCase(name, "tif") || EndsWithNoCase(name, "tiff")) return kFormatTiff;
+  if (EndsWithNoCase(name, "pcx")) return kFormatPcx;
   return kFormatUnknown;
 }

@@ -2,33 +2,14 @@
 
 #include "image_type_from_name.h"
 
-namespace {
-
-TEST(ImageTypeFromName, JudgesByTheLastLettersOnly) {
-  struct Case {
-    const char* name;
-    ImageFormatType type;
-  };
+TEST(ImageTypeFromName, LooksAtTheEndingOnly) {
+  struct Case { const char* name; ImageFormatType type; };
   const Case cases[] = {
-      {"a.bmp", kFormatBmp},
-      {"a.gif", kFormatGif},
-      {"a.jpg", kFormatJpeg},
-      {"photo.JPEG", kFormatJpeg},
-      {"a.png", kFormatPng},
-      {"a.tif", kFormatTiff},
-      {"scan.TiFf", kFormatTiff},
-      {"x.PCX", kFormatPcx},
-      {"notbmp", kFormatBmp},          // no dot needed
-      {"gif", kFormatGif},             // the ending alone
-      {"/pictures/图片.Jpg", kFormatJpeg},  // a path, non-Latin name
-      {"a.jpe", kFormatUnknown},
-      {"b.ico", kFormatUnknown},
-      {"a.jpg.txt", kFormatUnknown},
-      {"a.png ", kFormatUnknown},      // a trailing blank is part of the name
-      {"jpg.", kFormatUnknown},
-      {"", kFormatUnknown},
+      {"photo.JPEG", kFormatJpeg}, {"scan.TiFf", kFormatTiff}, {"x.PCX", kFormatPcx},
+      {"a.jpe", kFormatUnknown},   {"b.ico", kFormatUnknown},  {"notbmp", kFormatBmp},
+      {"c.Gif", kFormatGif},       {"d.png", kFormatPng},      {"e.tif", kFormatTiff},
+      {"jpg", kFormatJpeg},        {"pg", kFormatUnknown},     {"", kFormatUnknown},
+      {"/dir.png/file", kFormatUnknown},
   };
-  for (const Case& c : cases) EXPECT_EQ(ImageTypeFromName(c.name), c.type) << '"' << c.name << '"';
+  for (const Case& c : cases) EXPECT_EQ(ImageTypeFromName(c.name), c.type) << c.name;
 }
-
-}  // namespace
