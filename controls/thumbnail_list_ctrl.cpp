@@ -2,9 +2,25 @@
 
 #include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QStyledItemDelegate>
 
 #include "popup_command.h"
 #include "resource_ids.h"
+
+namespace {
+
+// Every item takes one cell of the grid whatever its label says now, so a
+// label that grows to two lines once its thumbnail is drawn has the room.
+class FixedCellDelegate : public QStyledItemDelegate {
+ public:
+  FixedCellDelegate(QSize cell, QObject* parent) : QStyledItemDelegate(parent), m_cell(cell) {}
+  QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override { return m_cell; }
+
+ private:
+  QSize m_cell;
+};
+
+}  // namespace
 
 CThumbnailListCtrl::CThumbnailListCtrl(QWidget* parent) : QListWidget(parent) {
   setViewMode(QListView::IconMode);
@@ -15,8 +31,9 @@ CThumbnailListCtrl::CThumbnailListCtrl(QWidget* parent) : QListWidget(parent) {
   setSelectionMode(QAbstractItemView::ExtendedSelection);
   setIconSize(QSize(kThumbWidth, kThumbHeight));
   // Room for the picture and a two-line label ("800x600", the name).
-  const int lineHeight = fontMetrics().height();
-  setGridSize(QSize(kThumbWidth + 20, kThumbHeight + 2 * lineHeight + 12));
+  const QSize cell(kThumbWidth + 16, kThumbHeight + 2 * fontMetrics().height() + 8);
+  setItemDelegate(new FixedCellDelegate(cell, this));
+  setGridSize(cell + QSize(4, 4));
   setUniformItemSizes(true);
   setWordWrap(true);
   setTextElideMode(Qt::ElideMiddle);
