@@ -22,6 +22,18 @@ class ThumbnailListTest : public ::testing::Test {
   CThumbnailListCtrl m_view;
 };
 
+// Labels start as the name and become "WxH\nname" once a thumbnail is drawn.
+TEST_F(ThumbnailListTest, EveryItemHasRoomForAPictureAndTwoLines) {
+  m_view.item(3)->setText("800x600\nimg3.jpg");
+  const int needed = CThumbnailListCtrl::kThumbHeight + 2 * m_view.fontMetrics().height();
+  for (int row : {0, 3}) {
+    const QRect cell = m_view.visualItemRect(m_view.item(row));
+    EXPECT_GE(cell.height(), needed) << row;
+    EXPECT_GE(cell.width(), CThumbnailListCtrl::kThumbWidth) << row;
+  }
+  EXPECT_EQ(m_view.visualItemRect(m_view.item(0)).size(), m_view.visualItemRect(m_view.item(3)).size());
+}
+
 TEST_F(ThumbnailListTest, CtrlASelectsEveryItem) {
   QTest::keyClick(&m_view, Qt::Key_A, Qt::ControlModifier);
   EXPECT_EQ(m_view.selectedItems().size(), 5);
