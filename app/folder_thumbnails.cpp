@@ -13,6 +13,15 @@
 #include "thumbnail_list_ctrl.h"
 #include "wait_cursor.h"
 
+namespace {
+
+// "%ldx%ld\n%s": the image's size and name.
+QString ThumbnailLabel(uint32_t width, uint32_t height, const QString& name) {
+  return QStringLiteral("%1x%2\n%3").arg(width).arg(height).arg(name);
+}
+
+}  // namespace
+
 FolderThumbnails::FolderThumbnails(CThumbnailListCtrl& view)
     : m_view(view),
       // The placeholder bitmap is a little larger than a cell; the cell takes
@@ -64,8 +73,4 @@ void FolderThumbnails::ShowThumbnails(const std::vector<LoadedThumbnail>& batch)
     item->setText(ThumbnailLabel(t.width, t.height, QString::fromStdString(m_arrNames[loaded.index])));
     if (!t.cell.isNull()) item->setIcon(QIcon(QPixmap::fromImage(t.cell)));
   }
-}
-
-QString ThumbnailLabel(uint32_t width, uint32_t height, const QString& name) {
-  return QStringLiteral("%1x%2\n%3").arg(width).arg(height).arg(name);
 }

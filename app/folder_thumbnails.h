@@ -44,6 +44,3 @@ class FolderThumbnails {
   QIcon m_placeholder;
   ThumbnailLoader m_loader;
 };
-
-// The thumbnail label of an image: "%ldx%ld\n%s" of its size and name.
-QString ThumbnailLabel(uint32_t width, uint32_t height, const QString& name);

@@ -47,12 +47,8 @@ void ThumbnailLoader::Start(const std::string& folder, std::vector<std::string> 
   run->generation = ++m_generation;
   run->folder = folder;
   run->names = std::move(names);
+  if (run->names.empty()) return;
   m_current = run;
-  if (run->names.empty()) {
-    m_current.reset();
-    emit finished();
-    return;
-  }
   const int workers = std::min<int>(WorkersPerRun(), static_cast<int>(run->names.size()));
   run->workersLeft = workers;
   for (int i = 0; i < workers; ++i) m_pool.start([this, run] { Work(run); });
@@ -72,10 +68,11 @@ void ThumbnailLoader::Work(const std::shared_ptr<Run>& run) {
     LoadedThumbnail loaded;
     loaded.index = static_cast<int>(i);
     loaded.thumbnail = MakeThumbnail(paths::Join(run->folder, run->names[i]));
+    if (run->stop) break;  // nobody wants it any more
     Deliver(run, std::move(loaded));
   }
   if (--run->workersLeft == 0 && !run->stop) {
-    // The last worker's final drain carries the end of the run.
+    // The UI thread learns of the end from a drain that finds no worker left.
     std::lock_guard lock(run->mutex);
     if (!run->drainPosted) {
       run->drainPosted = true;
@@ -109,6 +106,5 @@ void ThumbnailLoader::Drain(const std::shared_ptr<Run>& run) {
       if (!run->inbox.empty()) return;
     }
     m_current.reset();
-    emit finished();
   }
 }

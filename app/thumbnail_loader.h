@@ -37,7 +37,8 @@ class ThumbnailLoader : public QObject {
   explicit ThumbnailLoader(QObject* parent = nullptr);
   ~ThumbnailLoader() override;
 
-  // Stops any run and starts one over the files folder/name.
+  // Stops any run and starts one over the files folder/name (none to make
+  // for an empty list).
   void Start(const std::string& folder, std::vector<std::string> names);
   // Ends the current run; returns at once.
   void Stop();
@@ -47,8 +48,6 @@ class ThumbnailLoader : public QObject {
  signals:
   // Thumbnails of the current run, in the order they were made.
   void thumbnailsReady(const std::vector<LoadedThumbnail>& batch);
-  // The current run has made every thumbnail (not sent after Stop).
-  void finished();
 
  private:
   struct Run;
