@@ -40,6 +40,7 @@ class ListUpdatesOff {
 }  // namespace
 
 void SetUpSelectedList(CReportListCtrl& list, const SettingsStore& store) {
+  list.SetGridLines(true);  // rows are always selected whole
   list.CreateColumns(QString::fromUtf8(kSelectedListColumns));
   list.RestoreColumnWidths(store);
 }

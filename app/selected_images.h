@@ -15,7 +15,8 @@ class SettingsStore;
 inline constexpr char kSelectedListColumns[] = "名称,110;大小,60;类型,110;修改日期,100;属性,70;路径,200";
 enum SelectedListColumn { kColName, kColSize, kColType, kColDate, kColImageSize, kColPath };
 
-// Gives the selected images list its columns (and reads its stored state).
+// Gives the selected images list its grid lines and columns (and reads its
+// stored state).
 void SetUpSelectedList(CReportListCtrl& list, const SettingsStore& store);
 
 // A thumbnail label split into the file name and the image size: "WxH\nname"

@@ -7,6 +7,8 @@
 #include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QPainter>
+#include <QStyledItemDelegate>
 
 #include "popup_command.h"
 #include "report_cells.h"
@@ -20,6 +22,21 @@ constexpr int kRawTextRole = Qt::UserRole;
 int ColumnWidth(QStringView text) {
   return static_cast<int>(std::clamp<int64_t>(report::LeadingNumber(text), 0, 1 << 20));
 }
+
+// Draws each cell as usual with a line along its right and bottom edges.
+class GridLineDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QStyledItemDelegate::paint(painter, option, index);
+    painter->save();
+    painter->setPen(option.palette.color(QPalette::Mid));
+    const QRect r = option.rect;
+    painter->drawLine(r.topRight(), r.bottomRight());
+    painter->drawLine(r.bottomLeft(), r.bottomRight());
+    painter->restore();
+  }
+};
 
 }  // namespace
 
@@ -36,6 +53,12 @@ CReportListCtrl::CReportListCtrl(QWidget* parent) : QTreeWidget(parent) {
   header()->setStretchLastSection(false);
   header()->setMinimumSectionSize(0);
   connect(header(), &QHeaderView::sectionClicked, this, &CReportListCtrl::OnHeaderClicked);
+}
+
+void CReportListCtrl::SetGridLines(bool on) {
+  QAbstractItemDelegate* previous = itemDelegate();
+  setItemDelegate(on ? new GridLineDelegate(this) : new QStyledItemDelegate(this));
+  delete previous;
 }
 
 bool CReportListCtrl::CreateColumns(const QString& specification) {

@@ -24,6 +24,9 @@ class CReportListCtrl : public QTreeWidget {
 
   explicit CReportListCtrl(QWidget* parent = nullptr);
 
+  // Lines between the cells, as in a grid.
+  void SetGridLines(bool on);
+
   // Adds one column per entry "title,width;" (width in pixels, read as atoi
   // does; a trailing ";" is allowed, text after the last "," is ignored).
   // Called once, before any row is added. True when every entry was added.
