@@ -11,7 +11,7 @@ void CMaskedBitmapStatic::paintEvent(QPaintEvent* event) {
     return;
   }
   // The picture over magenta at the control's size, so an uncovered part
-  // shows magenta; then the key colour is masked out.
+  // shows magenta; then every pixel of the key colour is masked out.
   QImage image(size(), QImage::Format_RGB32);
   image.fill(qRgb(255, 0, 255));
   {
@@ -19,6 +19,6 @@ void CMaskedBitmapStatic::paintEvent(QPaintEvent* event) {
     canvas.drawPixmap(0, 0, picture);
   }
   QPixmap masked = QPixmap::fromImage(image);
-  masked.setMask(QBitmap::fromImage(image.createMaskFromColor(kKeyColour, Qt::MaskOutColor)));
+  masked.setMask(QBitmap::fromImage(image.createMaskFromColor(kKeyColour, Qt::MaskInColor)));
   QPainter(this).drawPixmap(0, 0, masked);
 }
