@@ -265,3 +265,24 @@ TEST_F(ProgressDialogTest, StopEndsTheRunAtOnceAndKeepsWhatWasWritten) {
     EXPECT_EQ(ReadFileBytes(Out("b.PNG")), (std::vector<uint8_t>{'o', 'l', 'd'}));
   }
 }
+
+TEST_F(ProgressDialogTest, StatusLineGainsAFullStopEveryFourFiles) {
+  struct Case {
+    int file;  // 1-based: the file whose output exists, where the run waits
+    int stops;
+  };
+  for (const Case c : {Case{3, 0}, Case{4, 1}, Case{9, 2}, Case{24, 6}, Case{25, 0}, Case{29, 1}}) {
+    SCOPED_TRACE(c.file);
+    sources.clear();
+    for (int i = 1; i < c.file; ++i) AddMissingSource("gone" + std::to_string(i));
+    AddSource("last");
+    ASSERT_TRUE(WriteFileBytes(Out("last.PNG"), {'o', 'l', 'd'}));
+    CConvertProgressDialog dialog(Job(), *store);
+    dialog.open();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return OpenQuestion(dialog) != nullptr; }, 120000));
+    EXPECT_EQ(res::FindControlAs<QLabel>(dialog, ids::kStatus)->text(),
+              QStringLiteral("正在转换文件。请稍等") + QString(c.stops, QLatin1Char('.')));
+    dialog.reject();
+    WaitForConversionThreads();
+  }
+}
