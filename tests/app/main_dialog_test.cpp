@@ -512,3 +512,14 @@ TEST_F(MainDialogTest, StartRunsTheConversionAndViewResultsThenHasFiles) {
   Control<QPushButton>(*dialog, ids::kViewResults)->click();
   EXPECT_TRUE(messages.Texts().empty());
 }
+
+TEST_F(MainDialogTest, UnlistedStoredDestinationLeavesTheDestinationEmpty) {
+  settings::Write(*store, settings::kOutDir, Q("F:\\gone"));
+  auto dialog = Open();
+  EXPECT_EQ(Control<QComboBox>(*dialog, ids::kDestination)->currentIndex(), -1);
+  Select(*dialog, {"/in/a.jpg"});
+  Control<QPushButton>(*dialog, ids::kStart)->click();
+  ASSERT_EQ(jobs.size(), 1u);
+  EXPECT_EQ(jobs[0].options.szOutDir, "") << "outputs go beside their sources";
+  EXPECT_EQ(StoredValue("OutDir").toString(), QString());
+}
