@@ -11,7 +11,8 @@
 namespace ids = res::about_dlg;
 
 QString ProductTitle() {
-  return res::LoadString(res::str::kProductName) + QLatin1Char(' ') + res::LoadString(res::str::kVersion);
+  return res::LoadString(res::str::kProductName) + QLatin1Char(' ') +
+         res::LoadString(res::str::kVersion);
 }
 
 CAboutDialog::CAboutDialog(QWidget* parent) : QDialog(parent) {

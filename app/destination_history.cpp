@@ -41,8 +41,9 @@ void LoadDestinationHistory(QComboBox& combo, const SettingsStore& store) {
 }
 
 void BrowseDestination(QComboBox& combo, QWidget* parent) {
-  CFolderDialog dialog(QStringLiteral("选择目标文件夹"), combo.currentText(), parent,
-                       CFolderDialog::kReturnOnlyFileSystemFolders | CFolderDialog::kNewDialogStyle);
+  CFolderDialog dialog(
+      QStringLiteral("选择目标文件夹"), combo.currentText(), parent,
+      CFolderDialog::kReturnOnlyFileSystemFolders | CFolderDialog::kNewDialogStyle);
   if (dialog.DoModal() != CFolderDialog::IDOK) return;
   const QString path = dialog.GetFolderPath();
   const int found = SelectItemBeginningWith(combo, path, 0);

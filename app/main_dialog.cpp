@@ -120,7 +120,8 @@ void CMainDialog::ConnectControls() {
   connect(panel.Resize(), &QCheckBox::clicked, this, [&panel] { panel.ApplyResizeRule(); });
   connect(panel.Stamp(), &QCheckBox::clicked, this, [&panel] { panel.ApplyStampRule(); });
   connect(panel.Rename(), &QCheckBox::clicked, this, [&panel] { panel.ApplyRenameRule(); });
-  connect(panel.ResizeType(), &QComboBox::activated, this, [&panel] { panel.ApplyResizeTypeRule(); });
+  connect(panel.ResizeType(), &QComboBox::activated, this,
+          [&panel] { panel.ApplyResizeTypeRule(); });
   connect(panel.Format(), &QComboBox::activated, this, [this] { OnFormatChanged(); });
 }
 

@@ -29,7 +29,8 @@ class SettingsStore;
 class CMainDialog : public QDialog {
  public:
   // Runs a conversion job modally; replaceable for tests.
-  using ProgressRunner = std::function<void(QWidget* parent, SettingsStore& store, ConversionJob job)>;
+  using ProgressRunner =
+      std::function<void(QWidget* parent, SettingsStore& store, ConversionJob job)>;
 
   // Builds the window and initialises it from the stored settings.
   explicit CMainDialog(SettingsStore& store, QWidget* parent = nullptr);
@@ -82,8 +83,8 @@ class CMainDialog : public QDialog {
   QIcon m_hIcon;
   MainDialogValues m_values;
   std::unique_ptr<OptionsPanel> m_panel;
-  LogFont m_logFont;     // the watermark font
-  ColorRef m_crFont = 0;  // the watermark colour, 0x00BBGGRR
+  LogFont m_logFont;                      // the watermark font
+  ColorRef m_crFont = 0;                  // the watermark colour, 0x00BBGGRR
   std::vector<std::string> m_arrResults;  // the output files of the last run
   ProgressRunner m_runProgress;
   QMenu* m_pSystemMenu = nullptr;

@@ -16,17 +16,17 @@ class SettingsStore;
 // controls. The start values are those of a dialog just made; the stored
 // values replace them (all but the start number, which is always "1").
 struct MainDialogValues {
-  int nFormatType = 0;       // format combo 1019, item index
-  QString strOutDir;         // destination combo 1023: text of the selected item, empty for none
+  int nFormatType = 0;  // format combo 1019, item index
+  QString strOutDir;    // destination combo 1023: text of the selected item, empty for none
   int nHeight = 0;
   QString strStampText;
   int nWidth = 0;
-  int nRotateType = -1;      // index of the checked rotation radio, -1 none
+  int nRotateType = -1;  // index of the checked rotation radio, -1 none
   bool bRotate = false;
   bool bResize = false;
   bool bStamp = false;
   QString strPrefix;
-  int nResizeType = -1;      // resize type combo 1072, item index, -1 none
+  int nResizeType = -1;  // resize type combo 1072, item index, -1 none
   bool bRename = false;
   bool bSharpen = false;
   int nQuality = 95;

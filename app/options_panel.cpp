@@ -69,7 +69,8 @@ OptionsPanel::OptionsPanel(QDialog& dialog)
       m_pRename(res::FindControlAs<QCheckBox>(dialog, ids::kRename)),
       m_pSharpen(res::FindControlAs<QCheckBox>(dialog, ids::kSharpen)),
       m_pQuality(res::FindControlAs<QLineEdit>(dialog, ids::kQuality)),
-      m_pQualitySpin(dynamic_cast<res::UpDownControl*>(res::FindControl(dialog, ids::kQualitySpin))),
+      m_pQualitySpin(
+          dynamic_cast<res::UpDownControl*>(res::FindControl(dialog, ids::kQualitySpin))),
       m_pSuffix(res::FindControlAs<QLineEdit>(dialog, ids::kSuffix)),
       m_pStartNumber(res::FindControlAs<QLineEdit>(dialog, ids::kStartNumber)),
       m_pDontEnlarge(res::FindControlAs<QCheckBox>(dialog, ids::kDontEnlarge)) {}
@@ -100,7 +101,8 @@ void OptionsPanel::Fill(const MainDialogValues& values) {
 
 bool OptionsPanel::Read(MainDialogValues& values) {
   values.nFormatType = m_pFormat->currentIndex();
-  values.strOutDir = m_pDestination->currentIndex() >= 0 ? m_pDestination->currentText() : QString();
+  values.strOutDir =
+      m_pDestination->currentIndex() >= 0 ? m_pDestination->currentText() : QString();
   if (!ReadInt(m_pHeight, kMaxSize, &values.nHeight)) return false;
   values.strStampText = m_pStampText->text();
   if (!ReadInt(m_pWidth, kMaxSize, &values.nWidth)) return false;

@@ -38,7 +38,7 @@ class OptionsPanel {
   // rule also run at initialisation.
   void ApplyRotateRule();
   void ApplyRenameRule();
-  void ApplyResizeRule();   // width and height both enabled, whatever the type
+  void ApplyResizeRule();  // width and height both enabled, whatever the type
   void ApplyStampRule();
   void ApplyResizeTypeRule();  // on a change of the type only
   void ApplyFormatRule(int formatIndex);

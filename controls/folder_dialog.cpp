@@ -29,8 +29,9 @@ CFolderDialog::CFolderDialog(const QString& title, const QString& startFolder, Q
 
 int CFolderDialog::DoModal() {
   const Picker& picker = CurrentPicker();
-  const QString chosen = picker ? picker(m_pParent, m_strTitle, m_strStartFolder, m_nFlags)
-                                : PickWithFileDialog(m_pParent, m_strTitle, m_strStartFolder, m_nFlags);
+  const QString chosen =
+      picker ? picker(m_pParent, m_strTitle, m_strStartFolder, m_nFlags)
+             : PickWithFileDialog(m_pParent, m_strTitle, m_strStartFolder, m_nFlags);
   if (chosen.isEmpty()) return kCancelled;
   m_strFolderPath = QDir::toNativeSeparators(chosen);
   return IDOK;

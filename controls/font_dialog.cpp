@@ -125,8 +125,9 @@ CFontDialog::CFontDialog(const LogFont& font, ColorRef colour, QWidget* parent)
 
 void CFontDialog::SetCurrentFont(const QFont& font) {
   SetFace(font.family());
-  SetPixelHeight(font.pixelSize() > 0 ? font.pixelSize()
-                                      : static_cast<int>(std::lround(font.pointSizeF() * logicalDpiY() / 72.0)));
+  SetPixelHeight(font.pixelSize() > 0
+                     ? font.pixelSize()
+                     : static_cast<int>(std::lround(font.pointSizeF() * logicalDpiY() / 72.0)));
   SetStyle(font.weight() >= QFont::DemiBold, font.italic());
   m_pStrikeOut->setChecked(font.strikeOut());
   m_pUnderline->setChecked(font.underline());

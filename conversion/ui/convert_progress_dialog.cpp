@@ -44,8 +44,12 @@ struct CConvertProgressDialog::RunState {
   std::atomic<bool> stopRequested{false};
 };
 
-CConvertProgressDialog::CConvertProgressDialog(ConversionJob job, SettingsStore& store, QWidget* parent)
-    : QDialog(parent), m_store(store), m_pResults(job.pResults), m_run(std::make_shared<RunState>()) {
+CConvertProgressDialog::CConvertProgressDialog(ConversionJob job, SettingsStore& store,
+                                               QWidget* parent)
+    : QDialog(parent),
+      m_store(store),
+      m_pResults(job.pResults),
+      m_run(std::make_shared<RunState>()) {
   res::BuildDialog(*this, res::dialog::kProgress);
   m_pViewResults = res::FindControlAs<QPushButton>(*this, ids::kViewResults);
   m_pStop = res::FindControlAs<QPushButton>(*this, ids::kStop);

@@ -14,7 +14,8 @@ CFileExistsDialog::CFileExistsDialog(QWidget* parent) : QDialog(parent) {
   res::BuildDialog(*this, res::dialog::kFileExists);
   if (auto* icon = res::FindControlAs<QLabel>(*this, ids::kIcon)) {
     const int size = style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, this);
-    icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning, nullptr, this).pixmap(size));
+    icon->setPixmap(
+        style()->standardIcon(QStyle::SP_MessageBoxWarning, nullptr, this).pixmap(size));
     icon->resize(icon->sizeHint());
   }
   connect(res::FindControlAs<QPushButton>(*this, ids::kOverwrite), &QPushButton::clicked, this,

@@ -39,30 +39,52 @@ TEST(DestinationHistory, ExamplesOfLoadingBrowsingAndSaving) {
   struct Case {
     const char* name;
     std::map<std::string, const char*> stored;  // settings before the program starts
-    std::vector<const char*> browsed;            // folders chosen in turn; "" cancels
-    QStringList items;                           // the list afterwards
-    const char* selected;                        // "" for none
+    std::vector<const char*> browsed;           // folders chosen in turn; "" cancels
+    QStringList items;                          // the list afterwards
+    const char* selected;                       // "" for none
   };
   const Case cases[] = {
       {"first run", {}, {}, {Q("源目录")}, "源目录"},
-      {"two folders, newest first", {}, {"D:\\out", "E:\\pics"},
-       {Q("源目录"), "E:\\pics", "D:\\out"}, "E:\\pics"},
+      {"two folders, newest first",
+       {},
+       {"D:\\out", "E:\\pics"},
+       {Q("源目录"), "E:\\pics", "D:\\out"},
+       "E:\\pics"},
       {"a listed folder is only selected",
-       {{"OutputDir2", "D:\\out"}, {"OutputDir3", "E:\\pics"}}, {"E:\\pics"},
-       {Q("源目录"), "D:\\out", "E:\\pics"}, "E:\\pics"},
-      {"the beginning of a listed folder is a new item", {{"OutputDir2", "D:\\pics\\2005"}},
-       {"D:\\pics"}, {Q("源目录"), "D:\\pics", "D:\\pics\\2005"}, "D:\\pics"},
-      {"another letter case is another folder", {{"OutputDir2", "D:\\out"}}, {"d:\\out"},
-       {Q("源目录"), "d:\\out", "D:\\out"}, "d:\\out"},
-      {"cancel changes nothing", {{"OutputDir2", "D:\\out"}, {"OutDir", "D:\\out"}}, {""},
-       {Q("源目录"), "D:\\out"}, "D:\\out"},
+       {{"OutputDir2", "D:\\out"}, {"OutputDir3", "E:\\pics"}},
+       {"E:\\pics"},
+       {Q("源目录"), "D:\\out", "E:\\pics"},
+       "E:\\pics"},
+      {"the beginning of a listed folder is a new item",
+       {{"OutputDir2", "D:\\pics\\2005"}},
+       {"D:\\pics"},
+       {Q("源目录"), "D:\\pics", "D:\\pics\\2005"},
+       "D:\\pics"},
+      {"another letter case is another folder",
+       {{"OutputDir2", "D:\\out"}},
+       {"d:\\out"},
+       {Q("源目录"), "d:\\out", "D:\\out"},
+       "d:\\out"},
+      {"cancel changes nothing",
+       {{"OutputDir2", "D:\\out"}, {"OutDir", "D:\\out"}},
+       {""},
+       {Q("源目录"), "D:\\out"},
+       "D:\\out"},
       {"stored destination selected ignoring case, from the second item on",
-       {{"OutputDir1", "d:\\OUT\\a"}, {"OutputDir2", "D:\\out\\b"}, {"OutDir", "d:\\OUT"}}, {},
-       {"d:\\OUT\\a", "D:\\out\\b"}, "D:\\out\\b"},
-      {"stored destination not listed: none selected", {{"OutDir", "F:\\gone"}}, {},
-       {Q("源目录")}, ""},
+       {{"OutputDir1", "d:\\OUT\\a"}, {"OutputDir2", "D:\\out\\b"}, {"OutDir", "d:\\OUT"}},
+       {},
+       {"d:\\OUT\\a", "D:\\out\\b"},
+       "D:\\out\\b"},
+      {"stored destination not listed: none selected",
+       {{"OutDir", "F:\\gone"}},
+       {},
+       {Q("源目录")},
+       ""},
       {"a value after an empty one has no place",
-       {{"OutputDir3", "F:\\late"}, {"OutputDir2", ""}}, {}, {Q("源目录")}, "源目录"},
+       {{"OutputDir3", "F:\\late"}, {"OutputDir2", ""}},
+       {},
+       {Q("源目录")},
+       "源目录"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -75,11 +97,12 @@ TEST(DestinationHistory, ExamplesOfLoadingBrowsingAndSaving) {
     LoadDestinationHistory(combo, store);
     for (const char* folder : c.browsed) {
       const QString expectedStart = combo.currentIndex() >= 0 ? combo.currentText() : QString();
-      ScopedFolderPicker picker([&](QWidget*, const QString& title, const QString& start, unsigned) {
-        EXPECT_EQ(title, Q("选择目标文件夹"));
-        EXPECT_EQ(start, expectedStart);
-        return Q(folder);
-      });
+      ScopedFolderPicker picker(
+          [&](QWidget*, const QString& title, const QString& start, unsigned) {
+            EXPECT_EQ(title, Q("选择目标文件夹"));
+            EXPECT_EQ(start, expectedStart);
+            return Q(folder);
+          });
       BrowseDestination(combo, nullptr);
     }
     const Shown shown = ShownBy(combo);
@@ -97,7 +120,8 @@ TEST(DestinationHistory, SavesTheFirstFiveItemsForTheNextStart) {
   QComboBox two;
   LoadDestinationHistory(two, store);
   for (const char* folder : {"D:\\out", "E:\\pics"}) {
-    ScopedFolderPicker picker([&](QWidget*, const QString&, const QString&, unsigned) { return Q(folder); });
+    ScopedFolderPicker picker(
+        [&](QWidget*, const QString&, const QString&, unsigned) { return Q(folder); });
     BrowseDestination(two, nullptr);
   }
   SaveDestinationHistory(two, store);
@@ -109,7 +133,8 @@ TEST(DestinationHistory, SavesTheFirstFiveItemsForTheNextStart) {
   QComboBox six;
   LoadDestinationHistory(six, store);
   for (const char* folder : {"/f1", "/f2", "/f3", "/f4", "/f5", "/f6"}) {
-    ScopedFolderPicker picker([&](QWidget*, const QString&, const QString&, unsigned) { return Q(folder); });
+    ScopedFolderPicker picker(
+        [&](QWidget*, const QString&, const QString&, unsigned) { return Q(folder); });
     BrowseDestination(six, nullptr);
   }
   EXPECT_EQ(six.count(), 9);

@@ -14,7 +14,8 @@
 // until the user quits, and nothing stored by opening and quitting.
 TEST(MainApp, RunsTheMainDialogUntilQuitAndStoresNoOption) {
   TempDir home;
-  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QString::fromStdString(home.Path()));
+  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                     QString::fromStdString(home.Path()));
 
   QString caption;
   AnswerNextModal<CMainDialog>([&](CMainDialog& dialog) {
@@ -27,6 +28,7 @@ TEST(MainApp, RunsTheMainDialogUntilQuitAndStoresNoOption) {
   EXPECT_EQ(QCoreApplication::organizationName(), QStringLiteral("Dremmit"));
   EXPECT_EQ(QCoreApplication::applicationName(), QStringLiteral("app_tests"));
   EXPECT_EQ(QLocale().language(), QLocale::Chinese);
-  EXPECT_TRUE(QDir(QString::fromStdString(home.Path())).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot))
+  EXPECT_TRUE(
+      QDir(QString::fromStdString(home.Path())).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot))
       << "quitting writes no option value";
 }

@@ -73,7 +73,9 @@ class MainDialogTest : public ::testing::Test {
     EXPECT_NE(control, nullptr) << id;
     return control;
   }
-  static bool Enabled(const CMainDialog& dialog, int id) { return Control(dialog, id)->isEnabled(); }
+  static bool Enabled(const CMainDialog& dialog, int id) {
+    return Control(dialog, id)->isEnabled();
+  }
   static void SetText(const CMainDialog& dialog, int id, const char* text) {
     Control<QLineEdit>(dialog, id)->setText(Q(text));
   }
@@ -84,7 +86,9 @@ class MainDialogTest : public ::testing::Test {
     emit combo->activated(index);
   }
 
-  void Store(const settings::IntSetting& setting, int value) { settings::Write(*store, setting, value); }
+  void Store(const settings::IntSetting& setting, int value) {
+    settings::Write(*store, setting, value);
+  }
 
   // Every value in the settings file.
   QStringList StoredKeys() {
@@ -294,10 +298,8 @@ TEST_F(MainDialogTest, StartStopsAtAValueThatFailsValidation) {
     QString message;
   };
   const Case cases[] = {
-      {ids::kWidth, "12a", kNotInteger},
-      {ids::kWidth, "2147483648", kSizeRange},
-      {ids::kHeight, "-1", kSizeRange},
-      {ids::kQuality, "101", kQualityRange},
+      {ids::kWidth, "12a", kNotInteger}, {ids::kWidth, "2147483648", kSizeRange},
+      {ids::kHeight, "-1", kSizeRange},  {ids::kQuality, "101", kQualityRange},
       {ids::kQuality, "", kNotInteger},
   };
   for (const Case& c : cases) {
@@ -319,9 +321,10 @@ TEST_F(MainDialogTest, StartStopsAtAValueThatFailsValidation) {
 
 TEST_F(MainDialogTest, StartWritesTheOptionsInOrder) {
   const std::vector<std::string> expected = {
-      "m_bResize",     "m_bRotate",     "m_bStamp",  "m_bSharpen",   "m_bDontEnlarge", "m_nFormatType",
-      "m_nResizeType", "m_nWidth",      "m_nHeight", "m_nrotateType", "OutDir",        "StampText",
-      "RenamePrefix",  "RenameSuffix",  "m_bRename", "Output Quality"};
+      "m_bResize",      "m_bRotate",     "m_bStamp",      "m_bSharpen",
+      "m_bDontEnlarge", "m_nFormatType", "m_nResizeType", "m_nWidth",
+      "m_nHeight",      "m_nrotateType", "OutDir",        "StampText",
+      "RenamePrefix",   "RenameSuffix",  "m_bRename",     "Output Quality"};
   std::vector<std::string> names;
   for (const settings::NamedValue& value : StartOptionValues(MainDialogValues{}))
     names.push_back(value.name);
@@ -375,14 +378,16 @@ TEST_F(MainDialogTest, StartStoresTheOptionsAndRunsTheJob) {
   EXPECT_EQ(o.nOverwrite, Ask);
 
   const std::vector<std::pair<const char*, QVariant>> stored = {
-      {"m_bResize", 1},       {"m_bRotate", 1},       {"m_bStamp", 1},
-      {"m_bSharpen", 1},      {"m_bDontEnlarge", 0},  {"m_nFormatType", 4},
-      {"m_nResizeType", 1},   {"m_nWidth", 640},      {"m_nHeight", 480},
-      {"m_nrotateType", 1},   {"OutDir", Q("源目录")}, {"StampText", Q("水印")},
-      {"RenamePrefix", Q("p_")}, {"RenameSuffix", Q("_s")}, {"m_bRename", 1},
-      {"Output Quality", 70}, {"OutputDir1", Q("源目录")}};
-  for (const auto& [name, value] : stored) EXPECT_EQ(StoredValue(name).toString(), value.toString()) << name;
-  EXPECT_EQ(StoredKeys().size(), static_cast<qsizetype>(stored.size())) << "nothing else, the start number neither";
+      {"m_bResize", 1},          {"m_bRotate", 1},           {"m_bStamp", 1},
+      {"m_bSharpen", 1},         {"m_bDontEnlarge", 0},      {"m_nFormatType", 4},
+      {"m_nResizeType", 1},      {"m_nWidth", 640},          {"m_nHeight", 480},
+      {"m_nrotateType", 1},      {"OutDir", Q("源目录")},    {"StampText", Q("水印")},
+      {"RenamePrefix", Q("p_")}, {"RenameSuffix", Q("_s")},  {"m_bRename", 1},
+      {"Output Quality", 70},    {"OutputDir1", Q("源目录")}};
+  for (const auto& [name, value] : stored)
+    EXPECT_EQ(StoredValue(name).toString(), value.toString()) << name;
+  EXPECT_EQ(StoredKeys().size(), static_cast<qsizetype>(stored.size()))
+      << "nothing else, the start number neither";
 
   // The next start shows what Start stored, the start number "1" again.
   dialog.reset();
@@ -461,7 +466,8 @@ TEST_F(MainDialogTest, WindowMenuAndButtonShowTheSameAboutBox) {
     return shown;
   };
   EXPECT_EQ(about([&] { items[1]->trigger(); }), Q("Quorvane 2.72"));
-  EXPECT_EQ(about([&] { Control<QPushButton>(*dialog, ids::kAbout)->click(); }), Q("Quorvane 2.72"));
+  EXPECT_EQ(about([&] { Control<QPushButton>(*dialog, ids::kAbout)->click(); }),
+            Q("Quorvane 2.72"));
   EXPECT_EQ(about([&] { dialog->OnSysCommand(ids::kSysMenuAbout | 0x3); }), Q("Quorvane 2.72"));
 }
 

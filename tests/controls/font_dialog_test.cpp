@@ -27,7 +27,8 @@ LogFont Record(const char* face, int32_t height, int32_t weight, uint8_t italic)
 
 TEST(FontDialog, UnchangedItGivesBackTheStartingFont) {
   // The default watermark face is not installed; it keeps its name.
-  for (const LogFont& start : {Record("MS Sans Serif", -16, 400, 0), Record("DejaVu Sans", -13, 700, 1)}) {
+  for (const LogFont& start :
+       {Record("MS Sans Serif", -16, 400, 0), Record("DejaVu Sans", -13, 700, 1)}) {
     SCOPED_TRACE(start.lfFaceName);
     CFontDialog dialog(start, 0);
     EXPECT_EQ(dialog.GetLogFont(), start);
@@ -51,7 +52,8 @@ TEST(FontDialog, ReturnsTheChosenFontAsARecord) {
 
   // A size in points chosen by the user becomes pixels at the screen's resolution.
   dialog.findChild<QSpinBox*>()->setValue(12);
-  EXPECT_EQ(dialog.GetLogFont().lfHeight, -static_cast<int32_t>(std::lround(12 * dialog.logicalDpiY() / 72.0)));
+  EXPECT_EQ(dialog.GetLogFont().lfHeight,
+            -static_cast<int32_t>(std::lround(12 * dialog.logicalDpiY() / 72.0)));
 }
 
 TEST(FontDialog, OffersTheStandardColoursAndKeepsAnyOther) {

@@ -42,7 +42,8 @@ TEST(LinkLabel, FitsItselfToItsTextKeepingTheAlignedEdge) {
     std::function<QRect(int w, int h)> expected;
   };
   const Case cases[] = {
-      {"left, top", Qt::AlignLeft | Qt::AlignTop, [&](int w, int h) { return QRect(10, 20, w, h); }},
+      {"left, top", Qt::AlignLeft | Qt::AlignTop,
+       [&](int w, int h) { return QRect(10, 20, w, h); }},
       {"right edge kept", Qt::AlignRight | Qt::AlignTop,
        [&](int w, int h) { return QRect(start.right() + 1 - w, 20, w, h); }},
       {"centre kept", Qt::AlignHCenter | Qt::AlignTop,

@@ -33,12 +33,8 @@ TEST(MaskedBitmapStatic, OnlyTheExactKeyColourShowsTheBackground) {
     bool drawn;
   };
   const Case cases[] = {
-      {qRgb(214, 211, 206), false},
-      {qRgb(218, 215, 210), true},
-      {qRgb(215, 211, 206), true},
-      {qRgb(214, 212, 206), true},
-      {qRgb(214, 211, 205), true},
-      {qRgb(0, 0, 0), true},
+      {qRgb(214, 211, 206), false}, {qRgb(218, 215, 210), true}, {qRgb(215, 211, 206), true},
+      {qRgb(214, 212, 206), true},  {qRgb(214, 211, 205), true}, {qRgb(0, 0, 0), true},
   };
   QImage bitmap(static_cast<int>(std::size(cases)), 1, QImage::Format_RGB888);
   for (int x = 0; x < bitmap.width(); ++x) bitmap.setPixel(x, 0, cases[x].pixel);

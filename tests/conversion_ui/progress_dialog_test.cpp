@@ -54,7 +54,8 @@ class ProgressDialogTest : public ::testing::Test {
   // A small BMP source; the run converts it to PNG in "out".
   std::string AddSource(const std::string& name) {
     const std::string path = In(name + ".bmp");
-    EXPECT_TRUE(MakePlasma(32, 24, static_cast<uint32_t>(sources.size() + 1)).Save(path, kFormatBmp));
+    EXPECT_TRUE(
+        MakePlasma(32, 24, static_cast<uint32_t>(sources.size() + 1)).Save(path, kFormatBmp));
     sources.push_back(path);
     return path;
   }
@@ -70,7 +71,9 @@ class ProgressDialogTest : public ::testing::Test {
     return BuildJob(values, results);
   }
 
-  void Store(const settings::IntSetting& setting, int value) { settings::Write(*store, setting, value); }
+  void Store(const settings::IntSetting& setting, int value) {
+    settings::Write(*store, setting, value);
+  }
   int Stored(const settings::IntSetting& setting) const { return settings::Read(*store, setting); }
 
   static QPushButton* Button(const QDialog& dialog, int id) {
@@ -122,7 +125,8 @@ TEST_F(ProgressDialogTest, StaysOpenWhenNotAskedAndShowsTheWholeLogWhenDetailsOp
   dialog.open();
   ASSERT_TRUE(WaitForEnd(dialog));
   ASSERT_TRUE(dialog.isVisible());
-  EXPECT_EQ(res::FindControlAs<QLabel>(dialog, ids::kStatus)->text(), QStringLiteral("转换已完成。"));
+  EXPECT_EQ(res::FindControlAs<QLabel>(dialog, ids::kStatus)->text(),
+            QStringLiteral("转换已完成。"));
   EXPECT_TRUE(Button(dialog, ids::kViewResults)->isEnabled());
   EXPECT_EQ(res::FindControlAs<QProgressBar>(dialog, ids::kProgressBar)->value(), 100);
   EXPECT_TRUE(LogView(dialog)->toPlainText().isEmpty()) << "closed details leave the view alone";
