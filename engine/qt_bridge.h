@@ -26,6 +26,7 @@ QFont QFontFromLogFont(const LogFont& font);
 // character set, precisions, quality and pitch are 0.
 LogFont LogFontFromQFont(const QFont& font);
 
-// A top-down copy of the image (RGB888, or ARGB32 with alpha); a null QImage
-// for an empty image.
+// A top-down copy of the image: RGB888, or ARGB32 when the image has an
+// alpha plane or a transparent index or colour (those pixels get alpha 0);
+// palette images are expanded. A null QImage for an empty image.
 QImage ToQImage(const CxImage& image);
