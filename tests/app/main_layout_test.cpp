@@ -4,7 +4,8 @@
 #include <QTest>
 
 #include "dialog_builder.h"
-#include "main_dialog_host.h"
+#include "main_dialog.h"
+#include "main_layout.h"
 #include "resource_ids.h"
 #include "settings_store.h"
 #include "settings_table.h"
@@ -19,15 +20,15 @@ QString Q(const std::string& text) { return QString::fromStdString(text); }
 // The main dialog's layout over a settings file of its own.
 class MainLayoutTest : public ::testing::Test {
  protected:
-  std::unique_ptr<MainDialogHost> OpenDialog() {
-    auto host = std::make_unique<MainDialogHost>(m_store, Q(m_home.Path()));
+  std::unique_ptr<CMainDialog> OpenDialog() {
+    auto host = std::make_unique<CMainDialog>(m_store);
     host->show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(host.get()));
     return host;
   }
-  static QRect Geometry(const MainDialogHost& host, int id) { return res::FindControl(host, id)->geometry(); }
+  static QRect Geometry(const CMainDialog& host, int id) { return res::FindControl(host, id)->geometry(); }
   // Presses the button inside a splitter, moves to a point and lets go.
-  static void DragSplitter(MainDialogHost& host, const QPoint& from, const QPoint& to) {
+  static void DragSplitter(CMainDialog& host, const QPoint& from, const QPoint& to) {
     QTest::mousePress(&host, Qt::LeftButton, {}, from);
     QTest::mouseMove(&host, to);
     QTest::mouseRelease(&host, Qt::LeftButton, {}, to);
@@ -36,7 +37,6 @@ class MainLayoutTest : public ::testing::Test {
   // A point of the horizontal band left of and above the controls it carries.
   static QPoint BandPoint(const MainLayout& layout) { return {layout.SplitHor().left + 2, layout.SplitHor().top + 2}; }
 
-  TempDir m_home;
   TempDir m_config;
   SettingsStore m_store{Q(m_config.File("settings.ini"))};
 };
@@ -45,7 +45,7 @@ class MainLayoutTest : public ::testing::Test {
 // distance from the bottom edge and, but for the output group, the right one.
 TEST_F(MainLayoutTest, ControlsFollowTheWindowSize) {
   auto host = OpenDialog();
-  MainLayout& layout = host->Layout();
+  const MainLayout& layout = host->Layout();
   const QSize before = host->size();
   const QRect startBefore = Geometry(*host, kStart);
   const QRect outputBefore = Geometry(*host, kOutputGroup);
@@ -83,7 +83,7 @@ TEST_F(MainLayoutTest, WindowKeepsItsMinimumSize) {
 TEST_F(MainLayoutTest, SplittersStopAtTheirLimits) {
   auto host = OpenDialog();
   host->resize(790, 600);
-  MainLayout& layout = host->Layout();
+  const MainLayout& layout = host->Layout();
   const int right = layout.DialogRect().right;
 
   DragSplitter(*host, Inside(layout.SplitVer()), QPoint(20, 300));
@@ -106,7 +106,7 @@ TEST_F(MainLayoutTest, SplittersStopAtTheirLimits) {
 TEST_F(MainLayoutTest, ShrinkingResetsWhatNoLongerFits) {
   auto host = OpenDialog();
   host->resize(790, 600);
-  MainLayout& layout = host->Layout();
+  const MainLayout& layout = host->Layout();
   // A wide tree and a 300 pixels high list...
   DragSplitter(*host, Inside(layout.SplitVer()), QPoint(700, 300));
   const int bandTop = layout.SplitVer().bottom - 300 - 36;
@@ -131,7 +131,7 @@ TEST_F(MainLayoutTest, ShrinkingResetsWhatNoLongerFits) {
 TEST_F(MainLayoutTest, ControlsMoveOnlyWhenTheSplitterIsReleased) {
   auto host = OpenDialog();
   host->resize(790, 560);
-  MainLayout& layout = host->Layout();
+  const MainLayout& layout = host->Layout();
   const QRect tree = Geometry(*host, kFolderTree);
   const QPoint start = Inside(layout.SplitVer());
   const QPoint end = start + QPoint(20, 0);

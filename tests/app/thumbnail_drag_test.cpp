@@ -8,12 +8,10 @@
 
 #include "dialog_builder.h"
 #include "image_files.h"
-#include "main_dialog_host.h"
-#include "report_list_ctrl.h"
+#include "main_window_controls.h"
 #include "resource_ids.h"
 #include "settings_store.h"
 #include "temp_dir.h"
-#include "thumbnail_list_ctrl.h"
 
 namespace {
 
@@ -23,25 +21,27 @@ class ThumbnailDragTest : public ::testing::Test {
  protected:
   void SetUp() override {
     for (const char* name : {"a.jpg", "b.jpg", "c.jpg"}) ASSERT_TRUE(WriteImageFile(m_dir.File(name), 8, 8, kFormatJpeg));
-    m_host.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_host));
-    m_host.Folder().ScanFolder(Q(m_dir.Path()));
-    m_host.Thumbnails().item(0)->setSelected(true);
-    m_host.Thumbnails().item(2)->setSelected(true);
+    m_dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_dialog));
+    m_dialog.ScanFolder(Q(m_dir.Path()));
+    ThumbnailView(m_dialog).item(0)->setSelected(true);
+    ThumbnailView(m_dialog).item(2)->setSelected(true);
   }
 
   static QPoint CentreOf(const QWidget& widget) { return widget.mapToGlobal(widget.rect().center()); }
-  QWidget& ListViewport() const { return *m_host.List().viewport(); }
-  QWidget& ListHeader() const { return *m_host.List().header(); }
-  QWidget& ThumbnailViewport() const { return *m_host.Thumbnails().viewport(); }
-  QWidget& AddButton() const { return *res::FindControl(m_host, res::main_dlg::kAdd); }
+  QWidget& ListViewport() const { return *SelectedList(m_dialog).viewport(); }
+  QWidget& ListHeader() const { return *SelectedList(m_dialog).header(); }
+  QWidget& ThumbnailViewport() const { return *ThumbnailView(m_dialog).viewport(); }
+  QWidget& AddButton() const { return MainControl<QWidget>(m_dialog, res::main_dlg::kAdd); }
+  int Rows() const { return SelectedList(m_dialog).GetRowCount(); }
+  void BeginDrag() { emit ThumbnailView(m_dialog).beginDrag(); }
 
   // The dialog holds the mouse during a drag: its events go to the dialog.
   void SendToDialog(QEvent::Type type, const QPoint& globalPos) {
-    const QPoint local = m_host.mapFromGlobal(globalPos);
+    const QPoint local = m_dialog.mapFromGlobal(globalPos);
     QMouseEvent event(type, local, globalPos, Qt::LeftButton,
                       type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(&m_host, &event);
+    QApplication::sendEvent(&m_dialog, &event);
   }
   static Qt::CursorShape DragCursor() {
     return QApplication::overrideCursor() ? QApplication::overrideCursor()->shape() : Qt::ArrowCursor;
@@ -50,13 +50,12 @@ class ThumbnailDragTest : public ::testing::Test {
   TempDir m_dir;
   TempDir m_config;
   SettingsStore m_store{Q(m_config.File("settings.ini"))};
-  MainDialogHost m_host{m_store, Q(m_config.Path())};
+  CMainDialog m_dialog{m_store};
 };
 
 TEST_F(ThumbnailDragTest, CursorShowsWhereADropWouldAdd) {
-  emit m_host.Thumbnails().beginDrag();
-  EXPECT_TRUE(m_host.Drag().IsDragging());
-  EXPECT_EQ(QWidget::mouseGrabber(), &m_host);
+  BeginDrag();
+  EXPECT_EQ(QWidget::mouseGrabber(), &m_dialog);
   struct Case {
     QWidget* over;
     Qt::CursorShape cursor;
@@ -72,7 +71,6 @@ TEST_F(ThumbnailDragTest, CursorShowsWhereADropWouldAdd) {
     EXPECT_EQ(DragCursor(), c.cursor) << c.over->metaObject()->className();
   }
   SendToDialog(QEvent::MouseButtonRelease, CentreOf(AddButton()));
-  EXPECT_FALSE(m_host.Drag().IsDragging());
   EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
@@ -90,20 +88,22 @@ TEST_F(ThumbnailDragTest, OnlyADropOnTheSelectedListAdds) {
       {"selected list", &ListViewport(), 2},  // the selected thumbnails, a.jpg and c.jpg
   };
   for (const Case& c : cases) {
-    emit m_host.Thumbnails().beginDrag();
+    BeginDrag();
     SendToDialog(QEvent::MouseMove, CentreOf(*c.target));
     SendToDialog(QEvent::MouseButtonRelease, CentreOf(*c.target));
-    EXPECT_EQ(m_host.List().GetRowCount(), c.rows) << c.label;
+    EXPECT_EQ(Rows(), c.rows) << c.label;
   }
-  EXPECT_EQ(m_host.List().GetRawText(0, 0), "a.jpg");
-  EXPECT_EQ(m_host.List().GetRawText(1, 0), "c.jpg");
+  EXPECT_EQ(SelectedList(m_dialog).GetRawText(0, 0), "a.jpg");
+  EXPECT_EQ(SelectedList(m_dialog).GetRawText(1, 0), "c.jpg");
 }
 
-// Without a drag the dialog's mouse events are the splitters'.
+// Without a drag the dialog's mouse serves the splitters: a release over the
+// list adds nothing.
 TEST_F(ThumbnailDragTest, MouseEventsWithoutADragAreLeftAlone) {
-  EXPECT_FALSE(m_host.Drag().MouseMove(CentreOf(ListViewport())));
-  EXPECT_FALSE(m_host.Drag().MouseRelease(CentreOf(ListViewport())));
-  EXPECT_EQ(m_host.List().GetRowCount(), 0);
+  SendToDialog(QEvent::MouseMove, CentreOf(ListViewport()));
+  SendToDialog(QEvent::MouseButtonRelease, CentreOf(ListViewport()));
+  EXPECT_EQ(Rows(), 0);
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
 }  // namespace
