@@ -61,18 +61,18 @@ void CReportListCtrl::SetGridLines(bool on) {
   delete previous;
 }
 
-bool CReportListCtrl::CreateColumns(const QString& specification) {
+bool CReportListCtrl::CreateColumns(const QString& columns) {
   qsizetype p = 0;
   for (;;) {
-    const qsizetype comma = specification.indexOf(u',', p);
+    const qsizetype comma = columns.indexOf(u',', p);
     if (comma < 0) return true;
-    qsizetype end = specification.indexOf(u';', comma + 1);
-    if (end < 0) end = specification.size();
+    qsizetype end = columns.indexOf(u';', comma + 1);
+    if (end < 0) end = columns.size();
     const int column = m_nColumns++;
     setColumnCount(m_nColumns);
-    headerItem()->setText(column, specification.mid(p, comma - p));
+    headerItem()->setText(column, columns.mid(p, comma - p));
     headerItem()->setTextAlignment(column, Qt::AlignLeft | Qt::AlignVCenter);
-    header()->resizeSection(column, ColumnWidth(QStringView(specification).mid(comma + 1, end - comma - 1)));
+    header()->resizeSection(column, ColumnWidth(QStringView(columns).mid(comma + 1, end - comma - 1)));
     p = end + 1;
   }
 }

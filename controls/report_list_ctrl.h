@@ -6,10 +6,10 @@
 
 class SettingsStore;
 
-// A report list whose columns come from one specification text, whose rows
-// keep the raw text of every cell, and which sorts itself by a column when
-// its header is clicked (an arrow in the header shows the sorted column and
-// direction). Numeric cells (all digits) are shown as byte counts, the raw
+// A report list whose columns come from one text ("title,width;" per
+// column), whose rows keep the raw text of every cell, and which sorts itself
+// by a column when its header is clicked (an arrow in the header shows the
+// sorted column and direction). Numeric cells (all digits) are shown as byte counts, the raw
 // number staying what sorting compares. Delete, the context menu (menu 141)
 // and a double click are handed on to the owner; Ctrl+A selects every row.
 //
@@ -30,7 +30,7 @@ class CReportListCtrl : public QTreeWidget {
   // Adds one column per entry "title,width;" (width in pixels, read as atoi
   // does; a trailing ";" is allowed, text after the last "," is ignored).
   // Called once, before any row is added. True when every entry was added.
-  bool CreateColumns(const QString& specification);
+  bool CreateColumns(const QString& columns);
   int GetColumnCount() const { return m_nColumns; }
 
   // Column widths are not kept between runs; the stored value named by the

@@ -10,7 +10,7 @@
 
 namespace {
 
-const QString kSpecification = QStringLiteral("名称,110;大小,60;类型,110;修改日期,100;属性,70;路径,200");
+const QString kColumns = QStringLiteral("名称,110;大小,60;类型,110;修改日期,100;属性,70;路径,200");
 
 // Sorting follows the UI language; the program's is Chinese.
 class ReportListTest : public ::testing::Test {
@@ -18,7 +18,7 @@ class ReportListTest : public ::testing::Test {
   void SetUp() override {
     m_previousLocale = QLocale();
     QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
-    m_list.CreateColumns(kSpecification);
+    m_list.CreateColumns(kColumns);
     m_list.resize(800, 300);
     m_list.show();
   }
@@ -42,9 +42,9 @@ class ReportListTest : public ::testing::Test {
   CReportListCtrl m_list;
 };
 
-TEST(ReportListColumns, ParsesTheSpecification) {
+TEST(ReportListColumns, ParsesTheColumnText) {
   struct Case {
-    const char* specification;
+    const char* columns;
     QStringList titles;
     QList<int> widths;
   };
@@ -60,9 +60,9 @@ TEST(ReportListColumns, ParsesTheSpecification) {
       {"", {}, {}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.specification);
+    SCOPED_TRACE(c.columns);
     CReportListCtrl list;
-    EXPECT_TRUE(list.CreateColumns(QString::fromUtf8(c.specification)));
+    EXPECT_TRUE(list.CreateColumns(QString::fromUtf8(c.columns)));
     ASSERT_EQ(list.GetColumnCount(), c.titles.size());
     ASSERT_EQ(list.columnCount(), c.titles.size());
     for (int i = 0; i < c.titles.size(); ++i) {
