@@ -26,8 +26,8 @@ FolderThumbnails::FolderThumbnails(CThumbnailListCtrl& view)
     : m_view(view),
       // The placeholder bitmap is a little larger than a cell; the cell takes
       // its top left part.
-      m_placeholder(QPixmap::fromImage(
-          res::LoadBitmap(res::picture::kLoadingPlaceholder).copy(0, 0, kThumbCellWidth, kThumbCellHeight))) {
+      m_placeholder(QPixmap::fromImage(res::LoadBitmap(res::picture::kLoadingPlaceholder)
+                                           .copy(0, 0, kThumbCellWidth, kThumbCellHeight))) {
   QObject::connect(&m_loader, &ThumbnailLoader::thumbnailsReady, &m_loader,
                    [this](const std::vector<LoadedThumbnail>& batch) { ShowThumbnails(batch); });
 }
@@ -70,7 +70,8 @@ void FolderThumbnails::ShowThumbnails(const std::vector<LoadedThumbnail>& batch)
     QListWidgetItem* item = m_view.item(loaded.index);
     if (!item || static_cast<size_t>(loaded.index) >= m_arrNames.size()) continue;
     const Thumbnail& t = loaded.thumbnail;
-    item->setText(ThumbnailLabel(t.width, t.height, QString::fromStdString(m_arrNames[loaded.index])));
+    item->setText(
+        ThumbnailLabel(t.width, t.height, QString::fromStdString(m_arrNames[loaded.index])));
     if (!t.cell.isNull()) item->setIcon(QIcon(QPixmap::fromImage(t.cell)));
   }
 }

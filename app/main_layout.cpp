@@ -23,17 +23,50 @@ using namespace res::main_dlg;
 // The controls that keep their place relative to the bottom edge, by how
 // they follow the right edge.
 constexpr auto kStretchIds = std::to_array({kOutputGroup, kFormat, kDestination});
-constexpr auto kKeepLeftIds = std::to_array({kFormatLabel, kDestinationLabel, kQualityLabel, kQuality, kQualitySpin});
+constexpr auto kKeepLeftIds =
+    std::to_array({kFormatLabel, kDestinationLabel, kQualityLabel, kQuality, kQualitySpin});
 constexpr auto kKeepRightIds = std::to_array({
-    kRename, kRenameGroup, kPrefixLabel, kPrefix, kSuffix, kStartNumberLabel, kSuffixLabel, kStartNumber,
-    kResize, kResizeGroup, kResizeTypeLabel, kSharpen, kDontEnlarge, kResizeType, kWidthLabel, kWidth,
-    kHeightLabel, kHeight, kRotate, kRotateGroup, kRotateMinus90, kRotateMinus90Bitmap, kRotate90,
-    kRotate90Bitmap, kRotate180, kRotate180Bitmap, kStamp, kStampGroup, kStampTextLabel, kStampText, kFont,
-    kPreview, kStart, kViewResults, kAbout, kQuit, kBrowseDestination,
+    kRename,
+    kRenameGroup,
+    kPrefixLabel,
+    kPrefix,
+    kSuffix,
+    kStartNumberLabel,
+    kSuffixLabel,
+    kStartNumber,
+    kResize,
+    kResizeGroup,
+    kResizeTypeLabel,
+    kSharpen,
+    kDontEnlarge,
+    kResizeType,
+    kWidthLabel,
+    kWidth,
+    kHeightLabel,
+    kHeight,
+    kRotate,
+    kRotateGroup,
+    kRotateMinus90,
+    kRotateMinus90Bitmap,
+    kRotate90,
+    kRotate90Bitmap,
+    kRotate180,
+    kRotate180Bitmap,
+    kStamp,
+    kStampGroup,
+    kStampTextLabel,
+    kStampText,
+    kFont,
+    kPreview,
+    kStart,
+    kViewResults,
+    kAbout,
+    kQuit,
+    kBrowseDestination,
 });
 
-constexpr int kBandHeight = 36;        // the horizontal splitter band
-constexpr int kListTop = 24;           // top of the tree and the thumbnail view
+constexpr int kBandHeight = 36;  // the horizontal splitter band
+constexpr int kListTop = 24;     // top of the tree and the thumbnail view
 constexpr int kTreeLeft = 6;
 constexpr int kResetListHeight = 152;  // when the stored height no longer fits
 constexpr int kResetSplitLeft = 186;   // when the tree leaves too little room
@@ -59,24 +92,28 @@ void MoveTo(QWidget* control, int x, int y) {
   if (control) control->move(x, y);
 }
 
-void ReadRect(const SettingsStore& store, const settings::MeasuredIntSetting (&names)[4], LayoutRect& rect) {
+void ReadRect(const SettingsStore& store, const settings::MeasuredIntSetting (&names)[4],
+              LayoutRect& rect) {
   rect.left = settings::Read(store, names[0], rect.left);
   rect.top = settings::Read(store, names[1], rect.top);
   rect.right = settings::Read(store, names[2], rect.right);
   rect.bottom = settings::Read(store, names[3], rect.bottom);
 }
 
-void WriteRect(SettingsStore& store, const settings::MeasuredIntSetting (&names)[4], const LayoutRect& rect) {
+void WriteRect(SettingsStore& store, const settings::MeasuredIntSetting (&names)[4],
+               const LayoutRect& rect) {
   settings::Write(store, names[0], rect.left);
   settings::Write(store, names[1], rect.top);
   settings::Write(store, names[2], rect.right);
   settings::Write(store, names[3], rect.bottom);
 }
 
-const settings::MeasuredIntSetting kSplitVerNames[4] = {settings::kSplitVerLeft, settings::kSplitVerTop,
-                                                        settings::kSplitVerRight, settings::kSplitVerBottom};
-const settings::MeasuredIntSetting kSplitHorNames[4] = {settings::kSplitHorLeft, settings::kSplitHorTop,
-                                                        settings::kSplitHorRight, settings::kSplitHorBottom};
+const settings::MeasuredIntSetting kSplitVerNames[4] = {
+    settings::kSplitVerLeft, settings::kSplitVerTop, settings::kSplitVerRight,
+    settings::kSplitVerBottom};
+const settings::MeasuredIntSetting kSplitHorNames[4] = {
+    settings::kSplitHorLeft, settings::kSplitHorTop, settings::kSplitHorRight,
+    settings::kSplitHorBottom};
 
 }  // namespace
 
@@ -165,11 +202,11 @@ void MainLayout::LayoutLists() {
 }
 
 void MainLayout::PlaceLists(const LayoutRect& r) {
-  Place(Control(kThumbnails), m_rcSplitVer.right, kListTop, r.right - r.left - m_rcSplitVer.right - 12,
-        m_rcSplitHor.top - kListTop);
+  Place(Control(kThumbnails), m_rcSplitVer.right, kListTop,
+        r.right - r.left - m_rcSplitVer.right - 12, m_rcSplitHor.top - kListTop);
   // Narrower than the thumbnail view by the frame's left width, as drawn.
-  Place(Control(kSelectedList), m_rcSplitVer.right, m_rcSplitHor.bottom, r.right - m_rcSplitVer.right - 12,
-        r.bottom - m_nPanelHeight - m_rcSplitHor.bottom);
+  Place(Control(kSelectedList), m_rcSplitVer.right, m_rcSplitHor.bottom,
+        r.right - m_rcSplitVer.right - 12, r.bottom - m_nPanelHeight - m_rcSplitHor.bottom);
   MoveTo(Control(kSelectedCount), m_rcSplitVer.right, m_rcSplitHor.top + 13);
   for (const ButtonPlace& button : kListButtons)
     MoveTo(Control(button.id), r.right - button.fromRight, m_rcSplitHor.top + 4);
@@ -286,7 +323,8 @@ void MainLayout::BuildAnchorTable(const LayoutRect& d) {
     const QWidget* control = Control(id);
     if (!control) return;
     const LayoutRect c = ChildRect(control);
-    m_anchors.push_back({id, kind, c.left, d.bottom - c.top, c.Height(), d.right - c.right, d.right - c.left});
+    m_anchors.push_back(
+        {id, kind, c.left, d.bottom - c.top, c.Height(), d.right - c.right, d.right - c.left});
   };
   for (const int id : kStretchIds) add(id, AnchorKind::Stretch);
   for (const int id : kKeepLeftIds) add(id, AnchorKind::KeepLeft);
@@ -298,11 +336,13 @@ void MainLayout::PlaceAnchored(const LayoutRect& w) {
     QWidget* control = Control(anchor.id);
     switch (anchor.kind) {
       case AnchorKind::Stretch:
-        Place(control, anchor.left, w.bottom - anchor.fromBottom, w.right - anchor.rightMargin - anchor.left,
-              anchor.height);
+        Place(control, anchor.left, w.bottom - anchor.fromBottom,
+              w.right - anchor.rightMargin - anchor.left, anchor.height);
         break;
       case AnchorKind::KeepLeft: MoveTo(control, anchor.left, w.bottom - anchor.fromBottom); break;
-      case AnchorKind::KeepRight: MoveTo(control, w.right - anchor.fromRight, w.bottom - anchor.fromBottom); break;
+      case AnchorKind::KeepRight:
+        MoveTo(control, w.right - anchor.fromRight, w.bottom - anchor.fromBottom);
+        break;
     }
   }
 }

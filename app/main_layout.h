@@ -20,9 +20,13 @@ struct LayoutRect {
 
   int Width() const { return right - left; }
   int Height() const { return bottom - top; }
-  bool Contains(const QPoint& p) const { return p.x() >= left && p.x() < right && p.y() >= top && p.y() < bottom; }
+  bool Contains(const QPoint& p) const {
+    return p.x() >= left && p.x() < right && p.y() >= top && p.y() < bottom;
+  }
   QRect ToQRect() const { return QRect(left, top, Width(), Height()); }
-  static LayoutRect From(const QRect& r) { return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()}; }
+  static LayoutRect From(const QRect& r) {
+    return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+  }
   friend bool operator==(const LayoutRect&, const LayoutRect&) = default;
 };
 
@@ -43,7 +47,7 @@ struct LayoutRect {
 // only.
 class MainLayout {
  public:
-  static constexpr int kMinTrackWidth = 760;   // outer size
+  static constexpr int kMinTrackWidth = 760;  // outer size
   static constexpr int kMinTrackHeight = 530;
   static constexpr int kMaximizedBit = 16777216;  // the value stored for a maximized window
 
@@ -107,7 +111,7 @@ class MainLayout {
   QWidget& m_dialog;
   SplitterBar* m_bar;  // a child of the dialog
   bool m_bCaptured = false;
-  QMargins m_frame;     // the frame at capture
+  QMargins m_frame;  // the frame at capture
   bool m_bSizeStored = false;
   QSize m_pendingSize;  // stored outer size to apply once the real frame is known
 

@@ -21,8 +21,9 @@
 namespace {
 
 int LeadingInt(QStringView text) {
-  return static_cast<int>(std::clamp<int64_t>(report::LeadingNumber(text), std::numeric_limits<int>::min(),
-                                               std::numeric_limits<int>::max()));
+  return static_cast<int>(std::clamp<int64_t>(report::LeadingNumber(text),
+                                              std::numeric_limits<int>::min(),
+                                              std::numeric_limits<int>::max()));
 }
 
 // Stops the list repainting while many rows change.
@@ -90,7 +91,8 @@ void SelectedImages::AddThumbnails(AddScope scope) {
 void SelectedImages::AppendFileRow(const ThumbLabelParts& label, const QString& path) {
   const QFileInfo info(path);
   const QDateTime modified = info.lastModified();
-  const QString date = modified.isValid() ? modified.toString(QStringLiteral("MM/dd/yyyy")) : QStringLiteral("未知");
+  const QString date =
+      modified.isValid() ? modified.toString(QStringLiteral("MM/dd/yyyy")) : QStringLiteral("未知");
 
   qint64 size = 0;
   QFile file(path);
@@ -137,7 +139,8 @@ int SelectedImages::ShowFolderInViewer(std::vector<std::string>& viewPaths) cons
   const std::vector<std::string>& names = m_folder.Names();
   if (names.empty()) return -1;
   viewPaths.resize(names.size());
-  for (size_t i = 0; i < names.size(); ++i) viewPaths[i] = paths::Join(m_folder.CurrentFolder(), names[i]);
+  for (size_t i = 0; i < names.size(); ++i)
+    viewPaths[i] = paths::Join(m_folder.CurrentFolder(), names[i]);
   return std::max(m_thumbnails.GetSelectionMark(), 0);
 }
 

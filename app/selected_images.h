@@ -12,7 +12,8 @@ class QLabel;
 class SettingsStore;
 
 // The columns of the selected images list and what each row holds.
-inline constexpr char kSelectedListColumns[] = "名称,110;大小,60;类型,110;修改日期,100;属性,70;路径,200";
+inline constexpr char kSelectedListColumns[] =
+    "名称,110;大小,60;类型,110;修改日期,100;属性,70;路径,200";
 enum SelectedListColumn { kColName, kColSize, kColType, kColDate, kColImageSize, kColPath };
 
 // Gives the selected images list its grid lines and columns (and reads its
@@ -36,8 +37,8 @@ enum class AddScope { SelectedThumbnails, AllThumbnails };
 // count label always shows the number of rows. UI thread only.
 class SelectedImages {
  public:
-  SelectedImages(const FolderThumbnails& folder, CThumbnailListCtrl& thumbnails, CReportListCtrl& list,
-                 QLabel& countLabel);
+  SelectedImages(const FolderThumbnails& folder, CThumbnailListCtrl& thumbnails,
+                 CReportListCtrl& list, QLabel& countLabel);
 
   // Appends a row per thumbnail taken, in thumbnail order, skipping files
   // already listed before the call. Without any selected thumbnail, asks the

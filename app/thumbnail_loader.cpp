@@ -76,7 +76,8 @@ void ThumbnailLoader::Work(const std::shared_ptr<Run>& run) {
     std::lock_guard lock(run->mutex);
     if (!run->drainPosted) {
       run->drainPosted = true;
-      QMetaObject::invokeMethod(this, [this, run] { Drain(run); }, Qt::QueuedConnection);
+      QMetaObject::invokeMethod(
+          this, [this, run] { Drain(run); }, Qt::QueuedConnection);
     }
   }
 }
@@ -86,7 +87,8 @@ void ThumbnailLoader::Deliver(const std::shared_ptr<Run>& run, LoadedThumbnail l
   run->inbox.push_back(std::move(loaded));
   if (run->drainPosted) return;
   run->drainPosted = true;
-  QMetaObject::invokeMethod(this, [this, run] { Drain(run); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      this, [this, run] { Drain(run); }, Qt::QueuedConnection);
 }
 
 void ThumbnailLoader::Drain(const std::shared_ptr<Run>& run) {

@@ -35,9 +35,8 @@ int main(int argc, char** argv) {
   QElapsedTimer sinceTick;
   qint64 worstGap = 0;
   QTimer heartbeat;
-  QObject::connect(&heartbeat, &QTimer::timeout, [&] {
-    worstGap = std::max(worstGap, sinceTick.restart());
-  });
+  QObject::connect(&heartbeat, &QTimer::timeout,
+                   [&] { worstGap = std::max(worstGap, sinceTick.restart()); });
   heartbeat.start(10);
 
   for (int round = 1; round <= rounds; ++round) {
@@ -50,11 +49,14 @@ int main(int argc, char** argv) {
     while (thumbnails.IsLoaderRunning()) app.processEvents(QEventLoop::WaitForMoreEvents);
     app.processEvents();  // the last repaint
     const qint64 all = clock.elapsed();
-    std::printf("round %d: %zu files, listed with placeholders in %lld ms, all thumbnails in %lld ms "
-                "(%.0f files/s), longest UI stall %lld ms\n",
-                round, thumbnails.Names().size(), static_cast<long long>(listed), static_cast<long long>(all),
-                all > 0 ? 1000.0 * static_cast<double>(thumbnails.Names().size()) / static_cast<double>(all) : 0.0,
-                static_cast<long long>(worstGap));
+    std::printf(
+        "round %d: %zu files, listed with placeholders in %lld ms, all thumbnails in %lld ms "
+        "(%.0f files/s), longest UI stall %lld ms\n",
+        round, thumbnails.Names().size(), static_cast<long long>(listed),
+        static_cast<long long>(all),
+        all > 0 ? 1000.0 * static_cast<double>(thumbnails.Names().size()) / static_cast<double>(all)
+                : 0.0,
+        static_cast<long long>(worstGap));
   }
   return 0;
 }

@@ -60,8 +60,8 @@ int CompareDates(QStringView a, QStringView b) {
   };
   constexpr std::array<Field, 3> kYearMonthDay{{{6, 4}, {0, 2}, {3, 2}}};
   for (const Field& f : kYearMonthDay) {
-    const int order =
-        ThreeWay(LeadingNumber(a.mid(f.position, f.length)), LeadingNumber(b.mid(f.position, f.length)));
+    const int order = ThreeWay(LeadingNumber(a.mid(f.position, f.length)),
+                               LeadingNumber(b.mid(f.position, f.length)));
     if (order != 0) return order;
   }
   return 0;

@@ -27,7 +27,8 @@ int ColumnWidth(QStringView text) {
 class GridLineDelegate : public QStyledItemDelegate {
  public:
   using QStyledItemDelegate::QStyledItemDelegate;
-  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+  void paint(QPainter* painter, const QStyleOptionViewItem& option,
+             const QModelIndex& index) const override {
     QStyledItemDelegate::paint(painter, option, index);
     painter->save();
     painter->setPen(option.palette.color(QPalette::Mid));
@@ -72,7 +73,8 @@ bool CReportListCtrl::CreateColumns(const QString& columns) {
     setColumnCount(m_nColumns);
     headerItem()->setText(column, columns.mid(p, comma - p));
     headerItem()->setTextAlignment(column, Qt::AlignLeft | Qt::AlignVCenter);
-    header()->resizeSection(column, ColumnWidth(QStringView(columns).mid(comma + 1, end - comma - 1)));
+    header()->resizeSection(column,
+                            ColumnWidth(QStringView(columns).mid(comma + 1, end - comma - 1)));
     p = end + 1;
   }
 }
@@ -125,12 +127,13 @@ void CReportListCtrl::SortByColumn(int column, bool ascending) {
   const QCollator collator;  // the UI's language
   const report::CellOrder order =
       column == kImageSizeColumn ? report::CellOrder::ImageSize : report::CellOrder::General;
-  std::stable_sort(rows.begin(), rows.end(), [&](const QTreeWidgetItem* a, const QTreeWidgetItem* b) {
-    const QString textA = a->data(column, kRawTextRole).toString();
-    const QString textB = b->data(column, kRawTextRole).toString();
-    return (ascending ? report::CompareCells(order, textA, textB, collator)
-                      : report::CompareCells(order, textB, textA, collator)) < 0;
-  });
+  std::stable_sort(rows.begin(), rows.end(),
+                   [&](const QTreeWidgetItem* a, const QTreeWidgetItem* b) {
+                     const QString textA = a->data(column, kRawTextRole).toString();
+                     const QString textB = b->data(column, kRawTextRole).toString();
+                     return (ascending ? report::CompareCells(order, textA, textB, collator)
+                                       : report::CompareCells(order, textB, textA, collator)) < 0;
+                   });
 
   const bool updates = updatesEnabled();
   setUpdatesEnabled(false);

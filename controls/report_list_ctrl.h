@@ -9,9 +9,10 @@ class SettingsStore;
 // A report list whose columns come from one text ("title,width;" per
 // column), whose rows keep the raw text of every cell, and which sorts itself
 // by a column when its header is clicked (an arrow in the header shows the
-// sorted column and direction). Numeric cells (all digits) are shown as byte counts, the raw
-// number staying what sorting compares. Delete, the context menu (menu 141)
-// and a double click are handed on to the owner; Ctrl+A selects every row.
+// sorted column and direction). Numeric cells (all digits) are shown as byte
+// counts, the raw number staying what sorting compares. Delete, the context
+// menu (menu 141) and a double click are handed on to the owner; Ctrl+A
+// selects every row.
 //
 // Rows are appended in order and are never re-sorted by an append. UI thread
 // only, like every widget.

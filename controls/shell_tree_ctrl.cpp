@@ -9,8 +9,8 @@ namespace {
 
 constexpr int kListedRole = Qt::UserRole + 2;  // subfolders have been listed
 
-QTreeWidgetItem* AddItem(QTreeWidgetItem* parent, const QString& text, CShellTreeCtrl::ItemKind kind,
-                         const QString& path) {
+QTreeWidgetItem* AddItem(QTreeWidgetItem* parent, const QString& text,
+                         CShellTreeCtrl::ItemKind kind, const QString& path) {
   auto* item = new QTreeWidgetItem(parent, QStringList{text});
   item->setData(0, CShellTreeCtrl::kPathRole, path);
   item->setData(0, CShellTreeCtrl::kItemKindRole, static_cast<int>(kind));
@@ -54,11 +54,13 @@ void CShellTreeCtrl::AddRootFolderContent(const QString& homePath) {
 
   AddItem(desktop, FolderText(homePath), ItemKind::Folder, homePath);
 
-  QTreeWidgetItem* computer = AddItem(desktop, QStringLiteral("计算机"), ItemKind::Computer, QString());
+  QTreeWidgetItem* computer =
+      AddItem(desktop, QStringLiteral("计算机"), ItemKind::Computer, QString());
   computer->setData(0, kListedRole, true);
   QList<QStorageInfo> volumes = QStorageInfo::mountedVolumes();
-  std::sort(volumes.begin(), volumes.end(),
-            [](const QStorageInfo& a, const QStorageInfo& b) { return a.rootPath() < b.rootPath(); });
+  std::sort(volumes.begin(), volumes.end(), [](const QStorageInfo& a, const QStorageInfo& b) {
+    return a.rootPath() < b.rootPath();
+  });
   for (const QStorageInfo& volume : volumes)
     if (volume.isValid() && volume.isReady())
       AddItem(computer, VolumeText(volume), ItemKind::Volume, volume.rootPath());
@@ -86,8 +88,8 @@ void CShellTreeCtrl::ListChildren(QTreeWidgetItem* item) {
   if (item->data(0, kListedRole).toBool()) return;
   item->setData(0, kListedRole, true);
   const QDir folder(item->data(0, kPathRole).toString());
-  const QStringList names =
-      folder.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase | QDir::LocaleAware);
+  const QStringList names = folder.entryList(QDir::Dirs | QDir::NoDotAndDotDot,
+                                             QDir::Name | QDir::IgnoreCase | QDir::LocaleAware);
   for (const QString& name : names) AddItem(item, name, ItemKind::Folder, folder.filePath(name));
   item->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicatorWhenChildless);
 }

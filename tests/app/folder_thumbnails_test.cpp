@@ -27,7 +27,9 @@ std::string NumberedJpeg(const char* prefix, int number) {
 }
 
 QImage PlaceholderCell() {
-  return res::LoadBitmap(res::picture::kLoadingPlaceholder).copy(0, 0, 96, 72).convertToFormat(QImage::Format_RGB32);
+  return res::LoadBitmap(res::picture::kLoadingPlaceholder)
+      .copy(0, 0, 96, 72)
+      .convertToFormat(QImage::Format_RGB32);
 }
 
 QImage IconImage(const QListWidgetItem* item) {
@@ -38,8 +40,9 @@ QImage IconImage(const QListWidgetItem* item) {
 class LabelRecorder {
  public:
   explicit LabelRecorder(QListWidget& view) {
-    m_connection = QObject::connect(&view, &QListWidget::itemChanged,
-                                    [this](const QListWidgetItem* item) { m_labels.append(item->text()); });
+    m_connection =
+        QObject::connect(&view, &QListWidget::itemChanged,
+                         [this](const QListWidgetItem* item) { m_labels.append(item->text()); });
   }
   ~LabelRecorder() { QObject::disconnect(m_connection); }
   QStringList Containing(const QString& part) const { return m_labels.filter(part); }
@@ -79,12 +82,13 @@ TEST_F(FolderThumbnailsTest, ListsImageFilesInByteOrderThenDrawsThem) {
   ASSERT_TRUE(WriteImageFile(dir.File("notbmp"), 20, 10, kFormatBmp));
   ASSERT_TRUE(WriteImageFile(dir.File(".hidden.png"), 8, 8, kFormatPng));
   WriteFileBytes(dir.File("broken.gif"), {'G', 'I', 'F', '8', '9', 'a'});
-  for (const char* skipped : {"a.jpe", "b.ico", "readme.txt"}) WriteFileBytes(dir.File(skipped), {1});
+  for (const char* skipped : {"a.jpe", "b.ico", "readme.txt"})
+    WriteFileBytes(dir.File(skipped), {1});
   fs::create_directory(dir.File("folder.jpg"));  // a folder is no image
 
   m_folder.ScanFolder(Q(dir.Path()) + "/");
-  const std::vector<std::string> expected = {".hidden.png", "B.jpg", "a.jpg", "broken.gif",
-                                             "notbmp", "photo.JPEG", "scan.TiFf", "x.PCX"};
+  const std::vector<std::string> expected = {".hidden.png", "B.jpg",      "a.jpg",     "broken.gif",
+                                             "notbmp",      "photo.JPEG", "scan.TiFf", "x.PCX"};
   EXPECT_EQ(m_folder.Names(), expected);
   EXPECT_EQ(m_folder.CurrentFolder(), dir.Path());  // without the trailing separator
 
@@ -96,10 +100,11 @@ TEST_F(FolderThumbnailsTest, ListsImageFilesInByteOrderThenDrawsThem) {
   }
 
   ASSERT_TRUE(WaitForLoader());
-  EXPECT_EQ(Labels(), (QStringList{"8x8\n.hidden.png", "400x300\nB.jpg", "300x400\na.jpg", "0x0\nbroken.gif",
-                                   "20x10\nnotbmp", "1000x100\nphoto.JPEG", "64x48\nscan.TiFf", "50x40\nx.PCX"}));
+  EXPECT_EQ(Labels(), (QStringList{"8x8\n.hidden.png", "400x300\nB.jpg", "300x400\na.jpg",
+                                   "0x0\nbroken.gif", "20x10\nnotbmp", "1000x100\nphoto.JPEG",
+                                   "64x48\nscan.TiFf", "50x40\nx.PCX"}));
   EXPECT_EQ(IconImage(m_view.item(3)), PlaceholderCell());  // not decodable: keeps the placeholder
-  const QImage tall = IconImage(m_view.item(2));           // 300 x 400: 54 wide at x 21
+  const QImage tall = IconImage(m_view.item(2));            // 300 x 400: 54 wide at x 21
   EXPECT_EQ(tall.pixel(20, 36), qRgb(255, 255, 255));
   EXPECT_NE(tall.pixel(21, 36), qRgb(255, 255, 255));
   EXPECT_NE(tall.pixel(74, 36), qRgb(255, 255, 255));

@@ -26,16 +26,22 @@ class MainLayoutTest : public ::testing::Test {
     EXPECT_TRUE(QTest::qWaitForWindowExposed(host.get()));
     return host;
   }
-  static QRect Geometry(const CMainDialog& host, int id) { return res::FindControl(host, id)->geometry(); }
+  static QRect Geometry(const CMainDialog& host, int id) {
+    return res::FindControl(host, id)->geometry();
+  }
   // Presses the button inside a splitter, moves to a point and lets go.
   static void DragSplitter(CMainDialog& host, const QPoint& from, const QPoint& to) {
     QTest::mousePress(&host, Qt::LeftButton, {}, from);
     QTest::mouseMove(&host, to);
     QTest::mouseRelease(&host, Qt::LeftButton, {}, to);
   }
-  static QPoint Inside(const LayoutRect& rect) { return {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2}; }
+  static QPoint Inside(const LayoutRect& rect) {
+    return {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+  }
   // A point of the horizontal band left of and above the controls it carries.
-  static QPoint BandPoint(const MainLayout& layout) { return {layout.SplitHor().left + 2, layout.SplitHor().top + 2}; }
+  static QPoint BandPoint(const MainLayout& layout) {
+    return {layout.SplitHor().left + 2, layout.SplitHor().top + 2};
+  }
 
   TempDir m_config;
   SettingsStore m_store{Q(m_config.File("settings.ini"))};
@@ -174,7 +180,8 @@ TEST_F(MainLayoutTest, PlaceSizeAndSplittersComeBackNextTime) {
 
   auto host = OpenDialog();
   EXPECT_EQ(host->frameGeometry().topLeft(), QPoint(30, 40));
-  EXPECT_EQ(host->frameGeometry().size(), QSize(770, 580) + (host->frameGeometry().size() - host->size()));
+  EXPECT_EQ(host->frameGeometry().size(),
+            QSize(770, 580) + (host->frameGeometry().size() - host->size()));
   EXPECT_EQ(host->Layout().SplitVer(), ver);
   EXPECT_EQ(host->Layout().SplitHor(), hor);
   EXPECT_EQ(host->Layout().HeightListSel(), listHeight);

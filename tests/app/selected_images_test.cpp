@@ -32,10 +32,10 @@ TEST(SplitThumbLabel, TakesNameAndSizeFromEitherForm) {
   };
   const Case cases[] = {
       {"800x600\na.jpg", "a.jpg", 800, 600},
-      {"xmas.jpg", "xmas.jpg", 0, 0},           // not drawn yet: the name alone
-      {"0x0\nbox.jpg", "box.jpg", 0, 0},        // could not be decoded
+      {"xmas.jpg", "xmas.jpg", 0, 0},                         // not drawn yet: the name alone
+      {"0x0\nbox.jpg", "box.jpg", 0, 0},                      // could not be decoded
       {"12x34\nline\nbreak.jpg", "line\nbreak.jpg", 12, 34},  // the first line break splits
-      {"640\nnox.png", "nox.png", 640, 0},      // no "x" before the break
+      {"640\nnox.png", "nox.png", 640, 0},                    // no "x" before the break
       {"x480\na.png", "a.png", 0, 480},
       {"", "", 0, 0},
   };
@@ -70,10 +70,13 @@ class SelectedImagesTest : public ::testing::Test {
   }
   QStringList Column(int column) const {
     QStringList texts;
-    for (int row = 0; row < List().GetRowCount(); ++row) texts.append(List().GetRawText(row, column));
+    for (int row = 0; row < List().GetRowCount(); ++row)
+      texts.append(List().GetRawText(row, column));
     return texts;
   }
-  QStringList Messages() const { return QStringList(m_messages.Texts().begin(), m_messages.Texts().end()); }
+  QStringList Messages() const {
+    return QStringList(m_messages.Texts().begin(), m_messages.Texts().end());
+  }
   QString CountText() const { return SelectedCount(m_dialog).text(); }
 
   TempDir m_dir;
@@ -196,15 +199,17 @@ TEST_F(SelectedImagesTest, StartTakesThePathsInListOrder) {
   Show(m_dir);
   m_dialog.OnCommand(res::main_dlg::kAddAll);
   List().SortByColumn(0, false);
-  EXPECT_EQ(m_dialog.SelectedPaths(),
-            (std::vector<std::string>{m_dir.File("xmas.jpg"), m_dir.File("b.png"), m_dir.File("a.jpg")}));
+  EXPECT_EQ(
+      m_dialog.SelectedPaths(),
+      (std::vector<std::string>{m_dir.File("xmas.jpg"), m_dir.File("b.png"), m_dir.File("a.jpg")}));
 }
 
 TEST_F(SelectedImagesTest, ViewImagesTakesTheWholeFolder) {
   Show(m_dir);
   m_dialog.OnCommand(res::main_dlg::kViewImages);
-  EXPECT_EQ(m_dialog.ViewPaths(),
-            (std::vector<std::string>{m_dir.File("a.jpg"), m_dir.File("b.png"), m_dir.File("xmas.jpg")}));
+  EXPECT_EQ(
+      m_dialog.ViewPaths(),
+      (std::vector<std::string>{m_dir.File("a.jpg"), m_dir.File("b.png"), m_dir.File("xmas.jpg")}));
   const TempDir other;
   ASSERT_TRUE(WriteImageFile(other.File("only.png"), 8, 8, kFormatPng));
   Show(other);
@@ -217,7 +222,8 @@ TEST_F(SelectedImagesTest, ViewImagesTakesTheWholeFolder) {
 // empty folder shows nothing.
 TEST(ShowFolderInViewer, StartsAtTheLastClickedThumbnail) {
   const TempDir dir;
-  for (const char* name : {"a.jpg", "b.jpg", "c.jpg"}) ASSERT_TRUE(WriteImageFile(dir.File(name), 8, 8, kFormatJpeg));
+  for (const char* name : {"a.jpg", "b.jpg", "c.jpg"})
+    ASSERT_TRUE(WriteImageFile(dir.File(name), 8, 8, kFormatJpeg));
   CThumbnailListCtrl view;
   CReportListCtrl list;
   QLabel count;
@@ -230,7 +236,8 @@ TEST(ShowFolderInViewer, StartsAtTheLastClickedThumbnail) {
   std::vector<std::string> paths;
   EXPECT_EQ(selected.ShowFolderInViewer(paths), 0);  // nothing clicked yet
   EXPECT_EQ(paths.size(), 3u);
-  QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, view.visualItemRect(view.item(2)).center());
+  QTest::mouseClick(view.viewport(), Qt::LeftButton, {},
+                    view.visualItemRect(view.item(2)).center());
   EXPECT_EQ(selected.ShowFolderInViewer(paths), 2);
 
   const TempDir empty;

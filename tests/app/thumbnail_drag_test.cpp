@@ -20,7 +20,8 @@ QString Q(const std::string& text) { return QString::fromStdString(text); }
 class ThumbnailDragTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (const char* name : {"a.jpg", "b.jpg", "c.jpg"}) ASSERT_TRUE(WriteImageFile(m_dir.File(name), 8, 8, kFormatJpeg));
+    for (const char* name : {"a.jpg", "b.jpg", "c.jpg"})
+      ASSERT_TRUE(WriteImageFile(m_dir.File(name), 8, 8, kFormatJpeg));
     m_dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_dialog));
     m_dialog.ScanFolder(Q(m_dir.Path()));
@@ -28,7 +29,9 @@ class ThumbnailDragTest : public ::testing::Test {
     ThumbnailView(m_dialog).item(2)->setSelected(true);
   }
 
-  static QPoint CentreOf(const QWidget& widget) { return widget.mapToGlobal(widget.rect().center()); }
+  static QPoint CentreOf(const QWidget& widget) {
+    return widget.mapToGlobal(widget.rect().center());
+  }
   QWidget& ListViewport() const { return *SelectedList(m_dialog).viewport(); }
   QWidget& ListHeader() const { return *SelectedList(m_dialog).header(); }
   QWidget& ThumbnailViewport() const { return *ThumbnailView(m_dialog).viewport(); }
@@ -40,11 +43,13 @@ class ThumbnailDragTest : public ::testing::Test {
   void SendToDialog(QEvent::Type type, const QPoint& globalPos) {
     const QPoint local = m_dialog.mapFromGlobal(globalPos);
     QMouseEvent event(type, local, globalPos, Qt::LeftButton,
-                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
+                      Qt::NoModifier);
     QApplication::sendEvent(&m_dialog, &event);
   }
   static Qt::CursorShape DragCursor() {
-    return QApplication::overrideCursor() ? QApplication::overrideCursor()->shape() : Qt::ArrowCursor;
+    return QApplication::overrideCursor() ? QApplication::overrideCursor()->shape()
+                                          : Qt::ArrowCursor;
   }
 
   TempDir m_dir;

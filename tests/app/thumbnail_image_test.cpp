@@ -17,10 +17,8 @@ const FitCase kFitCases[] = {
     {400, 300, {0, 0, 96, 72}},   // exactly 4:3 fills the cell
     {300, 400, {21, 0, 54, 72}},  // taller: 72 high, centred across
     {1000, 100, {0, 31, 96, 9}},  // wider: 96 wide, centred down
-    {640, 480, {0, 0, 96, 72}},
-    {1, 1, {12, 0, 72, 72}},
-    {2, 1, {0, 12, 96, 48}},
-    {100000, 1, {0, 36, 96, 0}},  // too thin to show a row
+    {640, 480, {0, 0, 96, 72}},  {1, 1, {12, 0, 72, 72}},
+    {2, 1, {0, 12, 96, 48}},     {100000, 1, {0, 36, 96, 0}},  // too thin to show a row
 };
 
 TEST(FitThumbnail, KeepsTheAspectRatioInTheCell) {
@@ -72,7 +70,8 @@ TEST(MakeThumbnail, ReportsTheSizeTheFileDeclares) {
 
 TEST(MakeThumbnail, FailsCleanlyOnWhatItCannotDecode) {
   const TempDir dir;
-  WriteFileBytes(dir.File("garbage.png"), {'n', 'o', 't', ' ', 'a', 'n', ' ', 'i', 'm', 'a', 'g', 'e'});
+  WriteFileBytes(dir.File("garbage.png"),
+                 {'n', 'o', 't', ' ', 'a', 'n', ' ', 'i', 'm', 'a', 'g', 'e'});
   std::vector<uint8_t> truncated = EncodeToBytes(MakePlasma(64, 48), kFormatJpeg);
   truncated.resize(truncated.size() / 3);
   WriteFileBytes(dir.File("cut.jpg"), truncated);

@@ -25,7 +25,7 @@ TEST(FormatByteCount, ShowsBytesUpTo1024ThenWholeKilobytes) {
       {"2047", "1KB"},
       {"2048", "2KB"},
       {"1048576", "1024KB"},
-      {"5000000000", "4882812KB"},  // beyond 32 bits
+      {"5000000000", "4882812KB"},                        // beyond 32 bits
       {"99999999999999999999999", "9007199254740991KB"},  // saturates
       {"007", "7 字节"},
       {"12a", "12a"},
@@ -35,7 +35,8 @@ TEST(FormatByteCount, ShowsBytesUpTo1024ThenWholeKilobytes) {
       {"JPEG 图像", "JPEG 图像"},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(report::FormatByteCount(QString::fromUtf8(c.raw)), QString::fromUtf8(c.shown)) << c.raw;
+    EXPECT_EQ(report::FormatByteCount(QString::fromUtf8(c.raw)), QString::fromUtf8(c.shown))
+        << c.raw;
 }
 
 struct CompareCase {
@@ -87,19 +88,22 @@ TEST(CompareCells, OrdersEachKindOfText) {
 // antisymmetric and transitive over every mix of kinds a column may hold.
 TEST(CompareCells, IsAConsistentOrderOverMixedTexts) {
   const QStringList texts = {
-      "未知", "03/15/2006", "01/02/2010", "12/01/2009", "05/xx", "900", "1025", "", "0x0",
-      "800x600", "x5", "12/01/2009", "abc", "ABC", "Zeta", "640x480", "7",
+      "未知",    "03/15/2006", "01/02/2010", "12/01/2009", "05/xx", "900",  "1025",    "",  "0x0",
+      "800x600", "x5",         "12/01/2009", "abc",        "ABC",   "Zeta", "640x480", "7",
   };
   const QCollator collator = ChineseCollator();
   for (const CellOrder order : {CellOrder::ImageSize, CellOrder::General}) {
-    auto cmp = [&](const QString& a, const QString& b) { return CompareCells(order, a, b, collator); };
+    auto cmp = [&](const QString& a, const QString& b) {
+      return CompareCells(order, a, b, collator);
+    };
     for (const QString& a : texts) {
       EXPECT_EQ(cmp(a, a), 0) << a.toStdString();
       for (const QString& b : texts) {
         ASSERT_EQ(cmp(a, b), -cmp(b, a)) << a.toStdString() << " / " << b.toStdString();
         for (const QString& c : texts) {
           if (cmp(a, b) <= 0 && cmp(b, c) <= 0) {
-            ASSERT_LE(cmp(a, c), 0) << a.toStdString() << " <= " << b.toStdString() << " <= " << c.toStdString();
+            ASSERT_LE(cmp(a, c), 0)
+                << a.toStdString() << " <= " << b.toStdString() << " <= " << c.toStdString();
           }
         }
       }

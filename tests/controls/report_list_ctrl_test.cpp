@@ -29,7 +29,8 @@ class ReportListTest : public ::testing::Test {
   }
   QStringList Column(int column) const {
     QStringList texts;
-    for (int row = 0; row < m_list.GetRowCount(); ++row) texts.append(m_list.GetRawText(row, column));
+    for (int row = 0; row < m_list.GetRowCount(); ++row)
+      texts.append(m_list.GetRawText(row, column));
     return texts;
   }
   void ClickHeader(int column) {
@@ -52,10 +53,10 @@ TEST(ReportListColumns, ParsesTheColumnText) {
       {"名称,110;大小,60;类型,110;修改日期,100;属性,70;路径,200",
        {"名称", "大小", "类型", "修改日期", "属性", "路径"},
        {110, 60, 110, 100, 70, 200}},
-      {"a,10;b,20;", {"a", "b"}, {10, 20}},      // trailing ";"
-      {"a,10;b", {"a"}, {10}},                   // last entry without ","
+      {"a,10;b,20;", {"a", "b"}, {10, 20}},             // trailing ";"
+      {"a,10;b", {"a"}, {10}},                          // last entry without ","
       {"a, 15px;b,;c,x", {"a", "b", "c"}, {15, 0, 0}},  // widths read as atoi does
-      {"a;b,30", {"a;b"}, {30}},                 // the title runs up to the first ","
+      {"a;b,30", {"a;b"}, {30}},                        // the title runs up to the first ","
       {"no commas", {}, {}},
       {"", {}, {}},
   };
@@ -73,7 +74,8 @@ TEST(ReportListColumns, ParsesTheColumnText) {
 }
 
 TEST_F(ReportListTest, ShowsByteCountsAndKeepsTheRawTexts) {
-  const int first = m_list.AppendRow({"1024", "1025", "JPEG 图像", "03/15/2006", "800x600", "/p/1024"});
+  const int first =
+      m_list.AppendRow({"1024", "1025", "JPEG 图像", "03/15/2006", "800x600", "/p/1024"});
   const int second = m_list.AppendRow({"short"});  // missing texts are empty
   EXPECT_EQ(first, 0);
   EXPECT_EQ(second, 1);
@@ -141,8 +143,8 @@ TEST_F(ReportListTest, AnotherColumnSortsAscendingAndAppendsStayAtTheEnd) {
 
 TEST_F(ReportListTest, SelectionAndCurrentRowMoveWithTheirRows) {
   AddRows(kRows);
-  m_list.topLevelItem(0)->setSelected(true);  // b.jpg
-  m_list.topLevelItem(3)->setSelected(true);  // a.bmp
+  m_list.topLevelItem(0)->setSelected(true);                                        // b.jpg
+  m_list.topLevelItem(3)->setSelected(true);                                        // a.bmp
   m_list.setCurrentItem(m_list.topLevelItem(2), 0, QItemSelectionModel::NoUpdate);  // C.gif
   m_list.SortByColumn(0, true);
   EXPECT_EQ(m_list.GetSelectedRows(), (QList<int>{0, 2}));  // a.bmp, b.jpg
@@ -185,13 +187,15 @@ TEST_F(ReportListTest, ContextMenuOffersRemoval) {
   QSignalSpy commands(&m_list, &CReportListCtrl::commandRequested);
   {
     PopupChooser chooser(res::main_dlg::kRemove);
-    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(20, 20), m_list.viewport()->mapToGlobal(QPoint(20, 20)));
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(20, 20),
+                            m_list.viewport()->mapToGlobal(QPoint(20, 20)));
     QApplication::sendEvent(m_list.viewport(), &event);
     EXPECT_EQ(chooser.Texts(), QStringList{"从列表中移除(&R)"});
   }
   {
     PopupChooser dismiss(0);
-    QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(5, 5), m_list.viewport()->mapToGlobal(QPoint(5, 5)));
+    QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(5, 5),
+                            m_list.viewport()->mapToGlobal(QPoint(5, 5)));
     QApplication::sendEvent(m_list.viewport(), &event);
     EXPECT_EQ(dismiss.Texts().size(), 1);
   }
@@ -204,7 +208,8 @@ TEST_F(ReportListTest, DoubleClickIsHandedOn) {
   QSignalSpy clicks(&m_list, &CReportListCtrl::listDoubleClicked);
   const QPoint onRow = m_list.visualItemRect(m_list.topLevelItem(1)).center();
   QTest::mouseDClick(m_list.viewport(), Qt::LeftButton, {}, onRow);
-  QTest::mouseDClick(m_list.viewport(), Qt::LeftButton, {}, QPoint(10, m_list.viewport()->height() - 5));
+  QTest::mouseDClick(m_list.viewport(), Qt::LeftButton, {},
+                     QPoint(10, m_list.viewport()->height() - 5));
   EXPECT_EQ(clicks.count(), 2);
 }
 

@@ -88,11 +88,14 @@ TEST_F(ShellTreeTest, SelectedPathIsEmptyForNodesWithoutAFolder) {
       {Computer(), QString()},
       {Home(), QString::fromStdString(m_home.Path())},
       {Child(Home(), 2), QString::fromStdString(m_home.File("pictures"))},
-      {Child(Computer(), 0), QDir::toNativeSeparators(Child(Computer(), 0)->data(0, CShellTreeCtrl::kPathRole).toString())},
+      {Child(Computer(), 0),
+       QDir::toNativeSeparators(
+           Child(Computer(), 0)->data(0, CShellTreeCtrl::kPathRole).toString())},
   };
   for (const Case& c : cases) {
     m_tree.setCurrentItem(c.item);
-    EXPECT_EQ(m_tree.GetSelectedPath(), QDir::toNativeSeparators(c.path)) << c.item->text(0).toStdString();
+    EXPECT_EQ(m_tree.GetSelectedPath(), QDir::toNativeSeparators(c.path))
+        << c.item->text(0).toStdString();
   }
 }
 

@@ -31,7 +31,8 @@ TEST_F(ThumbnailListTest, EveryItemHasRoomForAPictureAndTwoLines) {
     EXPECT_GE(cell.height(), needed) << row;
     EXPECT_GE(cell.width(), CThumbnailListCtrl::kThumbWidth) << row;
   }
-  EXPECT_EQ(m_view.visualItemRect(m_view.item(0)).size(), m_view.visualItemRect(m_view.item(3)).size());
+  EXPECT_EQ(m_view.visualItemRect(m_view.item(0)).size(),
+            m_view.visualItemRect(m_view.item(3)).size());
 }
 
 TEST_F(ThumbnailListTest, CtrlASelectsEveryItem) {
@@ -44,7 +45,8 @@ TEST_F(ThumbnailListTest, ContextMenuOffersAddAndViewEvenWithoutSelection) {
   QSignalSpy commands(&m_view, &CThumbnailListCtrl::commandRequested);
   for (const int command : {res::main_dlg::kAdd, res::main_dlg::kViewImages}) {
     PopupChooser chooser(command);
-    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(3, 3), m_view.viewport()->mapToGlobal(QPoint(3, 3)));
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(3, 3),
+                            m_view.viewport()->mapToGlobal(QPoint(3, 3)));
     QApplication::sendEvent(m_view.viewport(), &event);
     EXPECT_EQ(chooser.Texts(), (QStringList{"添加选定图片到列表中(&A)", "查看(&V)"}));
   }
@@ -61,8 +63,8 @@ TEST_F(ThumbnailListTest, DraggingAnItemIsHandedOnWithoutADragOfItsOwn) {
   const int distance = QApplication::startDragDistance();
   for (int step = 1; step <= 3; ++step) {
     QMouseEvent move(QEvent::MouseMove, start + QPoint(step * distance, 0),
-                     m_view.viewport()->mapToGlobal(start + QPoint(step * distance, 0)), Qt::NoButton,
-                     Qt::LeftButton, Qt::NoModifier);
+                     m_view.viewport()->mapToGlobal(start + QPoint(step * distance, 0)),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(m_view.viewport(), &move);
   }
   QTest::mouseRelease(m_view.viewport(), Qt::LeftButton, {}, start + QPoint(3 * distance, 0));
