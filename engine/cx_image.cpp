@@ -67,6 +67,18 @@ void CxImage::CopyFrom(const CxImage& other) {
   }
 }
 
+void CxImage::TakePixelsFrom(CxImage& source) {
+  m_dib = std::move(source.m_dib);
+  m_dibSize = source.m_dibSize;
+  m_alpha = std::move(source.m_alpha);
+  m_width = source.m_width;
+  m_height = source.m_height;
+  m_bpp = source.m_bpp;
+  m_numColors = source.m_numColors;
+  m_effWidth = source.m_effWidth;
+  source.Destroy();
+}
+
 bool CxImage::Create(uint32_t width, uint32_t height, uint32_t bpp, uint32_t imageType) {
   Destroy();
   if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 24) {

@@ -155,21 +155,33 @@ class CxImage {
 
   // --- pixel operations (in place) -----------------------------------------
   // Resamples to exactly newWidth x newHeight with an antialiasing filter.
-  // Palette images come back as 24 bits. 0 in either size fails, unchanged.
+  // Palette images come back as 24 bits; a transparent index or colour
+  // becomes an alpha plane (the transparent index is then -1). 0 in either
+  // size fails, unchanged.
   bool Resample(int32_t newWidth, int32_t newHeight, int mode = 0);
   bool RotateLeft();   // 90 degrees counter-clockwise
   bool RotateRight();  // 90 degrees clockwise
   bool Rotate180();    // a half turn
   bool Mirror();       // left-right
   bool Flip();         // top-bottom
-  // Convolution with a kernelSize x kernelSize kernel (row by row), each
-  // result (sum / divisor + offset) clamped to 0..255.
+  // Convolution with a kernelSize x kernelSize kernel (row by row, sizes 1 to
+  // 15), each result (sum / divisor + offset) clamped to 0..255; divisor 0
+  // counts as 1. Border pixels are repeated beyond the edges. Palette images
+  // are raised to 24 bits first; the alpha plane is kept.
   bool Filter(const int32_t* kernel, int32_t kernelSize, int32_t divisor, int32_t offset);
-  // True for palette images whose palette is all grey.
+  // True for palette images whose palette entries in use are all grey.
   bool IsGrayScale() const;
+  // Raises a palette image to 4, 8 or 24 bits; fails for the same or a lower
+  // depth. Raised to 24 bits, the transparent index stays set and the
+  // transparent colour keeps the entry's colour.
   bool IncreaseBpp(uint32_t bpp);
   // Maps the image onto exactly the given palette (2^bpp entries), with
-  // Floyd-Steinberg error diffusion when errorDiffusion is set.
+  // Floyd-Steinberg error diffusion when errorDiffusion is set. With
+  // importantColors between 1 and 2^bpp - 1 only the first importantColors
+  // entries are chosen for pixels (the others may be reserved, e.g. for a
+  // transparent index). A transparent index or colour carries over when the
+  // palette holds that colour exactly: those pixels take that entry and no
+  // other pixel does; otherwise the transparent index becomes -1.
   bool DecreaseBpp(uint32_t bpp, bool errorDiffusion, const RgbQuad* palette,
                    uint32_t importantColors = 0);
 
@@ -192,6 +204,9 @@ class CxImage {
   };
   void ResetFileFacts();
   void CopyFrom(const CxImage& other);
+  // Takes the pixels of source (block, alpha plane, size, depth, palette),
+  // leaving it empty; every other fact of this image stays as it was.
+  void TakePixelsFrom(CxImage& source);
   uint8_t* PixelRow(uint32_t y) const;
 
   std::unique_ptr<uint8_t[], FreeDeleter> m_dib;
