@@ -17,36 +17,6 @@ namespace {
 constexpr uint32_t kWidth = 64;
 constexpr uint32_t kHeight = 48;
 
-// Where the stored pixel (sx, sy) is shown, by the orientation tag's
-// definition (EXIF 2.32, Orientation): which side stored row 0 and stored
-// column 0 are shown on. w and h are the upright size.
-std::pair<uint32_t, uint32_t> ShownAt(int orientation, uint32_t sx, uint32_t sy, uint32_t w, uint32_t h) {
-  switch (orientation) {
-    case 2: return {w - 1 - sx, sy};          // row 0 top, column 0 right
-    case 3: return {w - 1 - sx, h - 1 - sy};  // row 0 bottom, column 0 right
-    case 4: return {sx, h - 1 - sy};          // row 0 bottom, column 0 left
-    case 5: return {sy, sx};                  // row 0 left, column 0 top
-    case 6: return {w - 1 - sy, sx};          // row 0 right, column 0 top
-    case 7: return {w - 1 - sy, h - 1 - sx};  // row 0 right, column 0 bottom
-    case 8: return {sy, h - 1 - sx};          // row 0 left, column 0 bottom
-    default: return {sx, sy};
-  }
-}
-
-// The pixels a camera stores for the upright picture under the orientation.
-CxImage StoredFor(const CxImage& upright, int orientation) {
-  const uint32_t w = upright.GetWidth(), h = upright.GetHeight();
-  const bool quarter = orientation >= 5;
-  CxImage stored;
-  EXPECT_TRUE(stored.Create(quarter ? h : w, quarter ? w : h, 24));
-  for (uint32_t sy = 0; sy < stored.GetHeight(); ++sy)
-    for (uint32_t sx = 0; sx < stored.GetWidth(); ++sx) {
-      const auto [x, y] = ShownAt(orientation, sx, sy, w, h);
-      stored.SetPixelColor(sx, sy, upright.GetPixelColor(x, y));
-    }
-  return stored;
-}
-
 struct OrientationCase {
   int orientation;
   uint32_t type;

@@ -1,5 +1,7 @@
 #include "photo_fixtures.h"
 
+#include <algorithm>
+
 #include <exiv2/exiv2.hpp>
 #include <lcms2.h>
 
@@ -39,15 +41,10 @@ void AddCamera(Exiv2::ExifData& exif) {
   exif["Exif.Photo.PixelYDimension"] = static_cast<uint32_t>(9999);
 }
 
+// exiv2 knows dc:creator as an ordered list and dc:subject as a bag.
 void AddXmp(Exiv2::XmpData& xmp) {
-  Exiv2::XmpTextValue creator;
-  creator.read(kCreator);
-  creator.setXmpArrayType(Exiv2::XmpValue::xaSeq);
-  xmp.add(Exiv2::XmpKey("Xmp.dc.creator"), &creator);
-  Exiv2::XmpTextValue subject;
-  subject.read("harbour");
-  subject.setXmpArrayType(Exiv2::XmpValue::xaBag);
-  xmp.add(Exiv2::XmpKey("Xmp.dc.subject"), &subject);
+  xmp["Xmp.dc.creator"] = kCreator;
+  xmp["Xmp.dc.subject"] = "harbour";
   xmp["Xmp.xmp.Rating"] = kRating;
   xmp["Xmp.exif.PixelXDimension"] = "9999";
 }
@@ -63,7 +60,43 @@ std::vector<uint8_t> SavedProfile(cmsHPROFILE profile) {
   return bytes;
 }
 
+// Where the stored pixel (sx, sy) is shown, by the orientation tag's
+// definition (EXIF 2.32, Orientation): which side stored row 0 and stored
+// column 0 are shown on. w and h are the upright size.
+std::pair<uint32_t, uint32_t> ShownAt(int orientation, uint32_t sx, uint32_t sy, uint32_t w, uint32_t h) {
+  switch (orientation) {
+    case 2: return {w - 1 - sx, sy};          // row 0 top, column 0 right
+    case 3: return {w - 1 - sx, h - 1 - sy};  // row 0 bottom, column 0 right
+    case 4: return {sx, h - 1 - sy};          // row 0 bottom, column 0 left
+    case 5: return {sy, sx};                  // row 0 left, column 0 top
+    case 6: return {w - 1 - sy, sx};          // row 0 right, column 0 top
+    case 7: return {w - 1 - sy, h - 1 - sx};  // row 0 right, column 0 bottom
+    case 8: return {sy, h - 1 - sx};          // row 0 left, column 0 bottom
+    default: return {sx, sy};
+  }
+}
+
 }  // namespace
+
+CxImage StoredFor(const CxImage& upright, int orientation) {
+  const uint32_t w = upright.GetWidth(), h = upright.GetHeight();
+  const bool quarter = orientation >= 5;
+  CxImage stored;
+  EXPECT_TRUE(stored.Create(quarter ? h : w, quarter ? w : h, 24));
+  for (uint32_t sy = 0; sy < stored.GetHeight(); ++sy)
+    for (uint32_t sx = 0; sx < stored.GetWidth(); ++sx) {
+      const auto [x, y] = ShownAt(orientation, sx, sy, w, h);
+      stored.SetPixelColor(sx, sy, upright.GetPixelColor(x, y));
+    }
+  return stored;
+}
+
+CxImage DecodeBytes(const std::vector<uint8_t>& file, bool autoOrient) {
+  CxImage image;
+  image.SetAutoOrient(autoOrient);
+  EXPECT_TRUE(image.Decode(file.data(), file.size(), 0)) << image.GetLastError();
+  return image;
+}
 
 std::vector<uint8_t> WithTags(const std::vector<uint8_t>& encoded, const FixtureTags& tags) {
   try {
@@ -97,17 +130,47 @@ std::vector<uint8_t> TaggedFile(const CxImage& image, uint32_t type, const Fixtu
   return WithTags(encoded, tags);
 }
 
-std::vector<uint8_t> SrgbProfile() { return SavedProfile(cmsCreate_sRGBProfile()); }
+std::vector<uint8_t> WithDamagedExif(std::vector<uint8_t> jpeg) {
+  static const std::string kExifId("Exif\0\0", 6);
+  const auto at = std::search(jpeg.begin(), jpeg.end(), kExifId.begin(), kExifId.end());
+  EXPECT_TRUE(at != jpeg.end() && jpeg.end() - at > 14) << "no EXIF block";
+  if (at != jpeg.end() && jpeg.end() - at > 14) std::fill(at + 10, at + 14, uint8_t{0x7F});
+  return jpeg;
+}
+
+// Each made once: a saved profile carries the time it was made.
+std::vector<uint8_t> SrgbProfile() {
+  static const std::vector<uint8_t> bytes = SavedProfile(cmsCreate_sRGBProfile());
+  return bytes;
+}
 
 std::vector<uint8_t> LinearRgbProfile() {
-  cmsCIExyY white;
-  cmsWhitePointFromTemp(&white, 6504);
-  const cmsCIExyYTRIPLE primaries = {{0.64, 0.33, 1.0}, {0.30, 0.60, 1.0}, {0.15, 0.06, 1.0}};
-  cmsToneCurve* linear = cmsBuildGamma(nullptr, 1.0);
-  cmsToneCurve* curves[3] = {linear, linear, linear};
-  cmsHPROFILE profile = cmsCreateRGBProfile(&white, &primaries, curves);
-  cmsFreeToneCurve(linear);
-  return SavedProfile(profile);
+  static const std::vector<uint8_t> bytes = [] {
+    cmsCIExyY white;
+    cmsWhitePointFromTemp(&white, 6504);
+    const cmsCIExyYTRIPLE primaries = {{0.64, 0.33, 1.0}, {0.30, 0.60, 1.0}, {0.15, 0.06, 1.0}};
+    cmsToneCurve* linear = cmsBuildGamma(nullptr, 1.0);
+    cmsToneCurve* curves[3] = {linear, linear, linear};
+    cmsHPROFILE profile = cmsCreateRGBProfile(&white, &primaries, curves);
+    cmsFreeToneCurve(linear);
+    return SavedProfile(profile);
+  }();
+  return bytes;
+}
+
+std::vector<uint8_t> LinearGreyProfile() {
+  static const std::vector<uint8_t> bytes = [] {
+    cmsToneCurve* linear = cmsBuildGamma(nullptr, 1.0);
+    cmsHPROFILE profile = cmsCreateGrayProfile(cmsD50_xyY(), linear);
+    cmsFreeToneCurve(linear);
+    return SavedProfile(profile);
+  }();
+  return bytes;
+}
+
+std::vector<uint8_t> LabProfile() {
+  static const std::vector<uint8_t> bytes = SavedProfile(cmsCreateLab4Profile(nullptr));
+  return bytes;
 }
 
 std::string FoundTags::Exif(const std::string& key) const {

@@ -26,17 +26,31 @@ inline constexpr const char* kTakenAt = "2023:05:06 07:08:09";
 inline constexpr const char* kCreator = "林伟";
 inline constexpr const char* kRating = "4";
 
+// The pixels a camera stores for the upright picture under an orientation
+// tag (1..8), by the tag's definition.
+CxImage StoredFor(const CxImage& upright, int orientation);
+
+// The file decoded, turned upright or not.
+CxImage DecodeBytes(const std::vector<uint8_t>& file, bool autoOrient = true);
+
 // Adds the tags to an encoded JPEG, PNG or TIFF in memory.
 std::vector<uint8_t> WithTags(const std::vector<uint8_t>& encoded, const FixtureTags& tags);
 
 // The image encoded in the format, with the tags.
 std::vector<uint8_t> TaggedFile(const CxImage& image, uint32_t type, const FixtureTags& tags);
 
+// The JPEG with the first directory of its EXIF block pointed far beyond
+// the block's end, as a damaged camera file may have it.
+std::vector<uint8_t> WithDamagedExif(std::vector<uint8_t> jpeg);
+
 // Profiles made by lcms2: the standard sRGB, and one with sRGB's primaries
 // and white but linear tone curves (gamma 1), which changes the shown colour
 // of every mid tone.
 std::vector<uint8_t> SrgbProfile();
 std::vector<uint8_t> LinearRgbProfile();
+// A grey profile with a linear tone curve, and a Lab profile (neither RGB).
+std::vector<uint8_t> LinearGreyProfile();
+std::vector<uint8_t> LabProfile();
 
 // Everything exiv2 reads from a file, as text.
 struct FoundTags {
