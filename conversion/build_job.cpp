@@ -45,6 +45,7 @@ ConversionJob BuildJob(const StartDialogValues& values, std::vector<std::string>
   }
 
   o.nQuality = values.nQuality;
+  o.bKeepMetadata = values.bKeepMetadata;
   o.szFormat = values.nFormatIndex == kOutputKeep ? std::string() : values.strFormatText;
   if (values.destination && *values.destination != kSourceFolderItem) o.szOutDir = *values.destination;
 

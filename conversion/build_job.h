@@ -41,6 +41,9 @@ struct StartDialogValues {
 
   // Full paths of the selected images list, in list order.
   std::vector<std::string> selectedPaths;
+
+  // The "KeepMetadata" setting (not a control), read at each Start.
+  bool bKeepMetadata = true;
 };
 
 // The destination item that stands for "each source's own folder".

@@ -108,6 +108,17 @@ TEST(BuildJob, UntickedGroupsLeaveTheirFieldsAtRest) {
   EXPECT_EQ(o.nQuality, 60);  // always read
 }
 
+// Not a control: the "KeepMetadata" setting, read at Start.
+TEST(BuildJob, KeepMetadataSettingReachesTheOptions) {
+  std::vector<std::string> results;
+  StartDialogValues v = EverythingTicked();
+  EXPECT_TRUE(BuildJob(v, results).options.bKeepMetadata);
+  v.bKeepMetadata = false;
+  const ConversionOptions o = BuildJob(v, results).options;
+  EXPECT_FALSE(o.bKeepMetadata);
+  EXPECT_TRUE(o.bAutoOrient);  // the window always turns photos upright
+}
+
 struct StartNumberCase {
   const char* text;
   int32_t expected;
