@@ -6,6 +6,7 @@
 #include "file_operations.h"
 #include "image_format_type.h"
 #include "paths.h"
+#include "text_compare.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ NameParts SplitSourcePath(const std::string& path) {
 }
 
 bool FormatReplacesExtension(const ConversionOptions& options, const std::string& extension) {
-  return !options.szFormat.empty() && AsciiLower(options.szFormat) != AsciiLower(extension);
+  return !options.szFormat.empty() && !text::EqualsIgnoringCase(options.szFormat, extension);
 }
 
 // The zero padding grows with the number of files, so names sort in order.

@@ -15,7 +15,7 @@ std::string GetExtension(const std::string& path);
 // True when a directory entry exists at the path.
 bool FileExists(const std::string& path);
 
-// ASCII lower case; the format names and extensions compared are ASCII.
+// ASCII lower case, for looking up format types (their names are ASCII).
 std::string AsciiLower(std::string_view text);
 
 // The format type a source is loaded with, from its extension.

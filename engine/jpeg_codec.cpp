@@ -153,13 +153,6 @@ bool ReadPixels(JpegDecoder& d, CxImage& image, JSAMPLE* cmykRow) {
 // How image rows become encoder input.
 enum class JpegInput { Bgr, GreyPalette, ColourPalette };
 
-bool PaletteIsGrey(const CxImage& image) {
-  const RgbQuad* pal = image.GetPalette();
-  for (uint32_t i = 0; i < image.GetNumColors(); ++i)
-    if (pal[i].rgbRed != pal[i].rgbGreen || pal[i].rgbRed != pal[i].rgbBlue) return false;
-  return true;
-}
-
 void PaletteRow(const CxImage& image, uint32_t y, JpegInput input, JSAMPLE* out) {
   for (uint32_t x = 0; x < image.GetWidth(); ++x) {
     const RgbQuad c = image.GetPaletteColor(image.GetPixelIndex(x, y));
@@ -248,7 +241,7 @@ bool EncodeJpeg(CxFile& out, const CxImage& image) {
   if (!image.IsValid()) return false;
   JpegInput input = JpegInput::Bgr;
   if (image.GetBpp() <= 8)
-    input = PaletteIsGrey(image) ? JpegInput::GreyPalette : JpegInput::ColourPalette;
+    input = image.IsGrayScale() ? JpegInput::GreyPalette : JpegInput::ColourPalette;
   std::vector<JSAMPLE> row(input == JpegInput::Bgr ? 0 : 3 * static_cast<size_t>(image.GetWidth()));
   JpegEncoder e;
   return WriteJpeg(e, out, image, input, row.data());

@@ -8,12 +8,14 @@
 #include <QImage>
 #include <QPainter>
 #include <QTransform>
+
 #include <algorithm>
 #include <cmath>
 #include <new>
 
 #include "cx_image.h"
 #include "pixel_rows.h"
+#include "resample.h"
 
 namespace {
 
@@ -104,7 +106,7 @@ QImage ToQImage(const CxImage& image) {
   const int w = static_cast<int>(image.GetWidth()), h = static_cast<int>(image.GetHeight());
   try {
     RowReader reader(image);
-    if (image.AlphaIsValid()) {
+    if (reader.HasTransparency()) {
       QImage out(w, h, QImage::Format_ARGB32);
       if (out.isNull()) return out;
       std::vector<uint8_t> bgra(4 * static_cast<size_t>(w));
@@ -176,15 +178,22 @@ bool CxImage::DrawStringEx(QPainter* /*painter*/, int32_t x, int32_t y, const Cx
 bool CxImage::Stretch(QPainter& painter, int32_t x, int32_t y, int32_t width,
                       int32_t height) const {
   if (!IsValid() || !painter.isActive() || width <= 0 || height <= 0) return false;
-  const QImage image = ToQImage(*this);
+  // The engine's own filter scales, and only the scaled pixels are turned
+  // into a QImage: thumbnails of large photos stay cheap.
+  QImage image;
+  if (static_cast<uint32_t>(width) == m_width && static_cast<uint32_t>(height) == m_height) {
+    image = ToQImage(*this);
+  } else {
+    try {
+      CxImage scaled;
+      if (!ResampleInto(*this, static_cast<uint32_t>(width), static_cast<uint32_t>(height), scaled))
+        return false;
+      image = ToQImage(scaled);
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+  }
   if (image.isNull()) return false;
-  // Qt's smooth scaling averages areas on downscales, where painting through
-  // a scaled transform would only interpolate.
-  const QImage scaled =
-      image.size() == QSize(width, height)
-          ? image
-          : image.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-  if (scaled.isNull()) return false;
-  painter.drawImage(QPoint(x, y), scaled);
+  painter.drawImage(QPoint(x, y), image);
   return true;
 }

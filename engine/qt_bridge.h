@@ -20,6 +20,7 @@ int32_t MeasureTextWidth(const LogFont& font, const std::string& text);
 // The Qt font for a font record.
 QFont QFontFromLogFont(const LogFont& font);
 
-// A top-down copy of the image (RGB888, or ARGB32 with alpha); a null QImage
-// for an empty image.
+// A top-down copy of the image: RGB888, or ARGB32 when the image has an
+// alpha plane or a transparent index or colour (those pixels get alpha 0);
+// palette images are expanded. A null QImage for an empty image.
 QImage ToQImage(const CxImage& image);

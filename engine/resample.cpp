@@ -5,6 +5,8 @@
 // the output row, so no intermediate image is kept. Images with
 // transparency are resampled as premultiplied B, G, R, A, so the colour of
 // transparent pixels does not bleed into edges.
+#include "resample.h"
+
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -84,13 +86,11 @@ void StoreRow(const uint8_t* pixels, uint32_t width, bool premultiplied, uint8_t
 // very wide or tall output are made and used a stretch at a time.
 constexpr uint32_t kStretch = 2048;
 
-// keyed tells whether the source had a transparent index or colour.
-bool BuildResampled(const CxImage& image, uint32_t dstWidth, uint32_t dstHeight, CxImage& out,
-                    bool& keyed) {
+}  // namespace
+
+bool ResampleInto(const CxImage& image, uint32_t dstWidth, uint32_t dstHeight, CxImage& out) {
   if (!out.Create(dstWidth, dstHeight, 24)) return false;
-  const RowReader probe(image);
-  keyed = probe.HasKey();
-  const bool transparent = probe.HasTransparency();
+  const bool transparent = RowReader(image).HasTransparency();
   const uint32_t channels = transparent ? 4 : 3;
   if (transparent) out.AlphaCreate();
 
@@ -131,16 +131,15 @@ bool BuildResampled(const CxImage& image, uint32_t dstWidth, uint32_t dstHeight,
   return true;
 }
 
-}  // namespace
-
 // mode selects nothing: every call uses the one filter above.
 bool CxImage::Resample(int32_t newWidth, int32_t newHeight, int /*mode*/) {
   if (!IsValid() || newWidth <= 0 || newHeight <= 0) return false;
   CxImage out;
   bool keyed = false;
   const bool ok = WithoutThrowing(*this, [&] {
-    return BuildResampled(*this, static_cast<uint32_t>(newWidth), static_cast<uint32_t>(newHeight),
-                          out, keyed);
+    keyed = RowReader(*this).HasKey();
+    return ResampleInto(*this, static_cast<uint32_t>(newWidth), static_cast<uint32_t>(newHeight),
+                        out);
   });
   if (!ok) {
     if (!out.GetLastError().empty()) SetLastError(out.GetLastError());

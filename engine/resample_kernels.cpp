@@ -50,8 +50,8 @@ __m128i WeightPair(int16_t w0, int16_t w1) {
       static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint16_t>(w1)) << 16));
 }
 
-// Four lanes of 32-bit sums to bytes: rounded, shifted and clamped by
-// saturation, as ToByte does.
+// Sixteen 32-bit sums (the rounding already added) to bytes: shifted and
+// clamped by saturation, as ToByte does.
 __m128i SumsToBytes(__m128i s0, __m128i s1, __m128i s2, __m128i s3) {
   const __m128i lo =
       _mm_packs_epi32(_mm_srai_epi32(s0, kWeightBits), _mm_srai_epi32(s1, kWeightBits));

@@ -14,9 +14,11 @@ QString Key(const QString& section, const QString& entry) { return section + '/'
 
 }  // namespace
 
-SettingsStore::SettingsStore()
+SettingsStore::SettingsStore() : SettingsStore(OfApplication{ApplicationKeyName()}) {}
+
+SettingsStore::SettingsStore(const OfApplication& application)
     : m_settings(std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
-                                             QStringLiteral("Dremmit"), ApplicationKeyName())) {}
+                                             QStringLiteral("Dremmit"), application.name)) {}
 
 SettingsStore::SettingsStore(const QString& iniPath)
     : m_settings(std::make_unique<QSettings>(iniPath, QSettings::IniFormat)) {}

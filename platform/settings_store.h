@@ -22,6 +22,12 @@ class SettingsStore {
   SettingsStore();
   // A store in the given INI file (tests, portable setups).
   explicit SettingsStore(const QString& iniPath);
+  // The user's store of another program of ours (the command-line converter
+  // reads the window's options this way).
+  struct OfApplication {
+    QString name;
+  };
+  explicit SettingsStore(const OfApplication& application);
   ~SettingsStore();
   SettingsStore(const SettingsStore&) = delete;
   SettingsStore& operator=(const SettingsStore&) = delete;

@@ -10,34 +10,34 @@
 
 namespace {
 
-struct FrameSpec {
+struct FrameRecipe {
   uint32_t bpp = 8;
   uint32_t delay = 10;
   int32_t transIndex = -1;
   uint32_t seed = 1;
 };
 
-struct AnimationSpec {
-  std::vector<FrameSpec> frames;
+struct AnimationRecipe {
+  std::vector<FrameRecipe> frames;
   std::string comment = "made for the conversion tests";
   int32_t loops = 3;
   int32_t disposal = 2;
   uint32_t width = 20, height = 16;
 };
 
-std::vector<uint8_t> EncodeAnimation(const AnimationSpec& spec) {
+std::vector<uint8_t> EncodeAnimation(const AnimationRecipe& recipe) {
   std::vector<std::unique_ptr<CxImage>> frames;
   std::vector<CxImage*> table;
-  for (const FrameSpec& f : spec.frames) {
-    frames.push_back(std::make_unique<CxImage>(MakePaletteImage(spec.width, spec.height, f.bpp, f.seed)));
+  for (const FrameRecipe& f : recipe.frames) {
+    frames.push_back(std::make_unique<CxImage>(MakePaletteImage(recipe.width, recipe.height, f.bpp, f.seed)));
     frames.back()->SetFrameDelay(f.delay);
     frames.back()->SetTransIndex(f.transIndex);
     table.push_back(frames.back().get());
   }
   CxImageGIF codec;
-  codec.SetComment(spec.comment);
-  codec.SetLoops(spec.loops);
-  codec.SetDisposalMethod(spec.disposal);
+  codec.SetComment(recipe.comment);
+  codec.SetLoops(recipe.loops);
+  codec.SetDisposalMethod(recipe.disposal);
   CxMemFile out;
   if (!codec.Encode(out, table.data(), static_cast<int>(table.size()), false)) return {};
   return out.TakeBuffer();
@@ -93,9 +93,9 @@ std::vector<bool> LocalColourTableFlags(const std::vector<uint8_t>& gif) {
 
 class Animation : public ConversionRunTest {
  protected:
-  std::string PutAnimation(const std::string& name, const AnimationSpec& spec) {
+  std::string PutAnimation(const std::string& name, const AnimationRecipe& recipe) {
     const std::string path = In(name);
-    const std::vector<uint8_t> bytes = EncodeAnimation(spec);
+    const std::vector<uint8_t> bytes = EncodeAnimation(recipe);
     EXPECT_FALSE(bytes.empty());
     EXPECT_TRUE(WriteFileBytes(path, bytes));
     job.sources.push_back(path);
@@ -103,7 +103,7 @@ class Animation : public ConversionRunTest {
   }
 };
 
-const AnimationSpec kThreeFrames = {{{8, 10, -1, 1}, {8, 25, 3, 2}, {8, 40, -1, 3}}};
+const AnimationRecipe kThreeFrames = {{{8, 10, -1, 1}, {8, 25, 3, 2}, {8, 40, -1, 3}}};
 
 TEST_F(Animation, KeepsFramesDelaysAndProperties) {
   const std::string path = PutAnimation("anim.gif", kThreeFrames);
@@ -174,11 +174,11 @@ TEST_F(Animation, KeepsAtMost512Frames) {
 }
 
 TEST_F(Animation, MixedDepthsGetLocalColourTables) {
-  AnimationSpec mixed = kThreeFrames;
+  AnimationRecipe mixed = kThreeFrames;
   mixed.frames[1].bpp = 4;
   PutAnimation("mixed.gif", mixed);
-  AnimationSpec same = kThreeFrames;
-  for (FrameSpec& f : same.frames) f.seed = 5;  // one palette for all frames
+  AnimationRecipe same = kThreeFrames;
+  for (FrameRecipe& f : same.frames) f.seed = 5;  // one palette for all frames
   PutAnimation("same.gif", same);
   job.options.SetRotate(true);
   job.options.nRotateType = kRotateRight90;

@@ -1,5 +1,3 @@
-#include "qt_bridge.h"
-
 #include <gtest/gtest.h>
 
 #include <QFont>
@@ -7,11 +5,13 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
+
 #include <algorithm>
 #include <string>
 #include <vector>
 
 #include "cx_image.h"
+#include "qt_bridge.h"
 #include "test_images.h"
 
 namespace {
@@ -161,6 +161,27 @@ TEST(DrawStringEx, MarksTheAlphaPlaneOnlyWhenAsked) {
   }
 }
 
+TEST(DrawStringEx, AnOpaqueRecordFillsTheTextBox) {
+  const LogFont font = PixelFont(-20);
+  const int width = MeasureTextWidth(font, "Box");
+  const int height = QFontMetrics(QFontFromLogFont(font)).height();
+  CxTextInfo info = TextRecord("Box", font, kRedRef);
+  info.opaque = true;
+  info.bcolor = MakeColorRef(0, 0, 255);
+  CxImage img = Flat(100, 50, 24, kGrey);
+  ASSERT_TRUE(img.DrawStringEx(nullptr, 20, 40, info));
+  const RgbQuad blue{255, 0, 0, 0};
+  for (int y = 0; y < 50; ++y)
+    for (int x = 0; x < 100; ++x) {
+      RgbQuad c = img.GetPixelColor(static_cast<uint32_t>(x), static_cast<uint32_t>(y));
+      c.rgbReserved = 0;
+      const bool inBox = x >= 20 && x < 20 + width && y >= 40 - height && y < 40;
+      ASSERT_EQ(c == kGrey, !inBox) << x << "," << y;
+    }
+  EXPECT_EQ(img.GetPixelColor(21, 40 - height).rgbBlue, 255);
+  EXPECT_GT(FindInk(img, blue, kRed).exact, 10);
+}
+
 TEST(DrawStringEx, PaletteImagesAreRaisedAndOddCallsAreHarmless) {
   CxImage pal = Flat(100, 40, 8, kGrey);
   pal.SetFrameDelay(5);
@@ -224,6 +245,8 @@ TEST(ToQImage, CopiesEveryDepthTopDown) {
   CxImage withAlpha = MakePlasma(9, 5, 2);
   withAlpha.AlphaCreate();
   withAlpha.AlphaScanLine(1)[3] = 40;
+  CxImage keyed = MakePaletteImage(9, 5, 8, 3, 6);
+  keyed.SetTransIndex(2);
   const struct {
     const char* name;
     CxImage img;
@@ -233,6 +256,7 @@ TEST(ToQImage, CopiesEveryDepthTopDown) {
       {"4 bit", MakePaletteImage(9, 5, 4, 3, 7), QImage::Format_RGB888},
       {"1 bit", MakePaletteImage(9, 5, 1, 3), QImage::Format_RGB888},
       {"alpha", withAlpha, QImage::Format_ARGB32},
+      {"transparent index", keyed, QImage::Format_ARGB32},
   };
   for (const auto& c : cases) {
     const QImage q = ToQImage(c.img);
@@ -240,9 +264,14 @@ TEST(ToQImage, CopiesEveryDepthTopDown) {
     ASSERT_EQ(q.size(), QSize(9, 5)) << c.name;
     for (int y = 0; y < 5; ++y)
       for (int x = 0; x < 9; ++x) {
-        const RgbQuad p = c.img.GetPixelColor(static_cast<uint32_t>(x), static_cast<uint32_t>(y));
-        const QRgb want =
-            qRgba(p.rgbRed, p.rgbGreen, p.rgbBlue, c.img.AlphaIsValid() ? p.rgbReserved : 255);
+        const auto px = static_cast<uint32_t>(x), py = static_cast<uint32_t>(y);
+        const RgbQuad p = c.img.GetPixelColor(px, py);
+        const bool clear =
+            c.img.GetBpp() <= 8 && c.img.GetPixelIndex(px, py) == c.img.GetTransIndex();
+        const QRgb want = qRgba(p.rgbRed, p.rgbGreen, p.rgbBlue,
+                                clear                  ? 0
+                                : c.img.AlphaIsValid() ? p.rgbReserved
+                                                       : 255);
         ASSERT_EQ(q.pixel(x, y), want) << c.name << " " << x << "," << y;
       }
   }
@@ -274,6 +303,25 @@ TEST(Stretch, PaintsTheImageScaledIntoTheRectangle) {
           ASSERT_EQ(canvas.pixel(x, y), qRgb(255, 255, 255)) << x << "," << y;
         }
   }
+  // Transparent pixels let the canvas show through, scaled or not.
+  CxImage keyed;
+  ASSERT_TRUE(keyed.Create(10, 10, 8));
+  const RgbQuad pal[2] = {{0, 0, 0, 0}, kRed};
+  keyed.SetPalette(pal, 2);
+  keyed.SetTransIndex(0);
+  for (uint32_t y = 0; y < 10; ++y)
+    for (uint32_t x = 5; x < 10; ++x) keyed.SetPixelIndex(x, y, 1);
+  for (int size : {10, 40}) {
+    QImage white(40, 40, QImage::Format_RGB32);
+    white.fill(Qt::white);
+    {
+      QPainter painter(&white);
+      ASSERT_TRUE(keyed.Stretch(painter, 0, 0, size, size));
+    }
+    EXPECT_EQ(white.pixel(1, size / 2), qRgb(255, 255, 255)) << size;
+    EXPECT_EQ(white.pixel(size - 2, size / 2), qRgb(255, 0, 0)) << size;
+  }
+
   QImage canvas(10, 10, QImage::Format_RGB32);
   QPainter painter(&canvas);
   EXPECT_FALSE(img.Stretch(painter, 0, 0, 0, 5));

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+// What the command line asked for. Option values the user did not give are
+// empty optionals, so that they can be laid over either the defaults or the
+// options the window saved (--settings).
+struct CliArguments {
+  enum class ExistsPolicy { Ask, Rename, Overwrite };
+
+  std::optional<std::string> format;     // "" keeps each file's format, else "JPG", "BMP", ...
+  std::optional<int> quality;
+  std::optional<std::string> outDir;
+  bool rename = false;
+  std::optional<std::string> prefix;
+  std::optional<int> startNumber;
+  std::optional<std::string> suffix;
+  std::optional<int> resizeMode;         // 0 fit, 1 width, 2 height, 3 exact
+  std::optional<int> width;
+  std::optional<int> height;
+  bool sharpen = false;
+  bool noEnlarge = false;
+  std::optional<int> rotateType;         // 0 "-90", 1 "90", 2 "180"
+  std::optional<std::string> stampText;
+  std::optional<std::string> stampFont;
+  std::optional<int> stampSize;          // character height in pixels
+  std::optional<unsigned> stampColor;    // 0x00BBGGRR
+  bool stampBold = false;
+  bool stampItalic = false;
+  std::optional<ExistsPolicy> onExists;
+  bool recursive = false;
+  std::optional<int> jobs;
+  bool quiet = false;
+  bool useSettings = false;
+  bool help = false;
+  bool version = false;
+  std::vector<std::string> inputs;
+};
+
+struct CliParseResult {
+  bool ok = false;
+  std::string error;  // one line, for a usage error
+  CliArguments args;
+};
+
+// Parses the arguments after the program name. "--" ends the options.
+CliParseResult ParseCliArguments(const std::vector<std::string>& argv);
+
+// The usage text printed by --help.
+std::string CliUsage();

@@ -1,0 +1,98 @@
+#include "cli_job.h"
+
+#include <QString>
+
+#include "settings_store.h"
+#include "settings_table.h"
+
+namespace {
+
+std::string Utf8(const QString& s) { return s.toStdString(); }
+
+}  // namespace
+
+StartDialogValues BaseDialogValues(const SettingsStore* store, LogFont& font) {
+  namespace s = settings;
+  // Without a store every value reads as its default, exactly as on the
+  // window's first start.
+  const SettingsStore defaults{QString()};
+  const SettingsStore& from = store ? *store : defaults;
+  StartDialogValues v;
+  v.nFormatIndex = s::Read(from, s::kFormatType);
+  if (v.nFormatIndex > kOutputKeep && v.nFormatIndex < static_cast<int>(kOutputFormatItems.size()))
+    v.strFormatText = kOutputFormatItems[static_cast<size_t>(v.nFormatIndex)];
+  else
+    v.nFormatIndex = kOutputKeep;
+  v.nQuality = s::Read(from, s::kOutputQuality);
+  v.destination = Utf8(s::Read(from, s::kOutDir));
+  v.bRenameChecked = s::Read(from, s::kRename) != 0;
+  v.strPrefix = Utf8(s::Read(from, s::kRenamePrefix));
+  v.strSuffix = Utf8(s::Read(from, s::kRenameSuffix));
+  v.strStartNumber = std::to_string(1);  // never stored: every start begins at 1
+  v.bResizeChecked = s::Read(from, s::kResize) != 0;
+  v.nResizeTypeIndex = s::Read(from, s::kResizeType);
+  v.nWidth = s::Read(from, s::kWidth);
+  v.nHeight = s::Read(from, s::kHeight);
+  v.bSharpenChecked = s::Read(from, s::kSharpen) != 0;
+  v.bDontEnlargeChecked = s::Read(from, s::kDontEnlarge) != 0;
+  v.bRotateChecked = s::Read(from, s::kRotate) != 0;
+  v.nRotateRadioIndex = s::Read(from, s::kRotateType);
+  v.bStampChecked = s::Read(from, s::kStamp) != 0;
+  v.strStampText = Utf8(s::Read(from, s::kStampText));
+  v.crStampColor = s::ReadWatermarkColour(from);
+  font = s::ReadWatermarkFont(from, LogFont{});
+  v.pStampFont = &font;
+  return v;
+}
+
+void ApplyArguments(const CliArguments& a, std::vector<std::string> sources,
+                    StartDialogValues& v, LogFont& font) {
+  if (a.format) {
+    v.nFormatIndex = kOutputKeep;
+    v.strFormatText.clear();
+    for (size_t i = 1; i < kOutputFormatItems.size(); ++i)
+      if (*a.format == kOutputFormatItems[i]) {
+        v.nFormatIndex = static_cast<int>(i);
+        v.strFormatText = kOutputFormatItems[i];
+      }
+  }
+  if (a.quality) v.nQuality = *a.quality;
+  if (a.outDir) v.destination = *a.outDir;
+  if (a.rename) v.bRenameChecked = true;
+  if (a.prefix) v.strPrefix = *a.prefix;
+  if (a.startNumber) v.strStartNumber = std::to_string(*a.startNumber);
+  if (a.suffix) v.strSuffix = *a.suffix;
+  if (a.resizeMode) {
+    v.bResizeChecked = true;
+    v.nResizeTypeIndex = *a.resizeMode;
+  }
+  if (a.width) v.nWidth = *a.width;
+  if (a.height) v.nHeight = *a.height;
+  if (a.sharpen) v.bSharpenChecked = true;
+  if (a.noEnlarge) v.bDontEnlargeChecked = true;
+  if (a.rotateType) {
+    v.bRotateChecked = true;
+    v.nRotateRadioIndex = *a.rotateType;
+  }
+  if (a.stampText) {
+    v.bStampChecked = true;
+    v.strStampText = *a.stampText;
+  }
+  if (a.stampFont) font.lfFaceName = *a.stampFont;
+  if (a.stampSize) font.lfHeight = -*a.stampSize;
+  if (a.stampBold) font.lfWeight = 700;
+  if (a.stampItalic) font.lfItalic = 1;
+  if (a.stampColor) v.crStampColor = *a.stampColor;
+  v.pStampFont = &font;
+  v.selectedPaths = std::move(sources);
+}
+
+OverwritePolicy PolicyFor(const CliArguments& args, bool stdinIsTerminal) {
+  if (!args.onExists) return stdinIsTerminal ? Ask : AutoRename;
+  switch (*args.onExists) {
+    case CliArguments::ExistsPolicy::Ask: return Ask;
+    case CliArguments::ExistsPolicy::Overwrite: return Overwrite;
+    case CliArguments::ExistsPolicy::Rename: break;
+  }
+  return AutoRename;
+}

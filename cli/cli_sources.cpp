@@ -1,0 +1,49 @@
+#include "cli_sources.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+#include "atomic_file.h"
+#include "image_type_from_name.h"
+#include "paths.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Utf8(const fs::path& p) {
+  const std::u8string s = p.u8string();
+  return std::string(s.begin(), s.end());
+}
+
+void AddFolder(const std::string& folder, bool recursive, std::vector<std::string>& out) {
+  std::vector<std::string> files, folders;
+  std::error_code ec;
+  for (fs::directory_iterator it(PathFromUtf8(folder), ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = Utf8(it->path().filename());
+    std::error_code typeError;
+    if (it->is_directory(typeError)) {
+      if (recursive) folders.push_back(name);
+    } else if (ImageTypeFromName(name) != kFormatUnknown) {
+      files.push_back(name);
+    }
+  }
+  std::sort(files.begin(), files.end());
+  std::sort(folders.begin(), folders.end());
+  for (const std::string& f : files) out.push_back(paths::Join(folder, f));
+  for (const std::string& f : folders) AddFolder(paths::Join(folder, f), recursive, out);
+}
+
+}  // namespace
+
+std::vector<std::string> ExpandSources(const std::vector<std::string>& inputs, bool recursive) {
+  std::vector<std::string> sources;
+  for (const std::string& input : inputs) {
+    if (paths::IsDirectory(input))
+      AddFolder(paths::StripTrailingSeparators(input), recursive, sources);
+    else
+      sources.push_back(input);
+  }
+  return sources;
+}

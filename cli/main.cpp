@@ -1,0 +1,90 @@
+// quorvane-cli: converts image files from the command line with the same
+// worker, options and log as the window.
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+
+#ifdef _WIN32
+#include <io.h>
+#include <windows.h>
+#define isatty _isatty
+#define fileno _fileno
+#else
+#include <unistd.h>
+#endif
+
+#include "build_job.h"
+#include "cli_arguments.h"
+#include "cli_job.h"
+#include "cli_sources.h"
+#include "conversion_worker.h"
+#include "font_substitution.h"
+#include "settings_store.h"
+#include "terminal_owner.h"
+
+namespace {
+
+std::atomic<bool> g_stopRequested{false};
+
+extern "C" void OnInterrupt(int) { g_stopRequested.store(true); }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+#ifdef _WIN32
+  SetConsoleOutputCP(CP_UTF8);
+#endif
+  const CliParseResult parsed = ParseCliArguments(std::vector<std::string>(argv + 1, argv + argc));
+  if (!parsed.ok) {
+    std::fprintf(stderr, "quorvane-cli: %s\nTry 'quorvane-cli --help' for the options.\n", parsed.error.c_str());
+    return 2;
+  }
+  const CliArguments& args = parsed.args;
+  if (args.help) {
+    std::fputs(CliUsage().c_str(), stdout);
+    return 0;
+  }
+  if (args.version) {
+    std::puts("quorvane-cli 2.72");
+    return 0;
+  }
+
+  std::unique_ptr<SettingsStore> store;
+  if (args.useSettings)
+    store = std::make_unique<SettingsStore>(SettingsStore::OfApplication{kWindowApplicationName});
+  LogFont font;
+  StartDialogValues values = BaseDialogValues(store.get(), font);
+  ApplyArguments(args, ExpandSources(args.inputs, args.recursive), values, font);
+  std::vector<std::string> results;
+  ConversionJob job = BuildJob(values, results);
+  job.options.nOverwrite = PolicyFor(args, isatty(fileno(stdin)) != 0);
+
+  // Drawing the watermark needs Qt's fonts, which need a GUI application;
+  // it never shows a window, so the offscreen platform serves everywhere.
+  std::unique_ptr<QCoreApplication> app;
+  if (job.options.bStamp() && !job.options.szStampText.empty()) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    app = std::make_unique<QGuiApplication>(argc, argv);
+    InstallFontSubstitutions();
+  } else {
+    app = std::make_unique<QCoreApplication>(argc, argv);
+  }
+
+  TerminalOwner::Streams streams;
+  streams.progressBar = isatty(fileno(stderr)) != 0;
+  TerminalOwner owner(streams, args.quiet, job.sources.size());
+  std::signal(SIGINT, OnInterrupt);
+  ConvertThreadProc(job, owner, g_stopRequested);
+  owner.Finish();
+  if (g_stopRequested.load()) {
+    std::fputs("quorvane-cli: stopped\n", stderr);
+    return 1;
+  }
+  return owner.AllConverted() ? 0 : 1;
+}

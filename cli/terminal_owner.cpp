@@ -1,0 +1,114 @@
+#include "terminal_owner.h"
+
+#include <cctype>
+
+namespace {
+
+constexpr char kSourcePrefix[] = "从: ";
+constexpr char kErrorPrefix[] = "  错误: ";
+constexpr char kSummaryPrefix[] = "\r\n总计文件: ";
+
+bool StartsWith(const std::string& text, const char* prefix) {
+  return text.rfind(prefix, 0) == 0;
+}
+
+// Log texts end their lines with "\r\n"; the C library writes "\n" as the
+// platform's line end (text mode on Windows adds the "\r").
+std::string NativeLines(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i)
+    if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) out += text[i];
+  return out;
+}
+
+std::string Clock(double seconds) {
+  const long s = static_cast<long>(seconds + 0.5);
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%ld:%02ld", s / 60, s % 60);
+  return buf;
+}
+
+}  // namespace
+
+TerminalOwner::TerminalOwner(Streams streams, bool quiet, size_t fileCount)
+    : m_streams(streams), m_quiet(quiet), m_fileCount(fileCount) {}
+
+void TerminalOwner::Write(FILE* stream, const std::string& text) {
+  if (stream == m_streams.err || stream == m_streams.out) ClearBar();
+  const std::string native = NativeLines(text);
+  std::fwrite(native.data(), 1, native.size(), stream);
+  std::fflush(stream);
+}
+
+void TerminalOwner::AppendLog(const std::string& text) {
+  if (StartsWith(text, kSourcePrefix)) {
+    ++m_filesStarted;
+    m_currentFailed = false;
+    m_currentSourceLine = text;
+  } else if (StartsWith(text, kErrorPrefix)) {
+    if (!m_currentFailed) {
+      ++m_failedFiles;
+      if (m_quiet) Write(m_streams.err, m_currentSourceLine);
+    }
+    m_currentFailed = true;
+    if (m_quiet) Write(m_streams.err, text);
+  } else if (StartsWith(text, kSummaryPrefix)) {
+    m_summary = text;
+  }
+  if (!m_quiet) Write(m_streams.out, text);
+  DrawBar();
+}
+
+void TerminalOwner::AddResult(const std::string& path) { m_results.push_back(path); }
+
+void TerminalOwner::SetProgressPos(int) { DrawBar(); }
+
+void TerminalOwner::PostConversionDone(int) { m_done = true; }
+
+FileExistsAnswer TerminalOwner::AskFileExists(const std::string& message) {
+  for (;;) {
+    Write(m_streams.err, message + "\r\n[o] 覆盖  [r] 自动重命名  [c] 取消 (大写字母: 为该任务保存该设置) ? ");
+    int c = std::fgetc(m_streams.in);
+    while (c == ' ' || c == '\t') c = std::fgetc(m_streams.in);
+    int rest = c;
+    while (rest != '\n' && rest != EOF) rest = std::fgetc(m_streams.in);
+    if (c == EOF) return FileExistsAnswer{FileExistsChoice::Cancel, false};
+    const bool remember = std::isupper(c) != 0;
+    switch (std::tolower(c)) {
+      case 'o': return FileExistsAnswer{FileExistsChoice::Overwrite, remember};
+      case 'r': return FileExistsAnswer{FileExistsChoice::AutoRename, remember};
+      case 'c': return FileExistsAnswer{FileExistsChoice::Cancel, remember};
+      default: break;  // ask again
+    }
+  }
+}
+
+void TerminalOwner::DrawBar() {
+  if (!m_streams.progressBar || m_fileCount == 0) return;
+  const size_t done = m_filesStarted > 0 ? m_filesStarted - 1 : 0;
+  const double elapsed =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - m_start).count();
+  const double rate = elapsed > 0 ? done / elapsed : 0;
+  const int width = 30;
+  const int filled = static_cast<int>(width * done / m_fileCount);
+  std::string bar = "\r[" + std::string(filled, '#') + std::string(width - filled, '.') + "] " +
+                    std::to_string(done) + "/" + std::to_string(m_fileCount);
+  char tail[64];
+  std::snprintf(tail, sizeof tail, "  %.1f files/s", rate);
+  bar += tail;
+  if (rate > 0) bar += "  " + Clock((m_fileCount - done) / rate) + " left";
+  bar += "\x1b[K";
+  std::fwrite(bar.data(), 1, bar.size(), m_streams.err);
+  std::fflush(m_streams.err);
+  m_barShown = true;
+}
+
+void TerminalOwner::ClearBar() {
+  if (!m_barShown) return;
+  std::fputs("\r\x1b[K", m_streams.err);
+  std::fflush(m_streams.err);
+  m_barShown = false;
+}
+
+void TerminalOwner::Finish() { ClearBar(); }

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <cstdint>
+
+class CxImage;
+
+// Makes out a 24-bit copy of source resampled to exactly width x height
+// (both at least 1), with an alpha plane when source has an alpha plane or a
+// transparent index or colour. Only the pixels are set; out has none of the
+// source's other facts. False when out cannot be created; may throw
+// std::bad_alloc.
+bool ResampleInto(const CxImage& source, uint32_t width, uint32_t height, CxImage& out);
