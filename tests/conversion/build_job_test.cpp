@@ -108,15 +108,19 @@ TEST(BuildJob, UntickedGroupsLeaveTheirFieldsAtRest) {
   EXPECT_EQ(o.nQuality, 60);  // always read
 }
 
-// Not a control: the "KeepMetadata" setting, read at Start.
-TEST(BuildJob, KeepMetadataSettingReachesTheOptions) {
+// Not controls: the "KeepMetadata" setting and auto-orientation.
+TEST(BuildJob, MetadataAndOrientationChoicesReachTheOptions) {
   std::vector<std::string> results;
   StartDialogValues v = EverythingTicked();
-  EXPECT_TRUE(BuildJob(v, results).options.bKeepMetadata);
+  ConversionOptions o = BuildJob(v, results).options;
+  EXPECT_TRUE(o.bKeepMetadata);
+  EXPECT_TRUE(o.bAutoOrient);
   v.bKeepMetadata = false;
-  const ConversionOptions o = BuildJob(v, results).options;
+  o = BuildJob(v, results).options;
   EXPECT_FALSE(o.bKeepMetadata);
-  EXPECT_TRUE(o.bAutoOrient);  // the window always turns photos upright
+  EXPECT_TRUE(o.bAutoOrient);
+  v.bAutoOrient = false;
+  EXPECT_FALSE(BuildJob(v, results).options.bAutoOrient);
 }
 
 struct StartNumberCase {
