@@ -36,7 +36,7 @@ std::span<const AnySetting> AllSettings() {
   static const std::vector<AnySetting> table = {
       kFormatType, kOutputQuality, kOutDir, kRename, kRenamePrefix, kRenameSuffix, kResize,
       kResizeType, kWidth, kHeight, kSharpen, kDontEnlarge, kRotate, kRotateType, kStamp,
-      kStampText, kFontColourRed, kFontColourGreen, kFontColourBlue, kFontHeight, kFontWidth,
+      kStampText, kKeepMetadata, kFontColourRed, kFontColourGreen, kFontColourBlue, kFontHeight, kFontWidth,
       kFontEscapement, kFontWeight, kFontItalic, kFontUnderline, kFontStrikeOut, kFontCharSet,
       kFontFaceName, OutputDir(1), OutputDir(2), OutputDir(3), OutputDir(4), OutputDir(5),
       kMainDlgPosX, kMainDlgPosY, kMainDlgWidth, kMainDlgHeight, kMaximized, kHeightListSel,
@@ -116,8 +116,12 @@ std::vector<NamedValue> WatermarkFontValues(const LogFont& font, ColorRef colour
 }
 
 void WriteWatermarkFont(SettingsStore& store, const LogFont& font, ColorRef colour) {
+  WriteNamedValues(store, WatermarkFontValues(font, colour));
+}
+
+void WriteNamedValues(SettingsStore& store, std::span<const NamedValue> values) {
   const QString section = Text(kSettings2);
-  for (const NamedValue& entry : WatermarkFontValues(font, colour)) {
+  for (const NamedValue& entry : values) {
     if (const int32_t* number = std::get_if<int32_t>(&entry.value))
       store.WriteProfileInt(section, Text(entry.name), *number);
     else
