@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <map>
 
 #include "fuzz_input.h"
 #include "pixel_limit.h"
@@ -22,11 +21,11 @@ TEST(CorruptFiles, EveryKeptFindingFailsCleanly) {
   for (const auto& entry : std::filesystem::directory_iterator(QV_CORRUPT_DIR)) {
     const std::string name = entry.path().filename().string();
     if (entry.path().extension() != ".bin") continue;
-    const auto type = types.find(name.substr(0, name.find('-')));
-    ASSERT_NE(type, types.end()) << name;
+    const FuzzCheck check = FindFuzzCheck(name.substr(0, name.find('-')));
+    ASSERT_NE(check, nullptr) << name << ": no fuzz target of that name";
     const std::vector<uint8_t> bytes = ReadFileBytes(entry.path().string());
     ASSERT_FALSE(bytes.empty()) << name;
-    const char* why = CheckFuzzInput(bytes.data(), bytes.size(), type->second);
+    const char* why = check(bytes.data(), bytes.size());
     EXPECT_EQ(why, nullptr) << name << ": " << why;
     ++checked;
   }

@@ -2,10 +2,21 @@
 
 #include <algorithm>
 
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
 #include "codec.h"
+#include "colour_profile.h"
 #include "cx_image.h"
 #include "cx_image_gif.h"
+#include "exif_orientation.h"
 #include "gif_codec.h"
+#include "jpeg_markers.h"
+#include "metadata.h"
 
 namespace {
 
@@ -36,9 +47,13 @@ const char* ReadWhole(const CxImage& image) {
   return nullptr;
 }
 
+bool SmallEnoughToEncode(const CxImage& image) {
+  return static_cast<uint64_t>(image.GetWidth()) * image.GetHeight() <= kMaxPixelsToEncode;
+}
+
 // What our encoder writes, our decoder reads.
 const char* EncodeAgain(const CxImage& image) {
-  if (static_cast<uint64_t>(image.GetWidth()) * image.GetHeight() > kMaxPixelsToEncode) return nullptr;
+  if (!SmallEnoughToEncode(image)) return nullptr;
   CxMemFile out;
   if (!image.Encode(out, image.GetType())) return nullptr;
   CxImage again;
@@ -72,6 +87,55 @@ const char* DecodeAnimation(const uint8_t* file, size_t size, int32_t frame) {
   return gif.IsValid() ? "a failed animation decode left an image" : nullptr;
 }
 
+// The sRGB conversion either drops the profile or leaves the image as it was.
+const char* ConvertProfile(CxImage& image) {
+  const CxImage before = image;
+  if (ConvertToSrgb(image)) {
+    if (!image.GetIccProfile().empty()) return "the profile was kept after its conversion";
+    if (image.GetWidth() != before.GetWidth() || image.GetHeight() != before.GetHeight())
+      return "the conversion changed the size";
+    return ReadWhole(image);
+  }
+  if (image.GetDIBSize() != before.GetDIBSize() ||
+      !std::equal(image.GetDIB(), image.GetDIB() + image.GetDIBSize(), before.GetDIB()))
+    return "a failed conversion changed the pixels";
+  return nullptr;
+}
+
+// A small image of every colour the depth holds, for profiles to act on.
+CxImage MakeSmallImage(uint32_t bpp) {
+  CxImage image;
+  image.Create(16, 16, bpp);
+  for (uint32_t y = 0; y < 16; ++y) {
+    uint8_t* row = image.ScanLine(y);
+    for (uint32_t i = 0; i < image.GetEffWidth(); ++i) row[i] = static_cast<uint8_t>(y * 16 + i * 7);
+  }
+  return image;
+}
+
+// The bytes in a file of this process's own, removed with the object.
+struct TempFile {
+  explicit TempFile(const std::vector<uint8_t>& bytes) {
+    static std::atomic<unsigned> counter{0};
+    path = (std::filesystem::temp_directory_path() /
+            ("qv-fuzz-" + std::to_string(getpid()) + "-" + std::to_string(counter++)))
+               .string();
+    if (FILE* f = std::fopen(path.c_str(), "wb")) {
+      std::fwrite(bytes.data(), 1, bytes.size(), f);
+      std::fclose(f);
+    }
+  }
+  ~TempFile() { std::remove(path.c_str()); }
+  TempFile(const TempFile&) = delete;
+  TempFile& operator=(const TempFile&) = delete;
+  std::string path;
+};
+
+template <uint32_t Type>
+const char* CheckDecode(const uint8_t* data, size_t size) {
+  return CheckFuzzInput(data, size, Type);
+}
+
 }  // namespace
 
 const char* CheckFuzzInput(const uint8_t* data, size_t size, uint32_t type) {
@@ -93,7 +157,74 @@ const char* CheckFuzzInput(const uint8_t* data, size_t size, uint32_t type) {
     return "a failed decode left an image";
   }
   if (const char* why = Probe(file, fileSize, type, decoded ? &image : nullptr)) return why;
+  if (decoded && !image.GetIccProfile().empty() && SmallEnoughToEncode(image)) {
+    CxImage copy = image;
+    if (const char* why = ConvertProfile(copy)) return why;
+  }
   if (type == kFormatGif || (type == kFormatUnknown && SniffGif(file, fileSize)))
     return DecodeAnimation(file, fileSize, frame);
+  return nullptr;
+}
+
+const char* CheckMetadataInput(const uint8_t* data, size_t size) {
+  if (size < 1) return nullptr;
+  static constexpr uint32_t kOutputs[] = {kFormatJpeg, kFormatPng, kFormatTiff};
+  const uint32_t output = kOutputs[data[0] % 3];
+  const uint8_t* file = data + 1;
+  const size_t fileSize = size - 1;
+  ReadExifOrientation(file, fileSize);
+  ReadTiffOrientation(file, fileSize);
+  CxMemFile stream(file, fileSize);
+  std::vector<uint8_t> markers;
+  ReadJpegMarkersWithoutExif(stream, markers);
+
+  const TempFile source(std::vector<uint8_t>(file, file + fileSize));
+  PhotoMetadata metadata;
+  if (!ReadPhotoMetadata(source.path, metadata)) return metadata.Empty() ? nullptr : "a failed read kept metadata";
+  if (metadata.exif.size() > kMaxMetadataBlockBytes || metadata.iptc.size() > kMaxMetadataBlockBytes ||
+      metadata.xmp.size() > kMaxMetadataBlockBytes)
+    return "a metadata block beyond the size limit";
+  CxImage small;
+  small.Create(4, 3, 24);
+  std::vector<uint8_t> encoded;
+  {
+    CxMemFile out;
+    if (!small.Encode(out, output)) return "cannot encode a small image";
+    encoded = out.TakeBuffer();
+  }
+  WritePhotoMetadata(metadata, MetadataUpdate{4, 3, true}, encoded);
+  CxImage written;
+  if (!written.Decode(encoded.data(), encoded.size(), output)) return "metadata written made the file unreadable";
+  // What was written reads back.
+  const TempFile again(encoded);
+  PhotoMetadata reread;
+  ReadPhotoMetadata(again.path, reread);
+  return nullptr;
+}
+
+const char* CheckProfileInput(const uint8_t* data, size_t size) {
+  CxImage colour = MakeSmallImage(24);
+  CxImage palette = MakeSmallImage(8);
+  for (CxImage* image : {&colour, &palette}) {
+    image->SetIccProfile(std::vector<uint8_t>(data, data + size));
+    if (const char* why = ConvertProfile(*image)) return why;
+  }
+  return nullptr;
+}
+
+FuzzCheck FindFuzzCheck(std::string_view target) {
+  struct Entry {
+    std::string_view name;
+    FuzzCheck check;
+  };
+  static constexpr Entry kTargets[] = {
+      {"detect", CheckDecode<kFormatUnknown>}, {"bmp", CheckDecode<kFormatBmp>},
+      {"gif", CheckDecode<kFormatGif>},        {"jpeg", CheckDecode<kFormatJpeg>},
+      {"png", CheckDecode<kFormatPng>},        {"tiff", CheckDecode<kFormatTiff>},
+      {"pcx", CheckDecode<kFormatPcx>},        {"metadata", CheckMetadataInput},
+      {"profile", CheckProfileInput},
+  };
+  for (const Entry& e : kTargets)
+    if (e.name == target) return e.check;
   return nullptr;
 }

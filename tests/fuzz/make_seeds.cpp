@@ -1,11 +1,16 @@
 // Writes the seed corpora of the fuzz targets: seeds/<target>/<name>.bin,
 // each a selector byte (see fuzz_input.h) and a valid file. The samples
 // written by other programs come first, then images of our own encoders;
-// the detect target gets them all.
+// the detect target gets them all. The metadata target gets the JPEG, PNG
+// and TIFF samples with and without tags written by exiv2, the profile
+// target profiles made by lcms2.
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include <exiv2/exiv2.hpp>
+#include <lcms2.h>
 
 #include "cx_image.h"
 #include "sample_files.h"
@@ -27,15 +32,69 @@ const char* TargetName(uint32_t type) {
   }
 }
 
-bool WriteSeed(const fs::path& dir, const std::string& name, uint8_t selector,
-               const std::vector<uint8_t>& bytes) {
+bool WriteSeed(const fs::path& dir, const std::string& name, const std::vector<uint8_t>& seed) {
   fs::create_directories(dir);
-  std::vector<uint8_t> seed{selector};
-  seed.insert(seed.end(), bytes.begin(), bytes.end());
   FILE* f = std::fopen((dir / (name + ".bin")).string().c_str(), "wb");
   if (!f) return false;
   const bool written = std::fwrite(seed.data(), 1, seed.size(), f) == seed.size();
   return std::fclose(f) == 0 && written;
+}
+
+bool WriteSeed(const fs::path& dir, const std::string& name, uint8_t selector,
+               const std::vector<uint8_t>& file) {
+  std::vector<uint8_t> seed{selector};
+  seed.insert(seed.end(), file.begin(), file.end());
+  return WriteSeed(dir, name, seed);
+}
+
+// The file with EXIF (orientation, camera, GPS), IPTC and XMP added by
+// exiv2; empty when exiv2 cannot write into it.
+std::vector<uint8_t> Tagged(const std::vector<uint8_t>& file) {
+  try {
+    Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(file.data(), static_cast<long>(file.size()));
+    image->readMetadata();
+    Exiv2::ExifData& exif = image->exifData();
+    exif["Exif.Image.Orientation"] = static_cast<uint16_t>(6);
+    exif["Exif.Image.Make"] = "Quorvane";
+    exif["Exif.Photo.DateTimeOriginal"] = "2024:01:02 03:04:05";
+    exif["Exif.GPSInfo.GPSLatitudeRef"] = "N";
+    image->iptcData()["Iptc.Application2.Keywords"] = "seed";
+    image->xmpData()["Xmp.dc.creator"] = "seed";
+    image->writeMetadata();
+    Exiv2::BasicIo& io = image->io();
+    if (io.open() != 0) return {};
+    const Exiv2::DataBuf bytes = io.read(static_cast<long>(io.size()));
+    io.close();
+    return std::vector<uint8_t>(bytes.pData_, bytes.pData_ + bytes.size_);
+  } catch (...) {
+    return {};
+  }
+}
+
+std::vector<uint8_t> SavedProfile(cmsHPROFILE profile) {
+  cmsUInt32Number size = 0;
+  std::vector<uint8_t> bytes;
+  if (profile && cmsSaveProfileToMem(profile, nullptr, &size) && size > 0) {
+    bytes.resize(size);
+    if (!cmsSaveProfileToMem(profile, bytes.data(), &size)) bytes.clear();
+  }
+  if (profile) cmsCloseProfile(profile);
+  return bytes;
+}
+
+// Profiles made by lcms2: sRGB, RGB with linear curves, grey, Lab.
+std::vector<std::vector<uint8_t>> Profiles() {
+  cmsToneCurve* linear = cmsBuildGamma(nullptr, 1.0);
+  cmsToneCurve* curves[3] = {linear, linear, linear};
+  const cmsCIExyYTRIPLE primaries = {{0.64, 0.33, 1}, {0.30, 0.60, 1}, {0.15, 0.06, 1}};
+  std::vector<std::vector<uint8_t>> profiles = {
+      SavedProfile(cmsCreate_sRGBProfile()),
+      SavedProfile(cmsCreateRGBProfile(cmsD50_xyY(), &primaries, curves)),
+      SavedProfile(cmsCreateGrayProfile(cmsD50_xyY(), linear)),
+      SavedProfile(cmsCreateLab4Profile(nullptr)),
+  };
+  cmsFreeToneCurve(linear);
+  return profiles;
 }
 
 }  // namespace
@@ -61,6 +120,20 @@ int main(int argc, char** argv) {
     // Select a later frame of an animation too.
     if (s.type == kFormatGif) ok = WriteSeed(out / "gif", name + "-frame1", 1, s.bytes) && ok;
   }
-  std::printf("%zu seeds written to %s\n", seeds.size(), out.string().c_str());
+  Exiv2::XmpParser::initialize();
+  for (const SampleFile& s : MakeSampleFiles()) {
+    if (s.type != kFormatJpeg && s.type != kFormatPng && s.type != kFormatTiff) continue;
+    const std::string name = s.name.substr(0, s.name.find('.'));
+    const auto selector = static_cast<uint8_t>(s.type == kFormatJpeg ? 1 : s.type == kFormatPng ? 2 : 0);
+    ok = WriteSeed(out / "metadata", name, selector, s.bytes) && ok;
+    const std::vector<uint8_t> tagged = Tagged(s.bytes);
+    if (!tagged.empty()) ok = WriteSeed(out / "metadata", name + "-tagged", selector, tagged) && ok;
+  }
+  Exiv2::XmpParser::terminate();
+  int profile = 0;
+  for (const std::vector<uint8_t>& bytes : Profiles()) {
+    if (!bytes.empty()) ok = WriteSeed(out / "profile", "lcms-" + std::to_string(profile++), bytes) && ok;
+  }
+  std::printf("seeds written to %s\n", out.string().c_str());
   return ok ? 0 : 1;
 }

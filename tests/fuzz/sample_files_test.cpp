@@ -8,7 +8,8 @@
 
 // The samples seed the fuzzers and the hostile corpus, so each must be what
 // it claims: a valid file of its type that decodes at its size. Every
-// decoder entry point must agree with itself on it, for each selector.
+// decoder entry point must agree with itself on it, for each selector, and
+// so must the metadata read and write.
 TEST(SampleFiles, EachDecodesAtItsSize) {
   const std::vector<SampleFile> samples = MakeSampleFiles();
   std::set<uint32_t> types;
@@ -29,6 +30,10 @@ TEST(SampleFiles, EachDecodesAtItsSize) {
       input.insert(input.end(), s.bytes.begin(), s.bytes.end());
       const char* why = CheckFuzzInput(input.data(), input.size(), s.type);
       EXPECT_EQ(why, nullptr) << "selector " << int{selector} << ": " << why;
+      if (selector < 3) {
+        why = CheckMetadataInput(input.data(), input.size());
+        EXPECT_EQ(why, nullptr) << "metadata, selector " << int{selector} << ": " << why;
+      }
     }
   }
   EXPECT_EQ(types.size(), 6u) << "every format has samples";

@@ -10,7 +10,8 @@
 // Every decoder entry point on every hostile file, as the fuzz targets check
 // them but on files of any size and at the default pixel limit, with the type
 // its extension gives: at full size, and shrunk on load to 16 pixels (as
-// thumbnails are) with the second frame selected. Each file is checked in a
+// thumbnails are) with the second frame selected; and the metadata read and
+// write. Each file is checked in a
 // child process bounded in time and memory, which prints the first
 // inconsistency found and exits with status 1.
 TEST(HostileFiles, DecoderEntryPointsStayWithinBounds) {
@@ -31,7 +32,9 @@ TEST(HostileFiles, DecoderEntryPointsStayWithinBounds) {
           for (const uint8_t selector : {0x00, 0x09}) {
             std::vector<uint8_t> input(file.bytes.size() + 1, selector);
             std::copy(file.bytes.begin(), file.bytes.end(), input.begin() + 1);
-            if (const char* why = CheckFuzzInput(input.data(), input.size(), type)) {
+            const char* why = CheckFuzzInput(input.data(), input.size(), type);
+            if (!why && selector == 0) why = CheckMetadataInput(input.data(), input.size());
+            if (why) {
               std::printf("selector %d: %s", selector, why);
               return 1;
             }

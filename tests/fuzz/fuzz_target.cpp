@@ -1,6 +1,5 @@
-// libFuzzer entry point for one decoder, chosen at build time by
-// QV_FUZZ_TYPE (an ImageFormatType number; 0 exercises format detection).
-// The input format is that of CheckFuzzInput: a selector byte, then the file.
+// libFuzzer entry point of one fuzz target, chosen at build time by its name
+// (QV_FUZZ_TARGET); the input is what that target's check reads.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -10,8 +9,10 @@
 #include "pixel_limit.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const FuzzCheck check = FindFuzzCheck(QV_FUZZ_TARGET);
+  if (!check) std::abort();
   SetPixelLimit(kFuzzPixelLimit);
-  if (const char* why = CheckFuzzInput(data, size, QV_FUZZ_TYPE)) {
+  if (const char* why = check(data, size)) {
     std::fprintf(stderr, "inconsistent result: %s\n", why);
     std::abort();
   }
