@@ -10,6 +10,7 @@
 #include <mutex>
 #include <utility>
 
+#include "codec.h"
 #include "cx_file.h"
 #include "image_format_type.h"
 #include "jpeg_markers.h"
@@ -179,10 +180,22 @@ bool WriteBlocks(const PhotoMetadata& metadata, BlockChoice choice, const Metada
   return true;
 }
 
+// exiv2 writes a TIFF's metadata into the directory that also describes its
+// pixels, and damaged source tags there can leave a file that no longer
+// opens: a write counts only when the file still does.
+bool StillOpens(const std::vector<uint8_t>& file) {
+  const CodecEntry* codec = SniffCodec(file.data(), std::min(file.size(), kSniffBytes));
+  if (!codec) return false;
+  CxMemFile stream(file.data(), file.size());
+  ImageHeader header;
+  return codec->probe(stream, header);
+}
+
 bool TryWrite(const PhotoMetadata& metadata, BlockChoice choice, const MetadataUpdate& update,
               std::vector<uint8_t>& encoded) {
   std::vector<uint8_t> written;
   if (!Guarded([&] { return WriteBlocks(metadata, choice, update, encoded, written); })) return false;
+  if (!StillOpens(written)) return false;
   encoded = std::move(written);
   return true;
 }

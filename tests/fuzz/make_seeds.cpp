@@ -51,7 +51,7 @@ bool WriteSeed(const fs::path& dir, const std::string& name, uint8_t selector,
 // exiv2; empty when exiv2 cannot write into it.
 std::vector<uint8_t> Tagged(const std::vector<uint8_t>& file) {
   try {
-    Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(file.data(), static_cast<long>(file.size()));
+    auto image = Exiv2::ImageFactory::open(file.data(), static_cast<long>(file.size()));
     image->readMetadata();
     Exiv2::ExifData& exif = image->exifData();
     exif["Exif.Image.Orientation"] = static_cast<uint16_t>(6);
