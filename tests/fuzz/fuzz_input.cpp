@@ -121,7 +121,7 @@ struct TempFile {
             ("qv-fuzz-" + std::to_string(getpid()) + "-" + std::to_string(counter++)))
                .string();
     if (FILE* f = std::fopen(path.c_str(), "wb")) {
-      std::fwrite(bytes.data(), 1, bytes.size(), f);
+      if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), f);
       std::fclose(f);
     }
   }
