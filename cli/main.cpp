@@ -80,7 +80,7 @@ int main(int argc, char** argv) {
   streams.progressBar = isatty(fileno(stderr)) != 0;
   TerminalOwner owner(streams, args.quiet, job.sources.size());
   std::signal(SIGINT, OnInterrupt);
-  ConvertThreadProc(job, owner, g_stopRequested);
+  ConvertThreadProc(job, owner, g_stopRequested, args.jobs ? static_cast<unsigned>(*args.jobs) : AllCores());
   owner.Finish();
   if (g_stopRequested.load()) {
     std::fputs("quorvane-cli: stopped\n", stderr);
