@@ -2,6 +2,7 @@
 #include "qt_bridge.h"
 
 #include <QFont>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QGuiApplication>
@@ -94,6 +95,21 @@ QFont QFontFromLogFont(const LogFont& lf) {
   font.setUnderline(lf.lfUnderline != 0);
   font.setStrikeOut(lf.lfStrikeOut != 0);
   return font;
+}
+
+// Without a QGuiApplication a point size counts at 96 dpi.
+LogFont LogFontFromQFont(const QFont& font) {
+  LogFont lf;
+  int pixels = font.pixelSize();
+  if (pixels <= 0 && HaveGuiApplication()) pixels = QFontInfo(font).pixelSize();
+  if (pixels <= 0) pixels = static_cast<int>(std::lround(font.pointSizeF() * 96.0 / 72.0));
+  lf.lfHeight = -pixels;
+  lf.lfWeight = font.weight();
+  lf.lfItalic = font.italic() ? 1 : 0;
+  lf.lfUnderline = font.underline() ? 1 : 0;
+  lf.lfStrikeOut = font.strikeOut() ? 1 : 0;
+  lf.lfFaceName = font.family().left(kMaxFaceNameChars).toStdString();
+  return lf;
 }
 
 int32_t MeasureTextWidth(const LogFont& font, const std::string& text) {

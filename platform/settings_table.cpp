@@ -116,8 +116,12 @@ std::vector<NamedValue> WatermarkFontValues(const LogFont& font, ColorRef colour
 }
 
 void WriteWatermarkFont(SettingsStore& store, const LogFont& font, ColorRef colour) {
+  WriteNamedValues(store, WatermarkFontValues(font, colour));
+}
+
+void WriteNamedValues(SettingsStore& store, std::span<const NamedValue> values) {
   const QString section = Text(kSettings2);
-  for (const NamedValue& entry : WatermarkFontValues(font, colour)) {
+  for (const NamedValue& entry : values) {
     if (const int32_t* number = std::get_if<int32_t>(&entry.value))
       store.WriteProfileInt(section, Text(entry.name), *number);
     else

@@ -152,4 +152,7 @@ struct NamedValue {
 std::vector<NamedValue> WatermarkFontValues(const LogFont& font, ColorRef colour);
 void WriteWatermarkFont(SettingsStore& store, const LogFont& font, ColorRef colour);
 
+// Writes the values into section "Settings2" in the order given.
+void WriteNamedValues(SettingsStore& store, std::span<const NamedValue> values);
+
 }  // namespace settings

@@ -1,0 +1,33 @@
+#include "main_app.h"
+
+#include <QCoreApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+
+#include "conversion_threads.h"
+#include "font_substitution.h"
+#include "main_dialog.h"
+#include "settings_store.h"
+
+int CMainApp::InitInstance() {
+  QCoreApplication::setOrganizationName(QStringLiteral("Dremmit"));
+  QCoreApplication::setApplicationName(SettingsStore::ApplicationKeyName());
+
+  // Chinese texts of the toolkit's own dialogs and file type names.
+  const QLocale chinese(QLocale::Chinese, QLocale::China);
+  QLocale::setDefault(chinese);
+  QTranslator* toolkitTexts = new QTranslator(QCoreApplication::instance());
+  if (toolkitTexts->load(chinese, QStringLiteral("qtbase"), QStringLiteral("_"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    QCoreApplication::installTranslator(toolkitTexts);
+  InstallFontSubstitutions();
+
+  {
+    SettingsStore store;
+    CMainDialog dialog(store);
+    dialog.exec();
+  }
+  WaitForConversionThreads();
+  return 0;
+}

@@ -1,0 +1,11 @@
+#pragma once
+
+// The application: names the settings' place ("Dremmit" and the executable's
+// base name), shows Chinese texts and fonts, and runs the main dialog
+// modally; when it ends, the program ends. Needs the QApplication to exist.
+class CMainApp {
+ public:
+  // Returns the program's exit code once the main dialog has ended and every
+  // stopped conversion has finished its last file.
+  int InitInstance();
+};
