@@ -194,6 +194,8 @@ def main():
 
     print("Machine: %d cores; %d interleaved rounds; median of the rounds; load average at start %s.\n" % (
         CORES, args.rounds, " ".join("%.1f" % x for x in os.getloadavg())))
+    # vipsthumbnail takes a relative output path from each input's folder.
+    args.out = os.path.abspath(args.out)
     for task in tasks(os.path.abspath(args.cli), args.corpus):
         if task["name"] not in wanted:
             continue
