@@ -27,9 +27,11 @@ void CMainDialog::OnStart() {
   if (!UpdateData(true)) return;
   settings::WriteNamedValues(m_store, StartOptionValues(m_values));
   SaveDestinationHistory(*m_panel->Destination(), m_store);
-  ConversionJob job =
-      BuildJob(JobValues(m_values, m_panel->FormatText(), m_logFont, m_crFont, std::move(paths)),
-               m_arrResults);
+  StartDialogValues values =
+      JobValues(m_values, m_panel->FormatText(), m_logFont, m_crFont, std::move(paths));
+  // Read at each Start: the setting has no control of its own.
+  values.bKeepMetadata = settings::Read(m_store, settings::kKeepMetadata) != 0;
+  ConversionJob job = BuildJob(values, m_arrResults);
   m_runProgress(this, m_store, std::move(job));
 }
 

@@ -44,6 +44,9 @@ std::string CliUsage() {
       "  --rotate ANGLE       -90 | 90 | 180\n"
       "  --stamp TEXT         watermark text, with --stamp-font FAMILY, --stamp-size PX (character height),\n"
       "                       --stamp-color RRGGBB, --stamp-bold, --stamp-italic\n"
+      "  --strip-metadata     leave EXIF, IPTC and XMP out of the outputs (the colour profile stays)\n"
+      "  --no-auto-orient     keep photos as stored instead of turning them upright by their\n"
+      "                       orientation tag (the tag then stays in the outputs)\n"
       "  --on-exists POLICY   ask | rename | overwrite; default ask on a terminal, rename otherwise\n"
       "  --recursive          descend into folders given as arguments (image files by their endings)\n"
       "  --jobs N             parallel conversions (default: all cores)\n"
@@ -68,6 +71,8 @@ CliParseResult ParseCliArguments(const std::vector<std::string>& argv) {
       {"--no-enlarge", &CliArguments::noEnlarge}, {"--stamp-bold", &CliArguments::stampBold},
       {"--stamp-italic", &CliArguments::stampItalic}, {"--recursive", &CliArguments::recursive},
       {"--quiet", &CliArguments::quiet},       {"--settings", &CliArguments::useSettings},
+      {"--strip-metadata", &CliArguments::stripMetadata},
+      {"--no-auto-orient", &CliArguments::noAutoOrient},
       {"--help", &CliArguments::help},         {"--version", &CliArguments::version}};
 
   // Options with a value: each returns an error text, or empty on success.

@@ -30,6 +30,8 @@ struct CliArguments {
   bool stampBold = false;
   bool stampItalic = false;
   std::optional<ExistsPolicy> onExists;
+  bool stripMetadata = false;            // no EXIF, IPTC or XMP in the outputs
+  bool noAutoOrient = false;             // pixels as stored, not turned upright
   bool recursive = false;
   std::optional<int> jobs;
   bool quiet = false;

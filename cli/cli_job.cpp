@@ -42,6 +42,7 @@ StartDialogValues BaseDialogValues(const SettingsStore* store, LogFont& font) {
   v.crStampColor = s::ReadWatermarkColour(from);
   font = s::ReadWatermarkFont(from, LogFont{});
   v.pStampFont = &font;
+  v.bKeepMetadata = s::Read(from, s::kKeepMetadata) != 0;
   return v;
 }
 
@@ -84,6 +85,8 @@ void ApplyArguments(const CliArguments& a, std::vector<std::string> sources,
   if (a.stampItalic) font.lfItalic = 1;
   if (a.stampColor) v.crStampColor = *a.stampColor;
   v.pStampFont = &font;
+  if (a.stripMetadata) v.bKeepMetadata = false;
+  if (a.noAutoOrient) v.bAutoOrient = false;
   v.selectedPaths = std::move(sources);
 }
 

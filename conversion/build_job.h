@@ -41,6 +41,12 @@ struct StartDialogValues {
 
   // Full paths of the selected images list, in list order.
   std::vector<std::string> selectedPaths;
+
+  // Not controls: the "KeepMetadata" setting, read at each Start, and whether
+  // photos are turned upright by their orientation tag (always in the
+  // window; the command line can turn it off).
+  bool bKeepMetadata = true;
+  bool bAutoOrient = true;
 };
 
 // The destination item that stands for "each source's own folder".

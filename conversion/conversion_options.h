@@ -75,6 +75,11 @@ struct ConversionOptions {
   bool bSharpen = false;
   bool bDontEnlarge = false;
   int32_t nQuality = 90;  // JPEG quality 0..100
+  // Carry EXIF, IPTC and XMP into outputs that hold them (the "KeepMetadata"
+  // setting). The colour profile is carried either way.
+  bool bKeepMetadata = true;
+  // Turn JPEG and TIFF sources upright by their orientation tag on load.
+  bool bAutoOrient = true;
 
   bool bStamp() const { return (flags & kStampBit) != 0; }
   bool bRotate() const { return (flags & kRotateBit) != 0; }

@@ -1,9 +1,13 @@
 #include "file_conversion.h"
 
+#include <utility>
+
 #include "animated_gif.h"
 #include "codec.h"
 #include "cx_image.h"
 #include "image_transform.h"
+#include "metadata_transfer.h"
+#include "orientation.h"
 #include "output_naming.h"
 
 namespace {
@@ -24,6 +28,7 @@ PreparedFile PrepareFile(const std::string& sourcePath, const ConversionOptions&
 
   const bool copy = !options.ChangesPixels() && file.outputType == file.sourceType;
   CxImage image;
+  image.SetAutoOrient(options.bAutoOrient);
   // A copy is decoded too, so that a file that does not decode is reported
   // as unreadable rather than copied; at the smallest size, as only that
   // counts. A resized image needs no more pixels than its target size.
@@ -32,6 +37,9 @@ PreparedFile PrepareFile(const std::string& sourcePath, const ConversionOptions&
   } else if (options.bResize()) {
     ImageHeader header;
     if (ProbeImage(sourcePath, file.sourceType, header)) {
+      // The probe gives the upright size; without turning, the stored one counts.
+      if (!options.bAutoOrient && OrientationSwapsSides(header.orientation))
+        std::swap(header.width, header.height);
       const PixelSize least = ShrinkOnLoadSize(header.width, header.height, options);
       image.SetDecodeMinSize(static_cast<uint32_t>(least.width), static_cast<uint32_t>(least.height));
     }
@@ -57,9 +65,13 @@ PreparedFile PrepareFile(const std::string& sourcePath, const ConversionOptions&
   }
 
   file.kind = ProduceKind::StillImage;
-  // The stored size, whatever size the decoder delivered.
+  // The full size of the picture as loaded (upright), whatever size the
+  // decoder delivered.
   const PixelSize fullSize{static_cast<int32_t>(image.GetOriginalWidth()),
                            static_cast<int32_t>(image.GetOriginalHeight())};
+  const uint32_t decodedType = image.GetType();
+  const bool turnedUpright = image.WasTurnedUpright();
+  MatchOutputColours(image, file.outputType);
   bool failed = false;
   const bool stampDrawn =
       TransformImage(image, options, EnlargeRule::HonourDontEnlarge, fullSize, failed);
@@ -68,6 +80,12 @@ PreparedFile PrepareFile(const std::string& sourcePath, const ConversionOptions&
     return file;
   }
   PrepareForOutput(image, file.outputType, stampDrawn, options.nQuality);
-  if (!EncodeToMemory(image, file.outputType, file.bytes)) file.failure = FileFailure::Encode;
+  if (!EncodeToMemory(image, file.outputType, file.bytes)) {
+    file.failure = FileFailure::Encode;
+    return file;
+  }
+  if (options.bKeepMetadata)
+    CarryMetadata(sourcePath, decodedType, file.outputType,
+                  MetadataUpdate{image.GetWidth(), image.GetHeight(), turnedUpright}, file.bytes);
   return file;
 }

@@ -16,6 +16,10 @@ struct DecodeRequest {
   int32_t frame = 0;       // frame of a multi-frame file
   uint32_t minWidth = 0;   // shrink on load, see CxImage::SetDecodeMinSize
   uint32_t minHeight = 0;
+  // The image is turned upright after decoding, so the minimum size means
+  // the upright picture: a decoder that reads an orientation tag and shrinks
+  // on load asks itself for StoredMinimumSize (orientation.h).
+  bool autoOrient = true;
 };
 
 // What a cheap look at the header tells, without decoding pixels.
@@ -25,6 +29,9 @@ struct ImageHeader {
   uint32_t height = 0;
   uint32_t bpp = 0;        // the depth the decoder will deliver
   int32_t numFrames = 0;
+  // The file's orientation tag (1..8). Probes report the stored size;
+  // ProbeImage turns it upright by this tag.
+  uint8_t orientation = 1;
 };
 
 struct CodecEntry {
@@ -49,5 +56,6 @@ const CodecEntry* SniffCodec(const uint8_t* head, size_t size);
 // format, else the one of the requested type (null for type 0).
 const CodecEntry* ChooseDecoder(const uint8_t* head, size_t size, uint32_t requestedType);
 
-// Reads the header of a file without decoding its pixels.
+// Reads the header of a file without decoding its pixels. The size is that
+// of the upright picture, as an auto-orienting load gives it.
 bool ProbeImage(const std::string& path, uint32_t imageType, ImageHeader& header);

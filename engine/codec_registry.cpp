@@ -1,10 +1,12 @@
 #include "codec.h"
 
 #include <array>
+#include <utility>
 
 #include "bmp_codec.h"
 #include "gif_codec.h"
 #include "jpeg_codec.h"
+#include "orientation.h"
 #include "pcx_codec.h"
 #include "png_codec.h"
 #include "tiff_codec.h"
@@ -52,5 +54,6 @@ bool ProbeImage(const std::string& path, uint32_t imageType, ImageHeader& header
   if (!codec || !file.Seek(0, SEEK_SET)) return false;
   if (!codec->probe(file, header)) return false;
   header.type = codec->type;
+  if (OrientationSwapsSides(header.orientation)) std::swap(header.width, header.height);
   return true;
 }

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "orientation.h"
 #include "pixel_limit.h"
 
 #ifdef __linux__
@@ -75,6 +76,8 @@ void CxImage::CopyFrom(const CxImage& other) {
   m_jpegQuality = other.m_jpegQuality;
   m_decodeMinWidth = other.m_decodeMinWidth;
   m_decodeMinHeight = other.m_decodeMinHeight;
+  m_autoOrient = other.m_autoOrient;
+  m_exifOrientation = other.m_exifOrientation;
   m_iccProfile = other.m_iccProfile;
   m_lastError = other.m_lastError;
   m_dibSize = 0;
@@ -163,6 +166,7 @@ void CxImage::ResetFileFacts() {
   m_iccProfile.clear();
   m_origWidth = 0;
   m_origHeight = 0;
+  m_exifOrientation = 1;
 }
 
 void CxImage::Destroy() {
@@ -177,6 +181,10 @@ void CxImage::Destroy() {
 void CxImage::SetDecodeMinSize(uint32_t minWidth, uint32_t minHeight) {
   m_decodeMinWidth = minWidth;
   m_decodeMinHeight = minHeight;
+}
+
+void CxImage::SetExifOrientation(uint32_t orientation) {
+  m_exifOrientation = ValidOrientation(orientation);
 }
 
 void CxImage::SetOriginalSize(uint32_t width, uint32_t height) {

@@ -42,7 +42,7 @@ class CxImage {
   bool Create(uint32_t width, uint32_t height, uint32_t bpp, uint32_t imageType = 0);
   // Frees the pixels and forgets everything learned from the last file. The
   // settings for the next load or save (frame index, JPEG quality, decode
-  // minimum size) are kept.
+  // minimum size, auto-orientation) are kept.
   void Destroy();
   bool IsValid() const { return m_dib != nullptr; }
 
@@ -65,10 +65,25 @@ class CxImage {
   void SetDecodeMinSize(uint32_t minWidth, uint32_t minHeight);
   uint32_t GetDecodeMinWidth() const { return m_decodeMinWidth; }
   uint32_t GetDecodeMinHeight() const { return m_decodeMinHeight; }
-  // The size the file declares, before any shrink on load.
+  // The size the file declares, before any shrink on load (upright when the
+  // image was turned upright).
   uint32_t GetOriginalWidth() const { return m_origWidth; }
   uint32_t GetOriginalHeight() const { return m_origHeight; }
   void SetOriginalSize(uint32_t width, uint32_t height);
+
+  // Orientation: JPEG and TIFF files may store the picture turned or
+  // mirrored and say so in their orientation tag (1..8, orientation.h). With
+  // auto-orientation on (the default) Decode turns the pixels upright, and
+  // every size of this interface, the decode minimum size and the original
+  // size included, means the upright picture. Off: pixels come as stored.
+  void SetAutoOrient(bool on) { m_autoOrient = on; }
+  bool GetAutoOrient() const { return m_autoOrient; }
+  // The orientation tag of the last decoded file; 1 when it has none.
+  // Decoders set it; a value outside 1..8 is taken as 1.
+  uint8_t GetExifOrientation() const { return m_exifOrientation; }
+  void SetExifOrientation(uint32_t orientation);
+  // True when the pixels were turned from the stored orientation on load.
+  bool WasTurnedUpright() const { return m_autoOrient && m_exifOrientation != 1; }
 
   // --- inline facts -----------------------------------------------------
   uint32_t GetWidth() const { return m_width; }
@@ -233,6 +248,8 @@ class CxImage {
   uint8_t m_jpegQuality = 90;
   uint32_t m_decodeMinWidth = 0;
   uint32_t m_decodeMinHeight = 0;
+  bool m_autoOrient = true;
+  uint8_t m_exifOrientation = 1;
 
   std::vector<uint8_t> m_iccProfile;
   std::string m_lastError;

@@ -2,6 +2,7 @@
 #include "atomic_file.h"
 #include "codec.h"
 #include "cx_image.h"
+#include "orientation.h"
 
 bool CxImage::Load(const std::string& path, uint32_t imageType) {
   CxIOFile file;
@@ -36,6 +37,7 @@ bool CxImage::Decode(CxFile& stream, uint32_t imageType) {
   request.frame = m_frame;
   request.minWidth = m_decodeMinWidth;
   request.minHeight = m_decodeMinHeight;
+  request.autoOrient = m_autoOrient;
   if (!codec->decode(stream, *this, request) || !IsValid()) {
     std::string why = m_lastError.empty() ? std::string(codec->name) + ": cannot decode" : m_lastError;
     Destroy();
@@ -45,6 +47,11 @@ bool CxImage::Decode(CxFile& stream, uint32_t imageType) {
   m_type = codec->type;
   if (m_numFrames < 1) m_numFrames = 1;
   if (m_origWidth == 0 || m_origHeight == 0) SetOriginalSize(m_width, m_height);
+  if (m_autoOrient && !TurnUpright(*this)) {
+    Destroy();
+    m_lastError = "cannot turn the image upright";
+    return false;
+  }
   m_lastError.clear();
   return true;
 }

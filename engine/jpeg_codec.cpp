@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "exif_orientation.h"
 #include "jpeg_io.h"
+#include "orientation.h"
 #include "pixel_limit.h"
 
 namespace {
@@ -27,6 +29,7 @@ struct JpegDecoder {
   jpeg_progress_mgr progress{};
   JOCTET* icc = nullptr;  // malloc'ed by jpeg_read_icc_profile
   unsigned int iccLength = 0;
+  uint8_t orientation = 1;  // from the EXIF block, when there is one
 
   JpegDecoder() { cinfo.err = InstallJpegErrors(err); }
   ~JpegDecoder() {
@@ -72,15 +75,27 @@ bool Failed(CxImage& image, const JpegErrorManager& err) {
   return false;
 }
 
-// keepIcc: also collect the APP2 markers and assemble the ICC profile.
+// The orientation from the first EXIF block among the saved APP1 markers.
+uint8_t FindOrientation(const jpeg_decompress_struct& c) {
+  for (jpeg_saved_marker_ptr m = c.marker_list; m; m = m->next)
+    if (m->marker == JPEG_APP0 + 1 && IsExifBlock(m->data, m->data_length))
+      return ReadExifOrientation(m->data, m->data_length);
+  return 1;
+}
+
+// Reads the markers up to the first scan; the APP1 markers are kept for the
+// orientation tag. keepIcc: also collect the APP2 markers and assemble the
+// ICC profile.
 bool ReadHeader(JpegDecoder& d, CxFile& in, bool keepIcc) {
   if (setjmp(d.err.jump)) return false;
   jpeg_create_decompress(&d.cinfo);
   AttachJpegSource(&d.cinfo, d.source, in);
   InstallJpegScanLimit(&d.cinfo, d.progress);
+  jpeg_save_markers(&d.cinfo, JPEG_APP0 + 1, 0xFFFF);
   if (keepIcc) jpeg_save_markers(&d.cinfo, JPEG_APP0 + 2, 0xFFFF);
   jpeg_read_header(&d.cinfo, TRUE);
   if (keepIcc) jpeg_read_icc_profile(&d.cinfo, &d.icc, &d.iccLength);
+  d.orientation = FindOrientation(d.cinfo);
   return true;
 }
 
@@ -209,9 +224,12 @@ bool DecodeJpeg(CxFile& in, CxImage& image, const DecodeRequest& request) {
     return false;
   }
   c.out_color_space = out.space;
-  if (!ScaleOutput(d, request.minWidth, request.minHeight)) return Failed(image, d.err);
+  uint32_t minWidth = 0, minHeight = 0;
+  StoredMinimumSize(request, d.orientation, minWidth, minHeight);
+  if (!ScaleOutput(d, minWidth, minHeight)) return Failed(image, d.err);
   if (!image.Create(c.output_width, c.output_height, out.bpp, kFormatJpeg)) return false;
   image.SetOriginalSize(c.image_width, c.image_height);
+  image.SetExifOrientation(d.orientation);
   if (d.icc) image.SetIccProfile(std::vector<uint8_t>(d.icc, d.icc + d.iccLength));
   std::vector<JSAMPLE> cmykRow(out.space == JCS_CMYK ? 4 * static_cast<size_t>(c.output_width) : 0);
   if (!ReadPixels(d, image, cmykRow.empty() ? nullptr : cmykRow.data()))
@@ -237,5 +255,6 @@ bool ProbeJpeg(CxFile& in, ImageHeader& header) {
   header.height = d.cinfo.image_height;
   header.bpp = out.bpp;
   header.numFrames = 1;
+  header.orientation = d.orientation;
   return true;
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "orientation.h"
 #include "tiff_handle.h"
 #include "tiff_reader.h"
 
@@ -30,6 +31,12 @@ bool CountDirectories(TiffHandle& tiff, int32_t& frames) {
                ? std::numeric_limits<int32_t>::max()
                : static_cast<int32_t>(count);
   return !tiff.Failed();
+}
+
+// The orientation tag of the current directory (TIFF 6.0, section 8).
+uint8_t ReadOrientation(TiffHandle& tiff) {
+  uint16_t orientation = 1;
+  return TIFFGetField(tiff.Get(), TIFFTAG_ORIENTATION, &orientation) ? ValidOrientation(orientation) : 1;
 }
 
 // The facts of the first directory: its layout (libtiff set up to decode
@@ -61,6 +68,7 @@ bool ProbeTiff(CxFile& in, ImageHeader& header) {
   header.height = layout.height;
   header.bpp = layout.bpp;
   header.numFrames = frames;
+  header.orientation = ReadOrientation(tiff);
   return true;
 }
 
@@ -74,6 +82,7 @@ bool DecodeTiff(CxFile& in, CxImage& image, const DecodeRequest&) {
     return false;
   }
   image.SetNumFrames(frames);
+  image.SetExifOrientation(ReadOrientation(tiff));
   uint32_t iccSize = 0;
   const uint8_t* icc = nullptr;
   if (TIFFGetField(tiff.Get(), TIFFTAG_ICCPROFILE, &iccSize, &icc) && icc && iccSize > 0)

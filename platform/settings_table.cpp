@@ -36,7 +36,7 @@ std::span<const AnySetting> AllSettings() {
   static const std::vector<AnySetting> table = {
       kFormatType, kOutputQuality, kOutDir, kRename, kRenamePrefix, kRenameSuffix, kResize,
       kResizeType, kWidth, kHeight, kSharpen, kDontEnlarge, kRotate, kRotateType, kStamp,
-      kStampText, kFontColourRed, kFontColourGreen, kFontColourBlue, kFontHeight, kFontWidth,
+      kStampText, kKeepMetadata, kFontColourRed, kFontColourGreen, kFontColourBlue, kFontHeight, kFontWidth,
       kFontEscapement, kFontWeight, kFontItalic, kFontUnderline, kFontStrikeOut, kFontCharSet,
       kFontFaceName, OutputDir(1), OutputDir(2), OutputDir(3), OutputDir(4), OutputDir(5),
       kMainDlgPosX, kMainDlgPosY, kMainDlgWidth, kMainDlgHeight, kMaximized, kHeightListSel,

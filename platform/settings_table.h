@@ -62,6 +62,9 @@ inline constexpr IntSetting kRotate{kSettings2, "m_bRotate", 0};
 inline constexpr IntSetting kRotateType{kSettings2, "m_nrotateType", 0};
 inline constexpr IntSetting kStamp{kSettings2, "m_bStamp", 0};
 inline constexpr StringSetting kStampText{kSettings2, "StampText", ""};
+// Not shown in the dialog: read at each Start, never written. 0 strips EXIF,
+// IPTC and XMP from converted files (the colour profile stays).
+inline constexpr IntSetting kKeepMetadata{kSettings2, "KeepMetadata", 1};
 
 // --- watermark colour and font (written by the font dialog's OK) -------------
 inline constexpr IntSetting kFontColourRed{kSettings2, "fcr", 0};

@@ -331,6 +331,17 @@ TEST_F(MainDialogTest, StartWritesTheOptionsInOrder) {
   EXPECT_EQ(names, expected);
 }
 
+TEST_F(MainDialogTest, StartReadsKeepMetadataEachTime) {
+  auto dialog = Open();
+  Select(*dialog, {"/in/a.jpg"});
+  Control<QPushButton>(*dialog, ids::kStart)->click();
+  Store(settings::kKeepMetadata, 0);  // changed while the window is open
+  Control<QPushButton>(*dialog, ids::kStart)->click();
+  ASSERT_EQ(jobs.size(), 2u);
+  EXPECT_TRUE(jobs[0].options.bKeepMetadata);
+  EXPECT_FALSE(jobs[1].options.bKeepMetadata);
+}
+
 TEST_F(MainDialogTest, StartStoresTheOptionsAndRunsTheJob) {
   auto dialog = Open();
   Select(*dialog, {"/in/a.jpg", "/in/b.png", "/in/a.jpg"});

@@ -12,7 +12,8 @@ TEST(CliArguments, ReadsEveryOption) {
              "--suffix", "_s", "--resize", "height", "--width", "10", "--height", "20", "--sharpen",
              "--no-enlarge", "--rotate", "-90", "--stamp", "水印", "--stamp-font", "Noto Sans", "--stamp-size",
              "24", "--stamp-color", "FF8000", "--stamp-bold", "--stamp-italic", "--on-exists", "overwrite",
-             "--recursive", "--jobs", "3", "--quiet", "--settings", "a.png", "dir"});
+             "--recursive", "--jobs", "3", "--quiet", "--settings", "--strip-metadata", "--no-auto-orient",
+             "a.png", "dir"});
   ASSERT_TRUE(r.ok) << r.error;
   const CliArguments& a = r.args;
   EXPECT_EQ(a.format, "JPG");
@@ -27,6 +28,7 @@ TEST(CliArguments, ReadsEveryOption) {
   EXPECT_EQ(a.height, 20);
   EXPECT_TRUE(a.sharpen && a.noEnlarge && a.stampBold && a.stampItalic && a.recursive && a.quiet);
   EXPECT_TRUE(a.useSettings);
+  EXPECT_TRUE(a.stripMetadata && a.noAutoOrient);
   EXPECT_EQ(a.rotateType, 0);
   EXPECT_EQ(a.stampText, "水印");
   EXPECT_EQ(a.stampFont, "Noto Sans");
@@ -41,6 +43,7 @@ TEST(CliArguments, DefaultsStayUnset) {
   const CliParseResult r = Parse({"x.jpg"});
   ASSERT_TRUE(r.ok);
   EXPECT_FALSE(r.args.format || r.args.quality || r.args.outDir || r.args.onExists || r.args.jobs);
+  EXPECT_FALSE(r.args.stripMetadata || r.args.noAutoOrient);
   EXPECT_EQ(Parse({"--format", "KEEP", "x"}).args.format, "");
 }
 

@@ -7,6 +7,7 @@
 #include "build_job.h"
 #include "conversion_worker.h"
 #include "cx_image.h"
+#include "photo_fixtures.h"
 #include "recording_owner.h"
 #include "run_cli.h"
 #include "temp_dir.h"
@@ -204,4 +205,35 @@ TEST_F(CliRunTest, AnswersTheFileExistsQuestionFromStandardInput) {
   r = RunCli(run, "");
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_EQ(r.out, "从: " + a + "\n");
+}
+
+// A camera photo, stored 16 x 8 and shown 8 x 16 by its orientation tag.
+TEST_F(CliRunTest, MetadataAndOrientationOptions) {
+  const std::string a = In("camera.jpg");
+  ASSERT_TRUE(WriteFileBytes(a, TaggedFile(MakePlasma(16, 8, 9), kFormatJpeg,
+                                           {.orientation = 6, .camera = true, .keywords = {"k"}})));
+  const std::string out = dir.File("out");
+  const auto converted = [&](std::vector<std::string> options, const std::vector<std::pair<QString, QString>>& env = {}) {
+    options.insert(options.end(), {"--format", "png", "--on-exists", "overwrite", "--out", out, a});
+    const CliResult r = RunCli(options, {}, env);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    return ReadFileBytes(Out("camera.PNG"));
+  };
+
+  std::vector<uint8_t> png = converted({});
+  EXPECT_EQ(DecodeBytes(png).GetWidth(), 8u);
+  EXPECT_EQ(ReadTags(png).Exif("Exif.Image.Model"), kModel);
+  EXPECT_EQ(ReadTags(png).Exif("Exif.Image.Orientation"), "1");
+
+  png = converted({"--strip-metadata", "--no-auto-orient"});
+  EXPECT_EQ(DecodeBytes(png).GetWidth(), 16u);
+  EXPECT_TRUE(ReadTags(png).exif.empty());
+  EXPECT_TRUE(ReadTags(png).keywords.empty());
+
+  // The window's "KeepMetadata" counts with --settings.
+  fs::create_directories(dir.File("config/Dremmit"));
+  std::ofstream(dir.File("config/Dremmit/quorvane.conf")) << "[Settings2]\nKeepMetadata=0\n";
+  png = converted({"--settings"}, {{"XDG_CONFIG_HOME", QString::fromStdString(dir.File("config"))}});
+  EXPECT_EQ(DecodeBytes(png).GetWidth(), 8u);
+  EXPECT_TRUE(ReadTags(png).exif.empty());
 }

@@ -108,6 +108,21 @@ TEST(BuildJob, UntickedGroupsLeaveTheirFieldsAtRest) {
   EXPECT_EQ(o.nQuality, 60);  // always read
 }
 
+// Not controls: the "KeepMetadata" setting and auto-orientation.
+TEST(BuildJob, MetadataAndOrientationChoicesReachTheOptions) {
+  std::vector<std::string> results;
+  StartDialogValues v = EverythingTicked();
+  ConversionOptions o = BuildJob(v, results).options;
+  EXPECT_TRUE(o.bKeepMetadata);
+  EXPECT_TRUE(o.bAutoOrient);
+  v.bKeepMetadata = false;
+  o = BuildJob(v, results).options;
+  EXPECT_FALSE(o.bKeepMetadata);
+  EXPECT_TRUE(o.bAutoOrient);
+  v.bAutoOrient = false;
+  EXPECT_FALSE(BuildJob(v, results).options.bAutoOrient);
+}
+
 struct StartNumberCase {
   const char* text;
   int32_t expected;

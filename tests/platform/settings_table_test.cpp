@@ -26,7 +26,7 @@ const std::map<std::string, int32_t> kIntDefaults = {
     {"fontEscapement", 0}, {"fontWeight", 400}, {"fontItalic", 0}, {"fontUnderline", 0},
     {"fontStrickOut", 0}, {"fontCharSet", 0}, {"bMaximized", 0}, {"AutoClose", 1},
     {"Progress", 0}, {"bViewFullSize", 1}, {"bSildeShowDelay", 5}, {"iRed", 0},
-    {"iGreen", 0}, {"iBlue", 0},
+    {"iGreen", 0}, {"iBlue", 0}, {"KeepMetadata", 1},
 };
 const std::map<std::string, std::string> kStringDefaults = {
     {"OutDir", "源目录"}, {"RenamePrefix", "pic"}, {"RenameSuffix", ""}, {"StampText", ""},
