@@ -1,36 +1,45 @@
 #include "main_dialog.h"
 
-#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QLabel>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
 
 #include "about_dialog.h"
 #include "convert_progress_dialog.h"
 #include "destination_history.h"
 #include "dialog_builder.h"
+#include "folder_thumbnails.h"
+#include "folder_tree_setup.h"
+#include "main_layout.h"
 #include "masked_bitmap_static.h"
 #include "options_panel.h"
 #include "pictures.h"
 #include "qt_bridge.h"
+#include "report_list_ctrl.h"
 #include "resource_ids.h"
+#include "selected_images.h"
 #include "settings_table.h"
+#include "shell_tree_ctrl.h"
 #include "string_table.h"
+#include "thumbnail_drag.h"
+#include "thumbnail_list_ctrl.h"
 
 namespace ids = res::main_dlg;
 
 namespace {
-
-// Column of the selected images list that holds the full path.
-constexpr int kPathColumn = 5;
 
 QWidget* MakeMainControl(const res::ControlTemplate& control, QWidget* parent) {
   switch (control.id) {
     case ids::kRotateMinus90Bitmap:
     case ids::kRotate90Bitmap:
     case ids::kRotate180Bitmap: return new CMaskedBitmapStatic(parent);
+    case ids::kFolderTree: return new CShellTreeCtrl(parent);
+    case ids::kThumbnails: return new CThumbnailListCtrl(parent);
+    case ids::kSelectedList: return new CReportListCtrl(parent);
     default: return nullptr;
   }
 }
@@ -44,8 +53,17 @@ CMainDialog::CMainDialog(SettingsStore& store, QWidget* parent)
       m_runProgress(RunConvertProgressDialog) {
   res::BuildDialog(*this, res::dialog::kMain, MakeMainControl);
   m_panel = std::make_unique<OptionsPanel>(*this);
+  m_pTree = res::FindControlAs<CShellTreeCtrl>(*this, ids::kFolderTree);
+  m_pThumbnailView = res::FindControlAs<CThumbnailListCtrl>(*this, ids::kThumbnails);
+  m_pSelectedList = res::FindControlAs<CReportListCtrl>(*this, ids::kSelectedList);
+  m_thumbnails = std::make_unique<FolderThumbnails>(*m_pThumbnailView);
+  m_selected = std::make_unique<SelectedImages>(*m_thumbnails, *m_pThumbnailView, *m_pSelectedList,
+                                                *res::FindControlAs<QLabel>(*this, ids::kSelectedCount));
+  m_drag = std::make_unique<ThumbnailDrag>(*this, *m_pThumbnailView, *m_pSelectedList, *m_selected);
+  m_layout = std::make_unique<MainLayout>(*this);
   UpdateData(false);
   ConnectControls();
+  ConnectLists();
   OnInitDialog();
 }
 
@@ -54,12 +72,11 @@ CMainDialog::~CMainDialog() = default;
 void CMainDialog::OnInitDialog() {
   AppendSystemMenuItems();
   setWindowIcon(m_hIcon);
-  CreateThumbnailImageList();
   setWindowTitle(ProductTitle());
   m_logFont = LogFontFromQFont(font());
-  SetUpSelectedListColumns();
-  SetUpFolderTree();
-  RestoreLayout();
+  SetUpSelectedList(*m_pSelectedList, m_store);
+  SetUpFolderTree(*m_pTree);
+  m_layout->Initialise(m_store);
 
   ReadStoredOptions(m_store, m_values);
   m_crFont = settings::ReadWatermarkColour(m_store);
@@ -72,7 +89,7 @@ void CMainDialog::OnInitDialog() {
   m_panel->ApplyRenameRule();
   m_panel->ApplyResizeRule();
   m_panel->ApplyStampRule();
-  ResetDragState();
+  m_drag->Reset();
   OnFormatChanged();
 
   // The first control has the focus, as a dialog gives it.
@@ -97,12 +114,6 @@ void CMainDialog::contextMenuEvent(QContextMenuEvent* event) {
   m_pSystemMenu->popup(event->globalPos());
 }
 
-void CMainDialog::CreateThumbnailImageList() {}
-void CMainDialog::SetUpSelectedListColumns() {}
-void CMainDialog::SetUpFolderTree() {}
-void CMainDialog::RestoreLayout() {}
-void CMainDialog::ResetDragState() {}
-
 bool CMainDialog::UpdateData(bool saveAndValidate) {
   if (saveAndValidate) return m_panel->Read(m_values);
   m_panel->Fill(m_values);
@@ -125,6 +136,21 @@ void CMainDialog::ConnectControls() {
   connect(panel.Format(), &QComboBox::activated, this, [this] { OnFormatChanged(); });
 }
 
+void CMainDialog::ConnectLists() {
+  for (const int id : {ids::kAdd, ids::kAddAll, ids::kRemove, ids::kRemoveAll, ids::kViewImages}) {
+    connect(res::FindControlAs<QPushButton>(*this, id), &QPushButton::clicked, this,
+            [this, id] { OnCommand(id); });
+  }
+  connect(m_pThumbnailView, &CThumbnailListCtrl::commandRequested, this, &CMainDialog::OnCommand);
+  connect(m_pSelectedList, &CReportListCtrl::commandRequested, this, &CMainDialog::OnCommand);
+  connect(m_pThumbnailView, &CThumbnailListCtrl::listDoubleClicked, this, [this] { OnViewImages(); });
+  connect(m_pSelectedList, &CReportListCtrl::listDoubleClicked, this,
+          [this] { m_selected->RemoveSelectedRows(); });
+  connect(m_pThumbnailView, &CThumbnailListCtrl::beginDrag, this, [this] { m_drag->BeginDrag(); });
+  connect(m_pTree, &QTreeWidget::itemSelectionChanged, this,
+          [this] { ScanFolder(m_pTree->GetSelectedPath()); });
+}
+
 // The rule follows the format index read back, even when a later control's
 // value fails validation.
 void CMainDialog::OnFormatChanged() {
@@ -141,6 +167,11 @@ void CMainDialog::OnCommand(int id) {
     case ids::kViewResults: OnViewResults(); break;
     case ids::kAbout: OnAbout(); break;
     case ids::kBrowseDestination: OnBrowseDestination(); break;
+    case ids::kAdd: m_selected->AddThumbnails(AddScope::SelectedThumbnails); break;
+    case ids::kAddAll: m_selected->AddThumbnails(AddScope::AllThumbnails); break;
+    case ids::kRemove: m_selected->RemoveSelectedRows(); break;
+    case ids::kRemoveAll: m_selected->RemoveAllRows(); break;
+    case ids::kViewImages: OnViewImages(); break;
     default: break;
   }
 }
@@ -149,11 +180,45 @@ void CMainDialog::OnSysCommand(int id) {
   if ((id & 0xFFF0) == ids::kSysMenuAbout) OnAbout();
 }
 
-std::vector<std::string> CMainDialog::SelectedPaths() const {
-  std::vector<std::string> paths;
-  const auto* list = res::FindControlAs<QAbstractItemView>(*this, ids::kSelectedList);
-  const QAbstractItemModel* model = list->model();
-  for (int row = 0; row < model->rowCount(); ++row)
-    paths.push_back(model->index(row, kPathColumn).data().toString().toStdString());
-  return paths;
+void CMainDialog::ScanFolder(const QString& path) { m_thumbnails->ScanFolder(path); }
+
+std::vector<std::string> CMainDialog::SelectedPaths() const { return m_selected->SelectedPaths(); }
+
+void CMainDialog::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  m_layout->OnShow();
+}
+
+void CMainDialog::resizeEvent(QResizeEvent* event) {
+  QDialog::resizeEvent(event);
+  m_layout->OnSize();
+}
+
+void CMainDialog::moveEvent(QMoveEvent* event) {
+  QDialog::moveEvent(event);
+  m_layout->OnMove();
+}
+
+void CMainDialog::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) m_layout->OnLButtonDown(event->position().toPoint());
+  QDialog::mousePressEvent(event);
+}
+
+void CMainDialog::mouseMoveEvent(QMouseEvent* event) {
+  if (!m_drag->MouseMove(event->globalPosition().toPoint()))
+    m_layout->OnMouseMove(event->position().toPoint());
+  QDialog::mouseMoveEvent(event);
+}
+
+void CMainDialog::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton && !m_drag->MouseRelease(event->globalPosition().toPoint()))
+    m_layout->OnLButtonUp();
+  QDialog::mouseReleaseEvent(event);
+}
+
+void CMainDialog::done(int result) {
+  m_thumbnails->StopThumbnailLoader();
+  m_drag->Reset();
+  m_layout->OnDestroy(m_store);
+  QDialog::done(result);
 }

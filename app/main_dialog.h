@@ -13,9 +13,16 @@
 #include "log_font.h"
 #include "option_values.h"
 
+class CReportListCtrl;
+class CShellTreeCtrl;
+class CThumbnailListCtrl;
+class FolderThumbnails;
+class MainLayout;
 class OptionsPanel;
 class QMenu;
+class SelectedImages;
 class SettingsStore;
+class ThumbnailDrag;
 
 // The main window: the folder tree, the thumbnails of the chosen folder, the
 // selected images list, the options panel and the buttons Preview, Start,
@@ -25,7 +32,11 @@ class SettingsStore;
 // The concerns it holds live in files of their own: the options panel and
 // its rules (options_panel.h), the destination history
 // (destination_history.h), the font button (watermark_font.h), the About
-// box (about_dialog.h) and the commands (main_dialog_commands.cpp).
+// box (about_dialog.h), the commands (main_dialog_commands.cpp), the folder
+// tree set-up (folder_tree_setup.h), the thumbnails of the chosen folder
+// (folder_thumbnails.h), the selected images list (selected_images.h),
+// dragging thumbnails onto it (thumbnail_drag.h) and the resizable layout
+// (main_layout.h).
 class CMainDialog : public QDialog {
  public:
   // Runs a conversion job modally; replaceable for tests.
@@ -42,29 +53,41 @@ class CMainDialog : public QDialog {
   // A command of the window menu: 16 (its low four bits aside) is the About box.
   void OnSysCommand(int id);
 
+  // Shows the image files of a folder in the thumbnail view, as choosing it
+  // in the folder tree does; an empty path empties the view.
+  void ScanFolder(const QString& path);
+
   // Full paths of the selected images list's rows, in list order.
   std::vector<std::string> SelectedPaths() const;
+  // The paths View images last handed to the viewer.
+  const std::vector<std::string>& ViewPaths() const { return m_arrViewPaths; }
 
   void SetProgressRunner(ProgressRunner runner) { m_runProgress = std::move(runner); }
 
   const std::vector<std::string>& Results() const { return m_arrResults; }
+  const FolderThumbnails& Thumbnails() const { return *m_thumbnails; }
+  const MainLayout& Layout() const { return *m_layout; }
   const LogFont& WatermarkFont() const { return m_logFont; }
   ColorRef WatermarkColour() const { return m_crFont; }
   QMenu* SystemMenu() const { return m_pSystemMenu; }
 
  protected:
   void contextMenuEvent(QContextMenuEvent* event) override;
+  // The window's size, place and mouse serve the layout and its splitters; a
+  // thumbnail drag takes the mouse first.
+  void showEvent(QShowEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  // The window closes for good: the loader is stopped and the layout saved.
+  void done(int result) override;
 
  private:
   void OnInitDialog();
   void AppendSystemMenuItems();
-  // Steps of the initialisation that belong to the folder tree, thumbnail,
-  // selected list and layout concerns.
-  void CreateThumbnailImageList();  // the thumbnail view's image list
-  void SetUpSelectedListColumns();  // columns of list 1013 and their widths
-  void SetUpFolderTree();           // tree 1033 filled, the drives open
-  void RestoreLayout();             // stored position, size and splitters
-  void ResetDragState();            // no drag in progress
+  void ConnectLists();
 
   // The data exchange: true reads the controls with validation, false fills them.
   bool UpdateData(bool saveAndValidate);
@@ -78,6 +101,7 @@ class CMainDialog : public QDialog {
   void OnFont();
   void OnAbout();
   void OnBrowseDestination();
+  void OnViewImages();
 
   SettingsStore& m_store;
   QIcon m_hIcon;
@@ -88,4 +112,12 @@ class CMainDialog : public QDialog {
   std::vector<std::string> m_arrResults;  // the output files of the last run
   ProgressRunner m_runProgress;
   QMenu* m_pSystemMenu = nullptr;
+  std::vector<std::string> m_arrViewPaths;  // handed to the viewer by View images
+  CShellTreeCtrl* m_pTree = nullptr;
+  CThumbnailListCtrl* m_pThumbnailView = nullptr;
+  CReportListCtrl* m_pSelectedList = nullptr;
+  std::unique_ptr<FolderThumbnails> m_thumbnails;
+  std::unique_ptr<SelectedImages> m_selected;
+  std::unique_ptr<ThumbnailDrag> m_drag;
+  std::unique_ptr<MainLayout> m_layout;
 };

@@ -1,5 +1,5 @@
 // The main dialog's commands: Start, Preview, View results, the font button,
-// the About box and the destination browse button.
+// the About box, the destination browse button and View images.
 #include <QComboBox>
 
 #include "about_dialog.h"
@@ -8,6 +8,7 @@
 #include "main_dialog.h"
 #include "message_box.h"
 #include "options_panel.h"
+#include "selected_images.h"
 #include "settings_table.h"
 #include "watermark_font.h"
 
@@ -54,3 +55,6 @@ void CMainDialog::OnFont() { ChooseWatermarkFont(this, m_logFont, m_crFont, m_st
 void CMainDialog::OnAbout() { RunAboutBox(this); }
 
 void CMainDialog::OnBrowseDestination() { BrowseDestination(*m_panel->Destination(), this); }
+
+// Until the viewer exists View images only fills the path list it would show.
+void CMainDialog::OnViewImages() { m_selected->ShowFolderInViewer(m_arrViewPaths); }

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QSettings>
 
 #include "dialog_driver.h"
@@ -11,7 +11,8 @@
 #include "temp_dir.h"
 
 // The program as started: its names, its language, the main dialog run
-// until the user quits, and nothing stored by opening and quitting.
+// until the user quits, and no option stored by opening and quitting (the
+// window's layout only).
 TEST(MainApp, RunsTheMainDialogUntilQuitAndStoresNoOption) {
   TempDir home;
   QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
@@ -28,7 +29,11 @@ TEST(MainApp, RunsTheMainDialogUntilQuitAndStoresNoOption) {
   EXPECT_EQ(QCoreApplication::organizationName(), QStringLiteral("Dremmit"));
   EXPECT_EQ(QCoreApplication::applicationName(), QStringLiteral("app_tests"));
   EXPECT_EQ(QLocale().language(), QLocale::Chinese);
-  EXPECT_TRUE(
-      QDir(QString::fromStdString(home.Path())).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot))
-      << "quitting writes no option value";
+  const QSettings stored(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Dremmit"),
+                         QStringLiteral("app_tests"));
+  const QRegularExpression layoutValue(
+      QStringLiteral("^Settings2/(rtSplit(Ver|Hor)_.*|ptMainDlgPos_[xy]|szMainDlg_c[xy]|bMaximized|nHeightListSel)$"));
+  EXPECT_EQ(stored.allKeys().size(), 14);
+  for (const QString& key : stored.allKeys())
+    EXPECT_TRUE(layoutValue.match(key).hasMatch()) << "quitting writes no option value: " << key.toStdString();
 }

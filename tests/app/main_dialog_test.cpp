@@ -13,7 +13,6 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QTest>
-#include <QTreeWidget>
 
 #include "about_dialog.h"
 #include "conversion_threads.h"
@@ -23,6 +22,7 @@
 #include "font_dialog.h"
 #include "main_dialog.h"
 #include "qt_bridge.h"
+#include "report_list_ctrl.h"
 #include "resource_ids.h"
 #include "settings_store.h"
 #include "settings_table.h"
@@ -58,12 +58,10 @@ class MainDialogTest : public ::testing::Test {
 
   // Fills the selected images list with rows whose column 5 is the path.
   static void Select(CMainDialog& dialog, const std::vector<std::string>& paths) {
-    auto* list = res::FindControlAs<QTreeWidget>(dialog, ids::kSelectedList);
-    list->setColumnCount(6);
+    auto* list = res::FindControlAs<CReportListCtrl>(dialog, ids::kSelectedList);
     for (const std::string& path : paths) {
-      auto* row = new QTreeWidgetItem(list);
-      row->setText(0, QString::fromStdString(path).section('/', -1));
-      row->setText(5, QString::fromStdString(path));
+      const QString full = QString::fromStdString(path);
+      list->AppendRow({full.section('/', -1), "0", "", "", "0x0", full});
     }
   }
 
@@ -429,7 +427,14 @@ TEST_F(MainDialogTest, StartTakesTheBrowsedDestination) {
   EXPECT_EQ(StoredValue("OutputDir2").toString(), Q("/data/out"));
 }
 
-TEST_F(MainDialogTest, QuitWritesNoOption) {
+TEST_F(MainDialogTest, QuitWritesOnlyTheLayout) {
+  QStringList layout;
+  for (const char* name : {"rtSplitVer_left", "rtSplitVer_top", "rtSplitVer_right", "rtSplitVer_bottom",
+                           "rtSplitHor_left", "rtSplitHor_top", "rtSplitHor_right", "rtSplitHor_bottom",
+                           "ptMainDlgPos_x", "ptMainDlgPos_y", "szMainDlg_cx", "szMainDlg_cy", "bMaximized",
+                           "nHeightListSel"})
+    layout.append(Q("Settings2/") + Q(name));
+  layout.sort();
   for (const bool escape : {false, true}) {
     SCOPED_TRACE(escape);
     auto dialog = Open();
@@ -442,7 +447,9 @@ TEST_F(MainDialogTest, QuitWritesNoOption) {
       Control<QPushButton>(*dialog, ids::kQuit)->click();
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_EQ(dialog->result(), QDialog::Rejected);
-    EXPECT_TRUE(StoredKeys().isEmpty());
+    QStringList stored = StoredKeys();
+    stored.sort();
+    EXPECT_EQ(stored, layout);
   }
 }
 

@@ -1,0 +1,77 @@
+#include "folder_thumbnails.h"
+
+#include <algorithm>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QPixmap>
+
+#include "image_type_from_name.h"
+#include "paths.h"
+#include "pictures.h"
+#include "resource_ids.h"
+#include "thumbnail_list_ctrl.h"
+#include "wait_cursor.h"
+
+namespace {
+
+// "%ldx%ld\n%s": the image's size and name.
+QString ThumbnailLabel(uint32_t width, uint32_t height, const QString& name) {
+  return QStringLiteral("%1x%2\n%3").arg(width).arg(height).arg(name);
+}
+
+}  // namespace
+
+FolderThumbnails::FolderThumbnails(CThumbnailListCtrl& view)
+    : m_view(view),
+      // The placeholder bitmap is a little larger than a cell; the cell takes
+      // its top left part.
+      m_placeholder(QPixmap::fromImage(res::LoadBitmap(res::picture::kLoadingPlaceholder)
+                                           .copy(0, 0, kThumbCellWidth, kThumbCellHeight))) {
+  QObject::connect(&m_loader, &ThumbnailLoader::thumbnailsReady, &m_loader,
+                   [this](const std::vector<LoadedThumbnail>& batch) { ShowThumbnails(batch); });
+}
+
+void FolderThumbnails::ScanFolder(const QString& path) {
+  StopThumbnailLoader();
+  m_strCurDir = paths::StripTrailingSeparators(path.toStdString());
+  m_arrNames.clear();
+  if (!m_strCurDir.empty()) {
+    // Regular files only (hidden ones too): reading a pipe or a device
+    // would never end.
+    const QFileInfoList entries = QDir(QString::fromStdString(m_strCurDir))
+                                      .entryInfoList(QDir::Files | QDir::Hidden, QDir::NoSort);
+    for (const QFileInfo& entry : entries) {
+      if (!entry.isFile()) continue;
+      std::string name = entry.fileName().toStdString();
+      if (ImageTypeFromName(name) != kFormatUnknown) m_arrNames.push_back(std::move(name));
+    }
+  }
+  std::sort(m_arrNames.begin(), m_arrNames.end());
+  FillThumbnailView();
+  StartThumbnailLoader();
+}
+
+void FolderThumbnails::FillThumbnailView() {
+  const ui::WaitCursor wait;
+  m_view.setUpdatesEnabled(false);
+  m_view.clear();
+  for (const std::string& name : m_arrNames)
+    new QListWidgetItem(m_placeholder, QString::fromStdString(name), &m_view);
+  m_view.setUpdatesEnabled(true);
+}
+
+void FolderThumbnails::StartThumbnailLoader() { m_loader.Start(m_strCurDir, m_arrNames); }
+
+void FolderThumbnails::StopThumbnailLoader() { m_loader.Stop(); }
+
+void FolderThumbnails::ShowThumbnails(const std::vector<LoadedThumbnail>& batch) {
+  for (const LoadedThumbnail& loaded : batch) {
+    QListWidgetItem* item = m_view.item(loaded.index);
+    if (!item || static_cast<size_t>(loaded.index) >= m_arrNames.size()) continue;
+    const Thumbnail& t = loaded.thumbnail;
+    item->setText(
+        ThumbnailLabel(t.width, t.height, QString::fromStdString(m_arrNames[loaded.index])));
+    if (!t.cell.isNull()) item->setIcon(QIcon(QPixmap::fromImage(t.cell)));
+  }
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <QIcon>
+#include <QString>
+
+#include "thumbnail_loader.h"
+
+class CThumbnailListCtrl;
+
+// The folder shown in the thumbnail view: the names of its image files and
+// one view item per name, first with the loading placeholder and its name,
+// then with its thumbnail and the label "WxH\nname" once the loader has made
+// it. Item i belongs to name i. UI thread only; the loader's workers see
+// only their own copy of the folder and names.
+class FolderThumbnails {
+ public:
+  explicit FolderThumbnails(CThumbnailListCtrl& view);
+
+  // Shows the image files of a folder (the tree's selected path; empty for
+  // none): stops the loader, lists the files whose names have an image
+  // ending, sorts them byte-wise (so "B.jpg" comes before "a.jpg"), puts one
+  // placeholder item per name into the view and starts the loader.
+  void ScanFolder(const QString& path);
+  void FillThumbnailView();
+  void StartThumbnailLoader();
+  // Returns at once; no thumbnail of the stopped run reaches the view.
+  void StopThumbnailLoader();
+  bool IsLoaderRunning() const { return m_loader.IsRunning(); }
+
+  // The folder as the tree gave it, without trailing separators (a root
+  // folder stays as it is).
+  const std::string& CurrentFolder() const { return m_strCurDir; }
+  const std::vector<std::string>& Names() const { return m_arrNames; }
+
+ private:
+  void ShowThumbnails(const std::vector<LoadedThumbnail>& batch);
+
+  CThumbnailListCtrl& m_view;
+  std::string m_strCurDir;
+  std::vector<std::string> m_arrNames;
+  QIcon m_placeholder;
+  ThumbnailLoader m_loader;
+};
