@@ -25,6 +25,22 @@ import time
 CORES = os.cpu_count() or 1
 
 
+def real_binary(name):
+    """The first NAME on PATH that is a program, not a wrapper script: a
+    wrapper would add its own start-up time to every file."""
+    for folder in os.environ.get("PATH", "").split(os.pathsep):
+        path = os.path.join(folder, name)
+        if os.path.isfile(path) and os.access(path, os.X_OK):
+            with open(path, "rb") as f:
+                if f.read(2) != b"#!":
+                    return path
+    return name
+
+
+CONVERT = real_binary("convert")
+COMPARE = real_binary("compare")
+
+
 def files_in(folder, limit=None):
     names = sorted(os.listdir(folder))
     paths = [os.path.join(folder, n) for n in names]
@@ -53,26 +69,26 @@ def tasks(cli, corpus):
          "files": files_in(j4000), "psnr": True,
          "tools": {
              "quorvane": q("--format", "JPG", "--quality", "85", "--resize", "fit", "--width", "1600", "--height", "1200"),
-             "vips": parallel_per_file("vipsthumbnail {in} --size 1600x1200 -o {out}/%s.jpg[Q=85]", SINGLE),
-             "magick": parallel_per_file("convert {in} -resize 1600x1200 -quality 85 {out}/{stem}.jpg", SINGLE),
-             "magick+hint": parallel_per_file("convert -define jpeg:size=3200x2400 {in} -resize 1600x1200 -quality 85 {out}/{stem}.jpg", SINGLE),
+             "vips": parallel_per_file("vipsthumbnail {in} --size 1600x1200 -o {out}/'%s.jpg[Q=85]'", SINGLE),
+             "magick": parallel_per_file(shlex.quote(CONVERT) + " {in} -resize 1600x1200 -quality 85 {out}/{stem}.jpg", SINGLE),
+             "magick+hint": parallel_per_file(shlex.quote(CONVERT) + " -define jpeg:size=1600x1200 {in} -resize 1600x1200 -quality 85 {out}/{stem}.jpg", SINGLE),
              "gm": parallel_per_file("gm convert {in} -resize 1600x1200 -quality 85 {out}/{stem}.jpg", SINGLE),
-             "gm+hint": parallel_per_file("gm convert -size 3200x2400 {in} -resize 1600x1200 -quality 85 {out}/{stem}.jpg", SINGLE),
+             "gm+hint": parallel_per_file("gm convert -size 1600x1200 {in} -resize 1600x1200 -quality 85 {out}/{stem}.jpg", SINGLE),
          }},
         {"name": "T2", "what": "30 JPEG 4000x3000 -> PNG full size",
          "files": files_in(j4000, 30),
          "tools": {
              "quorvane": q("--format", "PNG"),
              "vips": parallel_per_file("vips copy {in} {out}/{stem}.png", SINGLE),
-             "magick": parallel_per_file("convert {in} {out}/{stem}.png", SINGLE),
+             "magick": parallel_per_file(shlex.quote(CONVERT) + " {in} {out}/{stem}.png", SINGLE),
              "gm": parallel_per_file("gm convert {in} {out}/{stem}.png", SINGLE),
          }},
         {"name": "T3", "what": "20 TIFF 3000x2000 -> JPEG q90",
          "files": files_in(os.path.join(corpus, "tiff-3000")),
          "tools": {
              "quorvane": q("--format", "JPG", "--quality", "90"),
-             "vips": parallel_per_file("vips copy {in} {out}/{stem}.jpg[Q=90]", SINGLE),
-             "magick": parallel_per_file("convert {in} -quality 90 {out}/{stem}.jpg", SINGLE),
+             "vips": parallel_per_file("vips copy {in} {out}/{stem}'.jpg[Q=90]'", SINGLE),
+             "magick": parallel_per_file(shlex.quote(CONVERT) + " {in} -quality 90 {out}/{stem}.jpg", SINGLE),
              "gm": parallel_per_file("gm convert {in} -quality 90 {out}/{stem}.jpg", SINGLE),
          }},
         {"name": "T4", "what": "10 animated GIF 40x480x360 -> fit 240x180, animated",
@@ -80,23 +96,23 @@ def tasks(cli, corpus):
          "tools": {
              "quorvane": q("--resize", "fit", "--width", "240", "--height", "180"),
              "gifsicle": parallel_per_file("gifsicle --resize-fit 240x180 {in} -o {out}/{stem}.gif", SINGLE),
-             "magick": parallel_per_file("convert {in} -coalesce -resize 240x180 {out}/{stem}.gif", SINGLE),
+             "magick": parallel_per_file(shlex.quote(CONVERT) + " {in} -coalesce -resize 240x180 {out}/{stem}.gif", SINGLE),
              "vips": parallel_per_file("vipsthumbnail {in}[n=-1] --size 240x180 -o {out}/%s.gif", SINGLE),
          }},
         {"name": "T5", "what": "2000 JPEG 640x480 -> fit 96x72",
          "files": files_in(os.path.join(corpus, "jpeg-640")),
          "tools": {
              "quorvane": q("--format", "JPG", "--quality", "85", "--resize", "fit", "--width", "96", "--height", "72"),
-             "vips": parallel_per_file("vipsthumbnail {in} --size 96x72 -o {out}/%s.jpg[Q=85]", SINGLE),
-             "gm+hint": parallel_per_file("gm convert -size 192x144 {in} -resize 96x72 -quality 85 {out}/{stem}.jpg", SINGLE),
-             "magick+hint": parallel_per_file("convert -define jpeg:size=192x144 {in} -resize 96x72 -quality 85 {out}/{stem}.jpg", SINGLE),
+             "vips": parallel_per_file("vipsthumbnail {in} --size 96x72 -o {out}/'%s.jpg[Q=85]'", SINGLE),
+             "gm+hint": parallel_per_file("gm convert -size 96x72 {in} -resize 96x72 -quality 85 {out}/{stem}.jpg", SINGLE),
+             "magick+hint": parallel_per_file(shlex.quote(CONVERT) + " -define jpeg:size=96x72 {in} -resize 96x72 -quality 85 {out}/{stem}.jpg", SINGLE),
          }},
         {"name": "T6", "what": "100 JPEG 4000x3000 -> rotate 90, JPEG q85",
          "files": files_in(j4000),
          "tools": {
              "quorvane": q("--format", "JPG", "--quality", "85", "--rotate", "90"),
-             "vips": parallel_per_file("vips rot {in} {out}/{stem}.jpg[Q=85] d90", SINGLE),
-             "magick": parallel_per_file("convert {in} -rotate 90 -quality 85 {out}/{stem}.jpg", SINGLE),
+             "vips": parallel_per_file("vips rot {in} {out}/{stem}'.jpg[Q=85]' d90", SINGLE),
+             "magick": parallel_per_file(shlex.quote(CONVERT) + " {in} -rotate 90 -quality 85 {out}/{stem}.jpg", SINGLE),
              "gm": parallel_per_file("gm convert {in} -rotate 90 -quality 85 {out}/{stem}.jpg", SINGLE),
          }},
     ]
@@ -136,9 +152,12 @@ def output_bytes(out):
 
 def psnr(a, b):
     """PSNR in dB of two images, by ImageMagick's compare."""
-    r = subprocess.run(["compare", "-metric", "PSNR", a, b, "null:"], capture_output=True, text=True)
-    m = re.match(r"\s*([0-9.]+|inf)", r.stderr)
-    return float(m.group(1)) if m and m.group(1) != "inf" else float("inf")
+    r = subprocess.run([COMPARE, "-metric", "PSNR", a, b, "null:"], capture_output=True, text=True)
+    m = re.match(r"\s*([0-9.]+|inf)\b", r.stderr)
+    if not m:  # e.g. the sizes differ: no figure rather than a wrong one
+        sys.stderr.write("warning: no PSNR for %s: %s\n" % (a, r.stderr.strip()[:200]))
+        return None
+    return float(m.group(1))
 
 
 def mean_psnr(task, out_dirs, ref_dir, sample):
@@ -149,14 +168,15 @@ def mean_psnr(task, out_dirs, ref_dir, sample):
         stem = os.path.splitext(os.path.basename(f))[0]
         ref = os.path.join(ref_dir, stem + ".png")
         if not os.path.exists(ref):
-            subprocess.run(["convert", f, "-filter", "Lanczos", "-resize", "1600x1200", ref], check=True)
+            subprocess.run([CONVERT, f, "-filter", "Lanczos", "-resize", "1600x1200", ref], check=True)
     for tool, out in out_dirs.items():
         values = []
         for f in files:
             stem = os.path.splitext(os.path.basename(f))[0]
             produced = [p for p in os.listdir(out) if os.path.splitext(p)[0] == stem]
-            if produced:
-                values.append(psnr(os.path.join(out, produced[0]), os.path.join(ref_dir, stem + ".png")))
+            value = psnr(os.path.join(out, produced[0]), os.path.join(ref_dir, stem + ".png")) if produced else None
+            if value is not None:
+                values.append(value)
         result[tool] = statistics.mean(values) if values else float("nan")
     return result
 
@@ -172,16 +192,22 @@ def main():
     args = ap.parse_args()
     wanted = set(args.tasks.split(","))
 
-    print("Machine: %d cores; %d interleaved rounds; median of the rounds.\n" % (CORES, args.rounds))
+    print("Machine: %d cores; %d interleaved rounds; median of the rounds; load average at start %s.\n" % (
+        CORES, args.rounds, " ".join("%.1f" % x for x in os.getloadavg())))
+    # vipsthumbnail takes a relative output path from each input's folder.
+    args.out = os.path.abspath(args.out)
     for task in tasks(os.path.abspath(args.cli), args.corpus):
         if task["name"] not in wanted:
             continue
         n = len(task["files"])
         samples = {t: [] for t in task["tools"]}
         out_dirs = {t: os.path.join(args.out, task["name"], t) for t in task["tools"]}
-        for _ in range(args.rounds):
-            for tool_name, tool in task["tools"].items():
-                samples[tool_name].append(run_once(tool, task["files"], out_dirs[tool_name]))
+        names = list(task["tools"])
+        for r in range(args.rounds):
+            # Each round starts with another tool, so drift in the machine's
+            # load favours none of them.
+            for tool_name in names[r % len(names):] + names[:r % len(names)]:
+                samples[tool_name].append(run_once(task["tools"][tool_name], task["files"], out_dirs[tool_name]))
         print("%s: %s (%d images)" % (task["name"], task["what"], n))
         print("  %-12s %-14s %9s %9s %10s %9s %11s  %s" % ("tool", "mode", "wall s", "img/s", "cpu s/img",
                                                           "peak MiB", "out MiB", "quorvane x"))
@@ -200,6 +226,7 @@ def main():
             print("  PSNR vs full-decode Lanczos reference (dB, first %d images): %s" % (
                 args.psnr_sample, ", ".join("%s %.2f" % kv for kv in values.items())))
         print()
+    print("Load average at the end: %s" % " ".join("%.1f" % x for x in os.getloadavg()))
 
 
 if __name__ == "__main__":

@@ -80,7 +80,8 @@ int main(int argc, char** argv) {
   streams.progressBar = isatty(fileno(stderr)) != 0;
   TerminalOwner owner(streams, args.quiet, job.sources.size());
   std::signal(SIGINT, OnInterrupt);
-  ConvertThreadProc(job, owner, g_stopRequested);
+  const unsigned threads = args.jobs ? static_cast<unsigned>(*args.jobs) : AllCores();
+  ConvertThreadProc(job, owner, g_stopRequested, threads);
   owner.Finish();
   if (g_stopRequested.load()) {
     std::fputs("quorvane-cli: stopped\n", stderr);

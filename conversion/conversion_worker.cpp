@@ -7,6 +7,7 @@
 #include "atomic_file.h"
 #include "file_conversion.h"
 #include "output_naming.h"
+#include "prepare_pool.h"
 
 namespace {
 
@@ -71,15 +72,17 @@ enum class FileEnd { Next, Cancelled, Stopped };
 
 // The ordered stage of a run: everything observable (log, naming, conflicts,
 // writing, results, progress) happens here, file by file in source order,
-// on the results of PrepareFile.
+// on the results of PrepareFile, which the pool makes ahead on its threads.
 class ConversionRun {
  public:
-  ConversionRun(ConversionJob& job, ConversionOwner& owner, const std::atomic<bool>& stop)
+  ConversionRun(ConversionJob& job, ConversionOwner& owner, const std::atomic<bool>& stop,
+                unsigned threads)
       : m_job(job),
         m_owner(owner, stop),
         m_options(job.options),
         m_sources(job.sources),
-        m_count(m_sources.size()) {}
+        m_count(m_sources.size()),
+        m_pool(m_sources, m_options, threads) {}
 
   void Run() {
     for (size_t index = 0; index < m_count; ++index) {
@@ -101,9 +104,12 @@ class ConversionRun {
     m_owner.UpdateStatusText();
     const std::string& source = m_sources[index];
     m_owner.AppendLog(kLogFrom + source + kLogEnd);
-    if (!FileExists(source)) return Fail({kErrMissing});
+    if (!FileExists(source)) {
+      m_pool.Skip(index);
+      return Fail({kErrMissing});
+    }
 
-    const PreparedFile file = PrepareFile(source, m_options);
+    const PreparedFile file = m_pool.Take(index);
     m_job.nOutputType = file.sourceType;
     if (file.failure == FileFailure::SourceLoad) return Fail({kErrOpen});
 
@@ -186,12 +192,13 @@ class ConversionRun {
   const std::vector<std::string> m_sources;
   const size_t m_count;
   size_t m_errors = 0;
+  PreparePool m_pool;  // last: its threads go before the rest of the run
 };
 
 }  // namespace
 
 int ConvertThreadProc(ConversionJob& job, ConversionOwner& owner,
-                      const std::atomic<bool>& stopRequested) {
-  ConversionRun(job, owner, stopRequested).Run();
+                      const std::atomic<bool>& stopRequested, unsigned threads) {
+  ConversionRun(job, owner, stopRequested, threads).Run();
   return 0;
 }

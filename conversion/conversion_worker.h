@@ -1,7 +1,9 @@
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <string>
+#include <thread>
 
 #include "conversion_job.h"
 
@@ -32,10 +34,16 @@ class ConversionOwner {
   virtual FileExistsAnswer AskFileExists(const std::string& message) = 0;
 };
 
-// Runs a job from its first source to its last on the calling thread and
-// returns 0. stopRequested may be set from any thread: from then on nothing
-// is reported, no further file is started, and the file in progress is
-// either written whole or not at all. Outputs replace existing files only by
-// a complete write, so a failure never loses an existing output or a source.
+// Every core of the machine (at least 1).
+inline unsigned AllCores() { return std::max(1u, std::thread::hardware_concurrency()); }
+
+// Runs a job from its first source to its last and returns 0. Everything the
+// owner sees happens on the calling thread, in source order, exactly as in a
+// run of one file at a time; with threads > 1 that many threads decode,
+// transform and encode later files ahead of it. stopRequested may be set
+// from any thread: from then on nothing is reported, no further file is
+// started, the file in progress is either written whole or not at all, and
+// work done ahead is dropped. Outputs replace existing files only by a
+// complete write, so a failure never loses an existing output or a source.
 int ConvertThreadProc(ConversionJob& job, ConversionOwner& owner,
-                      const std::atomic<bool>& stopRequested);
+                      const std::atomic<bool>& stopRequested, unsigned threads = AllCores());

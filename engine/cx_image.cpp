@@ -6,6 +6,34 @@
 #include "orientation.h"
 #include "pixel_limit.h"
 
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
+
+namespace {
+
+// Pixel blocks of this size and more go on huge pages where the system
+// offers them: a 12-megapixel image then takes a few dozen page faults
+// rather than thousands, which matters when many threads fault at once.
+constexpr size_t kHugePage = size_t{2} << 20;
+
+// A zeroed block of size bytes, to be released with std::free.
+uint8_t* AllocateZeroed(size_t size) {
+#ifdef __linux__
+  if (size >= 2 * kHugePage) {
+    const size_t rounded = (size + kHugePage - 1) / kHugePage * kHugePage;
+    void* block = std::aligned_alloc(kHugePage, rounded);
+    if (!block) return nullptr;
+    madvise(block, rounded, MADV_HUGEPAGE);  // a hint: no error matters
+    std::memset(block, 0, size);
+    return static_cast<uint8_t*>(block);
+  }
+#endif
+  return static_cast<uint8_t*>(std::calloc(1, size));
+}
+
+}  // namespace
+
 void CxImage::FreeDeleter::operator()(uint8_t* p) const noexcept { std::free(p); }
 
 CxImage::CxImage(uint32_t imageType) : m_type(imageType) {}
@@ -100,8 +128,7 @@ bool CxImage::Create(uint32_t width, uint32_t height, uint32_t bpp, uint32_t ima
     m_lastError = "image size refused";
     return false;
   }
-  // calloc: large blocks come from fresh zero pages, so this costs no memset.
-  auto* block = static_cast<uint8_t*>(std::calloc(1, static_cast<size_t>(total)));
+  auto* block = AllocateZeroed(static_cast<size_t>(total));
   if (!block) {
     m_lastError = "out of memory";
     return false;

@@ -227,6 +227,14 @@ const uint8_t* NarrowRow(const uint8_t* row, std::vector<uint8_t>& out) {
 
 // Grey or RGB samples of 8 or 16 bits, contiguous or in planes, with an
 // optional alpha sample.
+void RgbToBgr(const uint8_t* rgb, uint8_t* bgr, uint32_t width) {
+  for (uint32_t x = 0; x < width; ++x, rgb += 3, bgr += 3) {
+    bgr[0] = rgb[2];
+    bgr[1] = rgb[1];
+    bgr[2] = rgb[0];
+  }
+}
+
 bool ReadSampleRows(BandReader& bands, const TiffLayout& layout, CxImage& image, uint16_t planes) {
   const bool rgb = layout.kind == Kind::Rgb;
   const uint16_t colours = rgb ? 3 : 1;
@@ -248,6 +256,10 @@ bool ReadSampleRows(BandReader& bands, const TiffLayout& layout, CxImage& image,
       channel[c] = layout.separatePlanes ? plane[c] : plane[0] + c;
 
     uint8_t* out = image.ScanLine(y);
+    if (rgb && !layout.alpha && stride == 3) {  // the common case, without the general loop
+      RgbToBgr(plane[0], out, layout.width);
+      continue;
+    }
     uint8_t* alphaOut = image.AlphaScanLine(y);
     for (uint32_t x = 0; x < layout.width; ++x) {
       const size_t i = x * stride;

@@ -1,0 +1,81 @@
+#include "prepare_pool.h"
+
+#include <algorithm>
+#include <cassert>
+
+namespace {
+
+constexpr size_t kFilesPerThread = 2;
+
+}  // namespace
+
+PreparePool::PreparePool(std::vector<std::string> sources, ConversionOptions options, unsigned threads)
+    : m_sources(std::move(sources)),
+      m_options(std::move(options)),
+      m_window(kFilesPerThread * std::max(1u, threads)) {
+  const size_t count = std::min<size_t>(threads, m_sources.size());
+  if (threads <= 1 || count <= 1) return;
+  m_slots.resize(m_window);
+  m_threads.reserve(count);
+  for (size_t i = 0; i < count; ++i) m_threads.emplace_back([this] { Work(); });
+}
+
+PreparePool::~PreparePool() {
+  {
+    std::lock_guard lock(m_mutex);
+    m_quit = true;
+  }
+  m_room.notify_all();
+  for (std::thread& t : m_threads) t.join();
+}
+
+PreparePool::Prepared PreparePool::Prepare(size_t index) const {
+  const std::string& source = m_sources[index];
+  Prepared prepared;
+  prepared.stamp = StampSource(source);
+  prepared.file = PrepareFile(source, m_options);
+  return prepared;
+}
+
+void PreparePool::Work() {
+  std::unique_lock lock(m_mutex);
+  for (;;) {
+    m_room.wait(lock, [this] {
+      return m_quit || m_next >= m_sources.size() || m_next < m_taken + m_window;
+    });
+    if (m_quit || m_next >= m_sources.size()) return;
+    const size_t index = m_next++;
+    lock.unlock();
+    Prepared prepared = Prepare(index);
+    lock.lock();
+    m_slots[index % m_window] = std::move(prepared);
+    m_ready.notify_one();
+  }
+}
+
+PreparePool::Prepared PreparePool::Collect(size_t index) {
+  Prepared prepared;
+  {
+    std::unique_lock lock(m_mutex);
+    assert(index == m_taken);
+    std::optional<Prepared>& slot = m_slots[index % m_window];
+    m_ready.wait(lock, [&slot] { return slot.has_value(); });
+    prepared = std::move(*slot);
+    slot.reset();
+    ++m_taken;
+  }
+  m_room.notify_one();
+  return prepared;
+}
+
+PreparedFile PreparePool::Take(size_t index) {
+  if (m_threads.empty()) return PrepareFile(m_sources[index], m_options);
+  Prepared prepared = Collect(index);
+  if (prepared.stamp == StampSource(m_sources[index])) return std::move(prepared.file);
+  prepared.file = PreparedFile{};  // its memory back before the file is prepared again
+  return PrepareFile(m_sources[index], m_options);
+}
+
+void PreparePool::Skip(size_t index) {
+  if (!m_threads.empty()) Collect(index);
+}
