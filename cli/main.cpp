@@ -34,6 +34,13 @@ std::atomic<bool> g_stopRequested{false};
 
 extern "C" void OnInterrupt(int) { g_stopRequested.store(true); }
 
+// Standard error carries the run's errors; Qt's own notices (such as a
+// missing runtime folder on servers) are not the user's business.
+void QuietQtNotices(QtMsgType type, const QMessageLogContext&, const QString& message) {
+  if (type == QtCriticalMsg || type == QtFatalMsg)
+    std::fprintf(stderr, "quorvane-cli: %s\n", message.toLocal8Bit().constData());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -67,6 +74,7 @@ int main(int argc, char** argv) {
 
   // Drawing the watermark needs Qt's fonts, which need a GUI application;
   // it never shows a window, so the offscreen platform serves everywhere.
+  qInstallMessageHandler(QuietQtNotices);
   std::unique_ptr<QCoreApplication> app;
   if (job.options.bStamp() && !job.options.szStampText.empty()) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");

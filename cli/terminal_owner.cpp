@@ -39,6 +39,7 @@ void TerminalOwner::Write(FILE* stream, const std::string& text) {
   const std::string native = NativeLines(text);
   std::fwrite(native.data(), 1, native.size(), stream);
   std::fflush(stream);
+  if (stream == m_streams.out && !native.empty()) m_outLineOpen = native.back() != '\n';
 }
 
 void TerminalOwner::AppendLog(const std::string& text) {
@@ -111,4 +112,8 @@ void TerminalOwner::ClearBar() {
   m_barShown = false;
 }
 
-void TerminalOwner::Finish() { ClearBar(); }
+void TerminalOwner::Finish() {
+  ClearBar();
+  // The summary has no line end of its own; a text stream's last line needs one.
+  if (m_outLineOpen) Write(m_streams.out, "\n");
+}

@@ -32,7 +32,7 @@ class TerminalOwner : public ConversionOwner {
   // True after the run ended normally with every file converted.
   bool AllConverted() const { return m_done && !m_summary.empty() && m_failedFiles == 0; }
   const std::vector<std::string>& Results() const { return m_results; }
-  // Clears the progress bar line.
+  // Clears the progress bar line and ends the log's last line.
   void Finish();
 
  private:
@@ -50,6 +50,7 @@ class TerminalOwner : public ConversionOwner {
   std::string m_summary;
   bool m_done = false;
   bool m_barShown = false;
+  bool m_outLineOpen = false;  // the last text on out did not end its line
   std::vector<std::string> m_results;
   std::chrono::steady_clock::time_point m_start = std::chrono::steady_clock::now();
 };

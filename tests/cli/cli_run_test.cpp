@@ -84,7 +84,7 @@ TEST_F(CliRunTest, WritesTheSameFilesAndLogAsTheWorker) {
   std::string expected = NativeLines(owner.log);
   for (size_t p; (p = expected.find(dir.File("worker"))) != std::string::npos;)
     expected.replace(p, dir.File("worker").size(), dir.File("out"));
-  EXPECT_EQ(cli.out, expected);
+  EXPECT_EQ(cli.out, expected + "\n");  // the summary's line ended, as text output should
   EXPECT_NE(cli.out.find("总计文件: 3; 已转换: 2; 错误: 1。"), std::string::npos) << cli.out;
   for (const char* name : {"p_003.PNG", "p_004.PNG"}) {
     EXPECT_EQ(ReadFileBytes(Out(name)), ReadFileBytes(dir.File(std::string("worker/") + name))) << name;
