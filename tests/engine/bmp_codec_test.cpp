@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QImage>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -11,6 +10,7 @@
 #include "cx_image.h"
 #include "decoded_pixels.h"
 #include "pixel_limit.h"
+#include "qt_reference.h"
 #include "temp_dir.h"
 #include "test_images.h"
 
@@ -234,30 +234,11 @@ std::vector<Fixture> Fixtures() {
 }
 // clang-format on
 
-QImage QtDecode(const Bytes& bytes) {
-  return QImage::fromData(bytes.data(), static_cast<int>(bytes.size()), "BMP");
-}
-
-// Qt's reading of the same bytes, pixel for pixel.
-::testing::AssertionResult SameAsQt(const CxImage& img, const QImage& qt,
-                                    QtView view = QtView::kSame) {
-  if (qt.isNull()) return ::testing::AssertionFailure() << "Qt cannot read it";
-  if (static_cast<uint32_t>(qt.width()) != img.GetWidth() ||
-      static_cast<uint32_t>(qt.height()) != img.GetHeight())
-    return ::testing::AssertionFailure() << "Qt size " << qt.width() << "x" << qt.height();
-  const QImage argb = qt.convertToFormat(QImage::Format_ARGB32);
-  for (int y = 0; y < argb.height(); ++y)
-    for (int x = 0; x < argb.width(); ++x) {
-      const uint32_t ours = ArgbAt(img, static_cast<uint32_t>(x), static_cast<uint32_t>(y));
-      const uint32_t theirs = argb.pixel(x, y);
-      const bool skipped =
-          view == QtView::kSkippedUndefined &&
-          img.GetPixelIndex(static_cast<uint32_t>(x), static_cast<uint32_t>(y)) == 0;
-      if (ours != theirs && !skipped)
-        return ::testing::AssertionFailure()
-               << "pixel " << x << "," << y << ": " << std::hex << ours << " Qt " << theirs;
-    }
-  return ::testing::AssertionSuccess();
+// Qt's reading of the same bytes, pixel for pixel (up to what the view leaves out).
+int DifferenceFromQtView(const CxImage& img, const Bytes& bytes, QtView view = QtView::kSame) {
+  return DifferenceFromQt(img, QtDecode(bytes, "BMP"), [&](uint32_t x, uint32_t y) {
+    return view == QtView::kSkippedUndefined && img.GetPixelIndex(x, y) == 0;
+  });
 }
 
 CxImage Decode(const Bytes& bytes, uint32_t type = kFormatUnknown) {
@@ -273,7 +254,7 @@ TEST(BmpCodec, DecodesFilesOtherProgramsWrite) {
     EXPECT_TRUE(IsDecodedAs(img, f.expected));
     EXPECT_EQ(img.GetType(), kFormatBmp);
     if (f.qt != QtView::kOther) {
-      EXPECT_TRUE(SameAsQt(img, QtDecode(f.bytes), f.qt));
+      EXPECT_EQ(DifferenceFromQtView(img, f.bytes, f.qt), 0);
     }
   }
 }
@@ -305,7 +286,7 @@ TEST(BmpCodec, RoundTripKeepsDepthPaletteAndPixels) {
     std::string why;
     EXPECT_TRUE(SamePixels(back, c.image, &why)) << why;
     // Other readers take our files as well.
-    EXPECT_TRUE(SameAsQt(c.image, QtDecode(bytes)));
+    EXPECT_EQ(DifferenceFromQtView(c.image, bytes), 0);
   }
 }
 

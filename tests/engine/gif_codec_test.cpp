@@ -17,6 +17,7 @@
 #include "codec.h"
 #include "cx_image.h"
 #include "cx_image_gif.h"
+#include "qt_reference.h"
 #include "temp_dir.h"
 #include "test_images.h"
 
@@ -263,22 +264,6 @@ QImage QtFirstFrame(const std::vector<uint8_t>& bytes) {
   return reader->read().convertToFormat(QImage::Format_ARGB32);
 }
 
-::testing::AssertionResult SameAsQt(const CxImage& ours, const QImage& qt) {
-  if (qt.isNull()) return ::testing::AssertionFailure() << "Qt cannot read it";
-  if (qt.width() != static_cast<int>(ours.GetWidth()) || qt.height() != static_cast<int>(ours.GetHeight()))
-    return ::testing::AssertionFailure() << "Qt size " << qt.width() << "x" << qt.height();
-  for (uint32_t y = 0; y < ours.GetHeight(); ++y)
-    for (uint32_t x = 0; x < ours.GetWidth(); ++x) {
-      const QRgb q = qt.pixel(static_cast<int>(x), static_cast<int>(y));
-      const bool clear = ours.GetTransIndex() >= 0 && ours.GetPixelIndex(x, y) == ours.GetTransIndex();
-      if ((qAlpha(q) == 0) != clear)
-        return ::testing::AssertionFailure() << "transparency at " << x << "," << y << " differs from Qt's";
-      const RgbQuad c = ours.GetPixelColor(x, y);
-      if (!clear && (qRed(q) != c.rgbRed || qGreen(q) != c.rgbGreen || qBlue(q) != c.rgbBlue))
-        return ::testing::AssertionFailure() << "pixel " << x << "," << y << " differs from Qt's";
-    }
-  return ::testing::AssertionSuccess();
-}
 
 std::vector<uint8_t> EncodeAnimation(CxImageGIF& codec, std::vector<CxImage>& frames, bool local) {
   std::vector<CxImage*> table;
@@ -347,7 +332,7 @@ TEST(GifDecode, EveryFrameComesWithItsOwnFacts) {
     EXPECT_EQ(gif.GetLoops(), 3);
   }
   const CxImage first = LoadFrame(bytes, 0);
-  EXPECT_TRUE(SameAsQt(first, QtFirstFrame(bytes)));
+  EXPECT_EQ(DifferenceFromQt(first, QtFirstFrame(bytes)), 0);
 
   ImageHeader header;
   ASSERT_TRUE(Probe(bytes, header));
@@ -450,7 +435,7 @@ TEST(GifEncode, PaletteImagesComeBackPixelExact) {
     EXPECT_EQ(back.GetTransIndex(), 1);
     EXPECT_EQ(back.GetFrameDelay(), 40u);
     EXPECT_EQ(back.GetNumFrames(), 1);
-    EXPECT_TRUE(SameAsQt(back, QtFirstFrame(bytes)));
+    EXPECT_EQ(DifferenceFromQt(back, QtFirstFrame(bytes)), 0);
   }
 }
 

@@ -10,7 +10,6 @@
 
 #include <jpeglib.h>
 
-#include <QImage>
 
 #include "bad_input.h"
 #include "cx_image.h"
@@ -18,6 +17,7 @@
 #include "jpeg_codec.h"
 #include "pixel_limit.h"
 #include "temp_dir.h"
+#include "qt_reference.h"
 #include "test_images.h"
 
 namespace {
@@ -134,23 +134,6 @@ CxImage Decode(const std::vector<uint8_t>& bytes) {
   return img;
 }
 
-// Largest colour difference from Qt's decoder of the same bytes.
-int DifferenceFromQt(const CxImage& ours, const std::vector<uint8_t>& bytes) {
-  const QImage ref = QImage::fromData(bytes.data(), static_cast<int>(bytes.size()), "JPEG")
-                         .convertToFormat(QImage::Format_RGB32);
-  if (ref.width() != static_cast<int>(ours.GetWidth()) ||
-      ref.height() != static_cast<int>(ours.GetHeight()))
-    return 255;
-  int worst = 0;
-  for (uint32_t y = 0; y < ours.GetHeight(); ++y)
-    for (uint32_t x = 0; x < ours.GetWidth(); ++x) {
-      const RgbQuad c = ours.GetPixelColor(x, y);
-      const QRgb q = ref.pixel(static_cast<int>(x), static_cast<int>(y));
-      worst = std::max({worst, std::abs(c.rgbRed - qRed(q)), std::abs(c.rgbGreen - qGreen(q)),
-                        std::abs(c.rgbBlue - qBlue(q))});
-    }
-  return worst;
-}
 
 class PixelLimitGuard {
  public:
@@ -214,7 +197,7 @@ TEST(JpegDecode, ReadsWhatOtherEncodersWrite) {
       }
     }
     if (c.qtReference) {
-      EXPECT_LE(DifferenceFromQt(img, bytes), 1);
+      EXPECT_LE(DifferenceFromQt(img, QtDecode(bytes, "JPEG")), 1);
     }
   }
 }
@@ -292,7 +275,7 @@ TEST(JpegEncode, QualityTradesSizeForFidelity) {
     ASSERT_TRUE(back.IsValid()) << back.GetLastError();
     EXPECT_EQ(back.GetBpp(), 24u);
     EXPECT_GE(Psnr(plasma, back), c.minPsnr);
-    EXPECT_LE(DifferenceFromQt(back, bytes), 1);
+    EXPECT_LE(DifferenceFromQt(back, QtDecode(bytes, "JPEG")), 1);
   }
 }
 

@@ -10,7 +10,6 @@
 #include <png.h>
 #include <zlib.h>
 
-#include <QImage>
 
 #include "bad_input.h"
 #include "cx_image.h"
@@ -18,6 +17,7 @@
 #include "pixel_limit.h"
 #include "png_codec.h"
 #include "temp_dir.h"
+#include "qt_reference.h"
 #include "test_images.h"
 
 namespace {
@@ -194,27 +194,6 @@ CxImage Decode(const std::vector<uint8_t>& bytes) {
   return img;
 }
 
-// Largest difference of colour or alpha from Qt's decoder of the same bytes;
-// pixels at the transparent index count as alpha 0.
-int DifferenceFromQt(const CxImage& ours, const std::vector<uint8_t>& bytes) {
-  const QImage ref = QImage::fromData(bytes.data(), static_cast<int>(bytes.size()), "PNG")
-                         .convertToFormat(QImage::Format_ARGB32);
-  if (ref.width() != static_cast<int>(ours.GetWidth()) ||
-      ref.height() != static_cast<int>(ours.GetHeight()))
-    return 255;
-  int worst = 0;
-  for (uint32_t y = 0; y < ours.GetHeight(); ++y)
-    for (uint32_t x = 0; x < ours.GetWidth(); ++x) {
-      RgbQuad c = ours.GetPixelColor(x, y);
-      if (ours.GetBpp() <= 8 && ours.GetTransIndex() >= 0 &&
-          ours.GetPixelIndex(x, y) == ours.GetTransIndex())
-        c.rgbReserved = 0;
-      const QRgb q = ref.pixel(static_cast<int>(x), static_cast<int>(y));
-      worst = std::max({worst, std::abs(c.rgbRed - qRed(q)), std::abs(c.rgbGreen - qGreen(q)),
-                        std::abs(c.rgbBlue - qBlue(q)), std::abs(c.rgbReserved - qAlpha(q))});
-    }
-  return worst;
-}
 
 class PixelLimitGuard {
  public:
@@ -289,7 +268,7 @@ TEST(PngDecode, ReadsEveryColourTypeAndDepth) {
       EXPECT_EQ(img.GetPixelColor(0, 0).rgbReserved, 0);
     }
     if (!(f.flags & kNotForQt)) {
-      EXPECT_EQ(DifferenceFromQt(img, bytes), 0);
+      EXPECT_EQ(DifferenceFromQt(img, QtDecode(bytes, "PNG")), 0);
       continue;
     }
     // The colours are those of the file without tRNS; alpha clears exactly
@@ -353,7 +332,7 @@ TEST(PngCodec, RoundTripsPixelExact) {
       ASSERT_EQ(back.GetNumColors(), c.image.GetNumColors());
       EXPECT_EQ(std::memcmp(back.GetPalette(), c.image.GetPalette(), 4 * back.GetNumColors()), 0);
     }
-    EXPECT_EQ(DifferenceFromQt(back, bytes), 0);
+    EXPECT_EQ(DifferenceFromQt(back, QtDecode(bytes, "PNG")), 0);
   }
 }
 
