@@ -10,7 +10,6 @@
 
 #include <jpeglib.h>
 
-
 #include "bad_input.h"
 #include "cx_image.h"
 #include "failing_stream.h"
@@ -133,7 +132,6 @@ CxImage Decode(const std::vector<uint8_t>& bytes) {
   img.Decode(bytes.data(), bytes.size(), kFormatJpeg);
   return img;
 }
-
 
 class PixelLimitGuard {
  public:

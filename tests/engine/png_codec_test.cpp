@@ -10,7 +10,6 @@
 #include <png.h>
 #include <zlib.h>
 
-
 #include "bad_input.h"
 #include "cx_image.h"
 #include "failing_stream.h"
@@ -193,7 +192,6 @@ CxImage Decode(const std::vector<uint8_t>& bytes) {
   img.Decode(bytes.data(), bytes.size(), kFormatPng);
   return img;
 }
-
 
 class PixelLimitGuard {
  public:
