@@ -4,7 +4,7 @@
 
 #include "cx_image_gif.h"
 #include "output_naming.h"
-#include "pixel_limit.h"
+#include "pixel_limit_guard.h"
 #include "run_fixture.h"
 #include "test_images.h"
 
@@ -248,14 +248,11 @@ TEST_F(Animation, FrameThatFailsToLoadEndsTheFile) {
 }
 
 TEST_F(Animation, FramesBeyondThePixelBudgetEndTheFile) {
-  struct LimitGuard {
-    uint64_t saved = GetPixelLimit();
-    ~LimitGuard() { SetPixelLimit(saved); }
-  } guard;
+  const PixelLimitGuard limit(GetPixelLimit());
   const std::string path = PutAnimation("big.gif", kThreeFrames);
   job.options.SetRotate(true);
   job.options.nRotateType = kRotate180;
-  SetPixelLimit(2 * 20 * 16 + 100);  // room for two of the three frames
+  limit.Set(2 * 20 * 16 + 100);  // room for two of the three frames
   Run();
   EXPECT_EQ(owner.log, From(path) + kOpenError + kConvertError + kSaveError +
                            "\r\n总计文件: 1; 已转换: 0; 错误: 1。");

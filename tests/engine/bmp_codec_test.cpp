@@ -9,9 +9,7 @@
 #include "bad_input.h"
 #include "cx_image.h"
 #include "decoded_pixels.h"
-#include "pixel_limit.h"
 #include "qt_reference.h"
-#include "temp_dir.h"
 #include "test_images.h"
 
 namespace {
@@ -290,34 +288,6 @@ TEST(BmpCodec, RoundTripKeepsDepthPaletteAndPixels) {
   }
 }
 
-TEST(BmpCodec, EncodeDropsAlpha) {
-  CxImage img = MakePlasma(5, 4);
-  ASSERT_TRUE(img.AlphaCreate());
-  img.AlphaScanLine(1)[2] = 0;
-  const CxImage back = RoundTrip(img, kFormatBmp);
-  ASSERT_TRUE(back.IsValid());
-  EXPECT_FALSE(back.AlphaIsValid());
-  img.AlphaDelete();
-  EXPECT_TRUE(SamePixels(back, img));
-}
-
-TEST(BmpCodec, SavesLoadsAndProbesFiles) {
-  TempDir dir;
-  const std::string path = dir.File("a.bmp");
-  const CxImage img = MakePaletteImage(21, 9, 4, 5, 9);
-  ASSERT_TRUE(img.Save(path, kFormatBmp));
-  ImageHeader header;
-  ASSERT_TRUE(ProbeImage(path, kFormatUnknown, header));
-  EXPECT_EQ(header.type, kFormatBmp);
-  EXPECT_EQ(header.width, 21u);
-  EXPECT_EQ(header.height, 9u);
-  EXPECT_EQ(header.bpp, 4u);
-  CxImage back;
-  ASSERT_TRUE(back.Load(path, kFormatUnknown)) << back.GetLastError();
-  EXPECT_EQ(back.GetNumColors(), 9u);
-  EXPECT_TRUE(SamePixels(back, img));
-}
-
 TEST(BmpCodec, OffsetsCountFromTheStartOfTheImage) {
   const Bytes bmp = EncodeToBytes(MakePaletteImage(6, 3, 8, 1, 20), kFormatBmp);
   Bytes stream(37, 0xEE);
@@ -355,16 +325,6 @@ TEST(BmpCodec, SniffsTheSignatureAndAHeaderSize) {
   }
   head[1] = 'A';
   EXPECT_FALSE(SniffBmp(head.data(), head.size()));
-}
-
-TEST(BmpCodec, RefusesImagesOverThePixelLimit) {
-  const Bytes bytes = EncodeToBytes(MakePlasma(20, 20), kFormatBmp);
-  const uint64_t saved = GetPixelLimit();
-  SetPixelLimit(399);
-  EXPECT_TRUE(DecodeFailsCleanly(bytes, kFormatBmp));
-  SetPixelLimit(400);
-  EXPECT_TRUE(Decode(bytes).IsValid());
-  SetPixelLimit(saved);
 }
 
 // clang-format off

@@ -4,7 +4,7 @@
 
 #include "cx_image.h"
 #include "image_format_type.h"
-#include "pixel_limit.h"
+#include "pixel_limit_guard.h"
 
 TEST(FormatTypeFromExt, MapsExtensionsInOrder) {
   struct Case { const char* ext; ImageFormatType type; };
@@ -43,11 +43,9 @@ TEST(CxImage, RefusesBadDepthsAndSizes) {
   EXPECT_FALSE(img.Create(0, 10, 24));
   EXPECT_FALSE(img.Create(70000, 70000, 24));  // beyond the default pixel limit
   EXPECT_FALSE(img.IsValid());
-  const uint64_t saved = GetPixelLimit();
-  SetPixelLimit(100);
+  const PixelLimitGuard limit(100);
   EXPECT_TRUE(img.Create(10, 10, 8));
   EXPECT_FALSE(img.Create(10, 11, 8));
-  SetPixelLimit(saved);
 }
 
 TEST(CxImage, PaletteSizeBelowCapacityKeepsPixels) {

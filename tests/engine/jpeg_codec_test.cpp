@@ -16,6 +16,7 @@
 #include "jpeg_codec.h"
 #include "pixel_limit.h"
 #include "temp_dir.h"
+#include "pixel_limit_guard.h"
 #include "qt_reference.h"
 #include "test_images.h"
 
@@ -132,15 +133,6 @@ CxImage Decode(const std::vector<uint8_t>& bytes) {
   img.Decode(bytes.data(), bytes.size(), kFormatJpeg);
   return img;
 }
-
-class PixelLimitGuard {
- public:
-  explicit PixelLimitGuard(uint64_t limit) : m_saved(GetPixelLimit()) { SetPixelLimit(limit); }
-  ~PixelLimitGuard() { SetPixelLimit(m_saved); }
-
- private:
-  uint64_t m_saved;
-};
 
 }  // namespace
 

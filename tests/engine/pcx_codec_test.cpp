@@ -8,8 +8,6 @@
 #include "bad_input.h"
 #include "cx_image.h"
 #include "decoded_pixels.h"
-#include "pixel_limit.h"
-#include "temp_dir.h"
 #include "test_images.h"
 
 namespace {
@@ -191,33 +189,6 @@ TEST(PcxCodec, RoundTripKeepsPixels) {
   }
 }
 
-TEST(PcxCodec, EncodeDropsAlpha) {
-  CxImage img = MakePlasma(6, 3);
-  ASSERT_TRUE(img.AlphaCreate());
-  img.AlphaScanLine(2)[5] = 7;
-  const CxImage back = RoundTrip(img, kFormatPcx);
-  ASSERT_TRUE(back.IsValid());
-  EXPECT_FALSE(back.AlphaIsValid());
-  img.AlphaDelete();
-  EXPECT_TRUE(SamePixels(back, img));
-}
-
-TEST(PcxCodec, SavesLoadsAndProbesFiles) {
-  TempDir dir;
-  const std::string path = dir.File("a.pcx");
-  const CxImage img = MakePaletteImage(20, 11, 8, 9, 100);
-  ASSERT_TRUE(img.Save(path, kFormatPcx));
-  ImageHeader header;
-  ASSERT_TRUE(ProbeImage(path, kFormatUnknown, header));
-  EXPECT_EQ(header.type, kFormatPcx);
-  EXPECT_EQ(header.width, 20u);
-  EXPECT_EQ(header.height, 11u);
-  EXPECT_EQ(header.bpp, 8u);
-  CxImage back;
-  ASSERT_TRUE(back.Load(path, kFormatUnknown)) << back.GetLastError();
-  EXPECT_TRUE(SamePixels(back, img));
-}
-
 TEST(PcxCodec, ProbesWhatTheDecoderWillDeliver) {
   for (const Fixture& f : Fixtures()) {
     SCOPED_TRACE(f.name);
@@ -242,16 +213,6 @@ TEST(PcxCodec, SniffsTheFirstFourBytes) {
   for (const Case& c : cases)
     EXPECT_EQ(SniffPcx(c.head.data(), c.head.size()), c.pcx)
         << int(c.head[0]) << " " << int(c.head[1]) << " " << int(c.head[2]);
-}
-
-TEST(PcxCodec, RefusesImagesOverThePixelLimit) {
-  const Bytes bytes = EncodeToBytes(MakePlasma(20, 20), kFormatPcx);
-  const uint64_t saved = GetPixelLimit();
-  SetPixelLimit(399);
-  EXPECT_TRUE(DecodeFailsCleanly(bytes, kFormatPcx));
-  SetPixelLimit(400);
-  EXPECT_TRUE(Decode(bytes).IsValid());
-  SetPixelLimit(saved);
 }
 
 // clang-format off

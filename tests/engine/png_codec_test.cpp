@@ -16,6 +16,7 @@
 #include "pixel_limit.h"
 #include "png_codec.h"
 #include "temp_dir.h"
+#include "pixel_limit_guard.h"
 #include "qt_reference.h"
 #include "test_images.h"
 
@@ -192,15 +193,6 @@ CxImage Decode(const std::vector<uint8_t>& bytes) {
   img.Decode(bytes.data(), bytes.size(), kFormatPng);
   return img;
 }
-
-class PixelLimitGuard {
- public:
-  explicit PixelLimitGuard(uint64_t limit) : m_saved(GetPixelLimit()) { SetPixelLimit(limit); }
-  ~PixelLimitGuard() { SetPixelLimit(m_saved); }
-
- private:
-  uint64_t m_saved;
-};
 
 const PngFixture kRgba8{"RGBA 8", PNG_COLOR_TYPE_RGB_ALPHA, 8, 0, 0, {}, 24, 0, true, -1};
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "cx_image.h"
-#include "pixel_limit.h"
+#include "pixel_limit_guard.h"
 #include "resample_kernels.h"
 #include "test_images.h"
 
@@ -193,12 +193,12 @@ TEST(Resample, RefusedSizesFailAndLeaveTheImageUnchanged) {
     EXPECT_EQ(img.GetBpp(), 8u);
     EXPECT_TRUE(SamePixels(img, src));
   }
-  const uint64_t saved = GetPixelLimit();
-  SetPixelLimit(10000);
-  CxImage img(src);
-  EXPECT_FALSE(img.Resample(101, 100));
-  EXPECT_TRUE(img.Resample(100, 100));
-  SetPixelLimit(saved);
+  {
+    const PixelLimitGuard limit(10000);
+    CxImage img(src);
+    EXPECT_FALSE(img.Resample(101, 100));
+    EXPECT_TRUE(img.Resample(100, 100));
+  }
   EXPECT_TRUE(SamePixels(CxImage(src), src));
   CxImage empty;
   EXPECT_FALSE(empty.Resample(10, 10));
