@@ -1,12 +1,14 @@
 // What every codec must do alike, as one table over the formats: save a
-// file, probe it and load it back; refuse an image over the pixel limit; and
-// drop alpha where the format cannot hold it.
+// file, probe it and load it back; fail when the stream refuses bytes; refuse
+// an image over the pixel limit; and drop alpha where the format cannot hold
+// it.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "codec.h"
 #include "cx_image.h"
+#include "failing_stream.h"
 #include "pixel_limit_guard.h"
 #include "temp_dir.h"
 #include "test_images.h"
@@ -58,6 +60,22 @@ TEST(CodecFiles, SaveProbeAndLoadAgree) {
     } else {
       EXPECT_GT(Psnr(back, f.image), 25.0);  // the same picture, within JPEG loss
     }
+  }
+}
+
+TEST(CodecFiles, EncodersFailWhenTheStreamRefusesBytes) {
+  for (const FormatCase& f : Formats()) {
+    // TIFF needs a stream it can seek in; its own tests fill a seekable one.
+    if (f.type == kFormatTiff) continue;
+    SCOPED_TRACE(f.name);
+    const size_t full = EncodeToBytes(f.image, f.type).size();
+    ASSERT_GT(full, 2u);
+    for (size_t capacity : {size_t{0}, size_t{20}, full / 2, full - 1}) {
+      FailingStream out(capacity);
+      EXPECT_FALSE(f.image.Encode(out, f.type)) << capacity;
+    }
+    FailingStream roomy(full);
+    EXPECT_TRUE(f.image.Encode(roomy, f.type));
   }
 }
 

@@ -12,7 +12,6 @@
 
 #include "bad_input.h"
 #include "cx_image.h"
-#include "failing_stream.h"
 #include "jpeg_codec.h"
 #include "pixel_limit.h"
 #include "temp_dir.h"
@@ -364,17 +363,6 @@ TEST(JpegCodec, ReadsAndWritesFilesInChunks) {
   ASSERT_TRUE(again.Load(dir.File("again.jpg"), 0));
   EXPECT_EQ(again.GetType(), static_cast<uint32_t>(kFormatJpeg));
   EXPECT_GE(Psnr(reference, again), 32.0);
-}
-
-TEST(JpegEncode, FailsWhenTheStreamRefusesBytes) {
-  const CxImage img = MakePlasma(300, 200);
-  const size_t full = EncodeToBytes(img, kFormatJpeg).size();
-  for (size_t capacity : {size_t{0}, size_t{100}, full / 2, full - 1}) {
-    FailingStream out(capacity);
-    EXPECT_FALSE(EncodeJpeg(out, img)) << capacity;
-  }
-  FailingStream roomy(full);
-  EXPECT_TRUE(EncodeJpeg(roomy, img));
 }
 
 TEST(JpegCodec, ProbeReadsOnlyTheHeader) {

@@ -12,7 +12,6 @@
 
 #include "bad_input.h"
 #include "cx_image.h"
-#include "failing_stream.h"
 #include "pixel_limit.h"
 #include "png_codec.h"
 #include "temp_dir.h"
@@ -408,17 +407,6 @@ TEST(PngCodec, SavesAndLoadsThroughFiles) {
   ASSERT_TRUE(back.Load(dir.File("a.png"), 0)) << back.GetLastError();
   EXPECT_EQ(back.GetType(), static_cast<uint32_t>(kFormatPng));
   EXPECT_TRUE(SamePixels(img, back));
-}
-
-TEST(PngEncode, FailsWhenTheStreamRefusesBytes) {
-  const CxImage img = MakePlasma(120, 80);
-  const size_t full = EncodeToBytes(img, kFormatPng).size();
-  for (size_t capacity : {size_t{0}, size_t{20}, full / 2, full - 1}) {
-    FailingStream out(capacity);
-    EXPECT_FALSE(EncodePng(out, img)) << capacity;
-  }
-  FailingStream roomy(full);
-  EXPECT_TRUE(EncodePng(roomy, img));
 }
 
 TEST(PngCodec, ProbeReadsOnlyTheHeader) {
