@@ -18,7 +18,7 @@
 #include "masked_bitmap_static.h"
 #include "options_panel.h"
 #include "pictures.h"
-#include "qt_bridge.h"
+#include "image/qt_bridge.h"
 #include "report_list_ctrl.h"
 #include "resource_ids.h"
 #include "selected_images.h"

@@ -9,8 +9,8 @@
 #include <QIcon>
 
 #include "conversion_job.h"
-#include "dib_types.h"
-#include "log_font.h"
+#include "image/dib_types.h"
+#include "image/log_font.h"
 #include "option_values.h"
 
 class CReportListCtrl;

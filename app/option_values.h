@@ -6,8 +6,8 @@
 #include <QString>
 
 #include "build_job.h"
-#include "dib_types.h"
-#include "log_font.h"
+#include "image/dib_types.h"
+#include "image/log_font.h"
 #include "settings_table.h"
 
 class SettingsStore;

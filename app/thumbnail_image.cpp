@@ -2,7 +2,7 @@
 
 #include <QPainter>
 
-#include "cx_image.h"
+#include "image/cx_image.h"
 #include "image_type_from_name.h"
 
 ThumbnailPlacement FitThumbnail(uint32_t width, uint32_t height) {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "dib_types.h"
-#include "log_font.h"
+#include "image/dib_types.h"
+#include "image/log_font.h"
 
 class QWidget;
 class SettingsStore;

@@ -18,8 +18,8 @@
 #include <thread>
 #include <vector>
 
-#include "cx_image.h"
-#include "cx_image_gif.h"
+#include "image/cx_image.h"
+#include "codecs/cx_image_gif.h"
 #include "test_images.h"
 
 namespace fs = std::filesystem;

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "atomic_file.h"
+#include "io/atomic_file.h"
 #include "image_type_from_name.h"
 #include "paths.h"
 

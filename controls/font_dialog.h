@@ -2,8 +2,8 @@
 
 #include <QDialog>
 
-#include "dib_types.h"
-#include "log_font.h"
+#include "image/dib_types.h"
+#include "image/log_font.h"
 
 class QCheckBox;
 class QComboBox;

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <memory>
 
-#include "cx_image.h"
-#include "cx_image_gif.h"
+#include "image/cx_image.h"
+#include "codecs/cx_image_gif.h"
 #include "image_transform.h"
-#include "pixel_limit.h"
+#include "image/pixel_limit.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "conversion_job.h"
-#include "dib_types.h"
-#include "log_font.h"
+#include "image/dib_types.h"
+#include "image/log_font.h"
 
 // The main dialog's values that Start turns into a job, as read from its
 // controls after validation.

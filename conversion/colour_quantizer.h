@@ -6,7 +6,7 @@
 #include <memory>
 #include <span>
 
-#include "dib_types.h"
+#include "image/dib_types.h"
 
 // Octree colour quantiser. Colours are added one pixel at a time into a tree
 // of colourBits levels below the root (child index from one bit of red, green

@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <string>
 
-#include "dib_types.h"
-#include "image_format_type.h"
-#include "log_font.h"
+#include "image/dib_types.h"
+#include "image/image_format_type.h"
+#include "image/log_font.h"
 
 // Item order of the output format combo box. The options keep the item text
 // ("JPG", ...), or an empty text for "keep each file's own format".

@@ -4,7 +4,7 @@
 #include <initializer_list>
 #include <vector>
 
-#include "atomic_file.h"
+#include "io/atomic_file.h"
 #include "file_conversion.h"
 #include "output_naming.h"
 #include "prepare_pool.h"

@@ -3,11 +3,11 @@
 #include <utility>
 
 #include "animated_gif.h"
-#include "codec.h"
-#include "cx_image.h"
+#include "codecs/codec.h"
+#include "image/cx_image.h"
 #include "image_transform.h"
 #include "metadata_transfer.h"
-#include "orientation.h"
+#include "image/orientation.h"
 #include "output_naming.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "colour_quantizer.h"
-#include "qt_bridge.h"
+#include "image/qt_bridge.h"
 
 namespace {
 

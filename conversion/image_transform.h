@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "conversion_options.h"
-#include "cx_image.h"
+#include "image/cx_image.h"
 
 // A size in pixels; signed, as the resize settings are typed in.
 struct PixelSize {

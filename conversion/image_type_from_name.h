@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "image_format_type.h"
+#include "image/image_format_type.h"
 
 // The image type a file name's ending suggests: the last three or four
 // characters, compared without regard to case ("bmp", "gif", "jpg" or

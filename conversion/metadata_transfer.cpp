@@ -1,6 +1,6 @@
 #include "metadata_transfer.h"
 
-#include "colour_profile.h"
+#include "metadata/colour_profile.h"
 
 void MatchOutputColours(CxImage& image, uint32_t outputType) {
   if (!FormatHoldsMetadata(outputType) && !image.GetIccProfile().empty()) ConvertToSrgb(image);

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "cx_image.h"
-#include "metadata.h"
+#include "image/cx_image.h"
+#include "metadata/metadata.h"
 
 // What a converted file keeps of its source beyond the pixels: its colours
 // where the output format cannot hold the colour profile, and its EXIF, IPTC

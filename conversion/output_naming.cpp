@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "file_operations.h"
-#include "image_format_type.h"
+#include "image/image_format_type.h"
 #include "paths.h"
 #include "text_compare.h"
 

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "atomic_file.h"
+#include "io/atomic_file.h"
 
 SourceStamp StampSource(const std::string& path) {
   SourceStamp stamp;

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "atomic_file.h"
+#include "io/atomic_file.h"
 
 namespace fs = std::filesystem;
 

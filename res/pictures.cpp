@@ -7,7 +7,7 @@
 #include <QPainter>
 #include <QPolygonF>
 
-#include "cx_file.h"
+#include "io/cx_file.h"
 #include "resource_ids.h"
 
 namespace res {

@@ -6,7 +6,7 @@
 #include <QRgb>
 #include <QString>
 
-#include "cx_image.h"
+#include "image/cx_image.h"
 
 // The program's pictures, drawn by code when asked for rather than stored as
 // files: the loading placeholder, the rotation arrows, the application icon

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "cx_image.h"
+#include "image/cx_image.h"
 
 // A 24-bit image of one colour.
 CxImage SolidImage(uint32_t width, uint32_t height, RgbQuad colour);

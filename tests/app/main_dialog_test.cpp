@@ -21,7 +21,7 @@
 #include "folder_dialog.h"
 #include "font_dialog.h"
 #include "main_dialog.h"
-#include "qt_bridge.h"
+#include "image/qt_bridge.h"
 #include "report_list_ctrl.h"
 #include "resource_ids.h"
 #include "settings_store.h"

@@ -6,7 +6,7 @@
 
 #include "build_job.h"
 #include "conversion_worker.h"
-#include "cx_image.h"
+#include "image/cx_image.h"
 #include "photo_fixtures.h"
 #include "recording_owner.h"
 #include "run_cli.h"

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "cx_image_gif.h"
+#include "codecs/cx_image_gif.h"
 #include "output_naming.h"
 #include "pixel_limit_guard.h"
 #include "run_fixture.h"

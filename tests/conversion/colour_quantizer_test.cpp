@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "colour_quantizer.h"
-#include "cx_image.h"
+#include "image/cx_image.h"
 #include "test_images.h"
 
 namespace {

@@ -12,8 +12,8 @@
 #include <memory>
 
 #include "conversion_worker.h"
-#include "cx_image.h"
-#include "cx_image_gif.h"
+#include "image/cx_image.h"
+#include "codecs/cx_image_gif.h"
 #include "recording_owner.h"
 #include "temp_dir.h"
 #include "test_images.h"

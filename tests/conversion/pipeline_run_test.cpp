@@ -6,7 +6,7 @@
 
 #include "case_label.h"
 #include "colour_quantizer.h"
-#include "qt_bridge.h"
+#include "image/qt_bridge.h"
 #include "run_fixture.h"
 #include "test_images.h"
 

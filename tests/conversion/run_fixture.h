@@ -7,7 +7,7 @@
 #include <string>
 
 #include "conversion_worker.h"
-#include "cx_image.h"
+#include "image/cx_image.h"
 #include "recording_owner.h"
 #include "temp_dir.h"
 

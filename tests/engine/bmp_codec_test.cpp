@@ -1,4 +1,4 @@
-#include "bmp_codec.h"
+#include "codecs/bmp_codec.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "bad_input.h"
-#include "cx_image.h"
+#include "image/cx_image.h"
 #include "decoded_pixels.h"
 #include "qt_reference.h"
 #include "test_images.h"

@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "codec.h"
-#include "cx_image.h"
+#include "codecs/codec.h"
+#include "image/cx_image.h"
 #include "failing_stream.h"
 #include "pixel_limit_guard.h"
 #include "temp_dir.h"

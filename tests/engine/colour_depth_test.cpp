@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "cx_image.h"
-#include "palette_builder.h"
+#include "image/cx_image.h"
+#include "pixels/palette_builder.h"
 #include "test_images.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <initializer_list>
 #include <vector>
 
-#include "cx_image.h"
+#include "image/cx_image.h"
 
 using Bytes = std::vector<uint8_t>;
 

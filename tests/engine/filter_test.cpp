@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "cx_image.h"
+#include "image/cx_image.h"
 #include "test_images.h"
 
 namespace {

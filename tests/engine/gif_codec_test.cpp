@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "bad_input.h"
-#include "codec.h"
-#include "cx_image.h"
-#include "cx_image_gif.h"
+#include "codecs/codec.h"
+#include "image/cx_image.h"
+#include "codecs/cx_image_gif.h"
 #include "qt_reference.h"
 #include "temp_dir.h"
 #include "test_images.h"

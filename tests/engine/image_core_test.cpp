@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "cx_image.h"
-#include "image_format_type.h"
+#include "image/cx_image.h"
+#include "image/image_format_type.h"
 #include "pixel_limit_guard.h"
 
 TEST(FormatTypeFromExt, MapsExtensionsInOrder) {

@@ -11,9 +11,9 @@
 #include <jpeglib.h>
 
 #include "bad_input.h"
-#include "cx_image.h"
-#include "jpeg_codec.h"
-#include "pixel_limit.h"
+#include "image/cx_image.h"
+#include "codecs/jpeg_codec.h"
+#include "image/pixel_limit.h"
 #include "temp_dir.h"
 #include "pixel_limit_guard.h"
 #include "qt_reference.h"

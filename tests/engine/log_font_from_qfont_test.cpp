@@ -3,7 +3,7 @@
 #include <QFont>
 #include <QFontInfo>
 
-#include "qt_bridge.h"
+#include "image/qt_bridge.h"
 
 TEST(LogFontFromQFont, ReportsAFontAsAWindowDoes) {
   QFont dialogFont(QStringLiteral("宋体"), 9);

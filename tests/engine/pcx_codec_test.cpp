@@ -1,4 +1,4 @@
-#include "pcx_codec.h"
+#include "codecs/pcx_codec.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "bad_input.h"
-#include "cx_image.h"
+#include "image/cx_image.h"
 #include "decoded_pixels.h"
 #include "test_images.h"
 

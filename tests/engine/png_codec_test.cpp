@@ -11,9 +11,9 @@
 #include <zlib.h>
 
 #include "bad_input.h"
-#include "cx_image.h"
-#include "pixel_limit.h"
-#include "png_codec.h"
+#include "image/cx_image.h"
+#include "image/pixel_limit.h"
+#include "codecs/png_codec.h"
 #include "temp_dir.h"
 #include "pixel_limit_guard.h"
 #include "qt_reference.h"

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "cx_image.h"
-#include "qt_bridge.h"
+#include "image/cx_image.h"
+#include "image/qt_bridge.h"
 #include "test_images.h"
 
 namespace {

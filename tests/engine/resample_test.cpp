@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "cx_image.h"
+#include "image/cx_image.h"
 #include "pixel_limit_guard.h"
-#include "resample_kernels.h"
+#include "pixels/resample_kernels.h"
 #include "test_images.h"
 
 namespace {

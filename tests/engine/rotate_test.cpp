@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "cx_image.h"
+#include "image/cx_image.h"
 #include "test_images.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "atomic_file.h"
-#include "cx_file.h"
+#include "io/atomic_file.h"
+#include "io/cx_file.h"
 #include "temp_dir.h"
 
 TEST(CxMemFile, WritesSeeksAndReadsBack) {

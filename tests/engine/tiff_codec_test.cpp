@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "bad_input.h"
-#include "cx_image.h"
+#include "image/cx_image.h"
 #include "temp_dir.h"
 #include "test_images.h"
-#include "tiff_codec.h"
+#include "codecs/tiff_codec.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "fuzz_input.h"
-#include "pixel_limit.h"
+#include "image/pixel_limit.h"
 #include "temp_dir.h"
 
 // Every kept finding is checked as the fuzz target checked it when it was

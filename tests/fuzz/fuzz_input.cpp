@@ -9,14 +9,14 @@
 #include <filesystem>
 #include <string>
 
-#include "codec.h"
-#include "colour_profile.h"
-#include "cx_image.h"
-#include "cx_image_gif.h"
-#include "exif_orientation.h"
-#include "gif_codec.h"
-#include "jpeg_markers.h"
-#include "metadata.h"
+#include "codecs/codec.h"
+#include "metadata/colour_profile.h"
+#include "image/cx_image.h"
+#include "codecs/cx_image_gif.h"
+#include "metadata/exif_orientation.h"
+#include "codecs/gif_codec.h"
+#include "metadata/jpeg_markers.h"
+#include "metadata/metadata.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "fuzz_input.h"
-#include "pixel_limit.h"
+#include "image/pixel_limit.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const FuzzCheck check = FindFuzzCheck(QV_FUZZ_TARGET);

@@ -12,7 +12,7 @@
 #include <exiv2/exiv2.hpp>
 #include <lcms2.h>
 
-#include "cx_image.h"
+#include "image/cx_image.h"
 #include "sample_files.h"
 #include "test_images.h"
 

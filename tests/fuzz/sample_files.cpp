@@ -12,8 +12,8 @@
 #include <png.h>
 #include <tiffio.h>
 
-#include "dib_types.h"
-#include "image_format_type.h"
+#include "image/dib_types.h"
+#include "image/image_format_type.h"
 
 namespace {
 

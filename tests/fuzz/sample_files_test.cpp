@@ -2,7 +2,7 @@
 
 #include <set>
 
-#include "cx_image.h"
+#include "image/cx_image.h"
 #include "fuzz_input.h"
 #include "sample_files.h"
 

@@ -4,7 +4,7 @@
 #include <sstream>
 
 #include "child_process.h"
-#include "cx_image.h"
+#include "image/cx_image.h"
 #include "hostile_corpus.h"
 #include "temp_dir.h"
 

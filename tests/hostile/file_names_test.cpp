@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "child_process.h"
-#include "cx_image.h"
+#include "image/cx_image.h"
 #include "temp_dir.h"
 #include "test_images.h"
 

@@ -7,7 +7,7 @@
 #include <random>
 
 #include "bad_input.h"
-#include "image_format_type.h"
+#include "image/image_format_type.h"
 #include "sample_files.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <iterator>
 #include <vector>
 
-#include "colour_profile.h"
-#include "cx_image.h"
+#include "metadata/colour_profile.h"
+#include "image/cx_image.h"
 #include "photo_fixtures.h"
 #include "test_images.h"
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "conversion_options.h"
-#include "cx_image.h"
+#include "image/cx_image.h"
 #include "file_conversion.h"
 #include "photo_fixtures.h"
 #include "temp_dir.h"

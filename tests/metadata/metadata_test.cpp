@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "bad_input.h"
-#include "cx_image.h"
-#include "metadata.h"
+#include "image/cx_image.h"
+#include "metadata/metadata.h"
 #include "photo_fixtures.h"
 #include "temp_dir.h"
 #include "test_images.h"

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "bad_input.h"
-#include "codec.h"
-#include "cx_image.h"
+#include "codecs/codec.h"
+#include "image/cx_image.h"
 #include "photo_fixtures.h"
 #include "temp_dir.h"
 #include "test_images.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "cx_image.h"
+#include "image/cx_image.h"
 
 // Test photos with metadata written by exiv2 and colour profiles made by
 // lcms2, and a reader that tells what a file carries.

@@ -2,7 +2,7 @@
 
 #include <random>
 
-#include "cx_image.h"
+#include "image/cx_image.h"
 
 std::vector<NamedBytes> TruncatedVariants(const std::vector<uint8_t>& valid, size_t headerBytes) {
   std::vector<NamedBytes> out;

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "cx_file.h"
+#include "io/cx_file.h"
 
 // A write stream that takes the first `capacity` bytes and then refuses
 // every write, as a full disk does: encoders must fail cleanly on it.

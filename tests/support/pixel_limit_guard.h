@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "pixel_limit.h"
+#include "image/pixel_limit.h"
 
 // Sets the engine's pixel limit for a scope and puts the previous one back,
 // also when an assertion ends the test early.

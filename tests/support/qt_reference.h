@@ -8,7 +8,7 @@
 
 #include <QImage>
 
-#include "cx_image.h"
+#include "image/cx_image.h"
 
 // Qt's image readers as a reference decoder for ours.
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "cx_image.h"
+#include "image/cx_image.h"
 
 // Photo-like 24-bit content: a plasma fractal with fine noise and a few hard
 // edges, deterministic for a seed. Never flat colour, so codecs and filters

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "io/cx_file.h"
+#include "image/cx_image.h"
+#include "image/orientation.h"
+
+// The one interface every format codec implements. Decoders read from the
+// stream's current position, fill the image through CxImage's public
+// interface (Create, SetPalette, ScanLine, alpha, frame facts) and return
+// false on any malformed, truncated or refused input; the caller then empties
+// the image. A decoder checks every size a file declares against the pixel
+// limit (IsImageSizeAllowed) and for overflow before it allocates.
+struct DecodeRequest {
+  int32_t frame = 0;       // frame of a multi-frame file
+  uint32_t minWidth = 0;   // shrink on load, see CxImage::SetDecodeMinSize
+  uint32_t minHeight = 0;
+  // The image is turned upright after decoding, so the minimum size means
+  // the upright picture: a decoder that reads an orientation tag and shrinks
+  // on load asks itself for StoredMinimumSize.
+  bool autoOrient = true;
+
+  // The minimum size to deliver in stored orientation, for a file whose
+  // orientation tag is given.
+  void StoredMinimumSize(uint8_t orientation, uint32_t& storedMinWidth,
+                         uint32_t& storedMinHeight) const {
+    const bool swap = autoOrient && OrientationSwapsSides(orientation);
+    storedMinWidth = swap ? minHeight : minWidth;
+    storedMinHeight = swap ? minWidth : minHeight;
+  }
+};
+
+// What a cheap look at the header tells, without decoding pixels.
+struct ImageHeader {
+  uint32_t type = kFormatUnknown;
+  uint32_t width = 0;
+  uint32_t height = 0;
+  uint32_t bpp = 0;        // the depth the decoder will deliver
+  int32_t numFrames = 0;
+  // The file's orientation tag (1..8). Probes report the stored size;
+  // ProbeImage turns it upright by this tag.
+  uint8_t orientation = 1;
+};
+
+struct CodecEntry {
+  ImageFormatType type;
+  const char* name;
+  // Recognises the format from the first bytes of a file (at most kSniffBytes).
+  bool (*sniff)(const uint8_t* head, size_t size);
+  bool (*decode)(CxFile& in, CxImage& image, const DecodeRequest& request);
+  // Encoders read the image as it is (depth, palette, alpha, JPEG quality) and
+  // fail cleanly on what the format cannot hold.
+  bool (*encode)(CxFile& out, const CxImage& image);
+  bool (*probe)(CxFile& in, ImageHeader& header);
+};
+
+constexpr size_t kSniffBytes = 64;
+
+// The codec for a type number, or null.
+const CodecEntry* FindCodec(uint32_t type);
+// The codec whose signature the bytes carry, or null.
+const CodecEntry* SniffCodec(const uint8_t* head, size_t size);
+// The codec to decode with: the sniffed one when the bytes identify a known
+// format, else the one of the requested type (null for type 0).
+const CodecEntry* ChooseDecoder(const uint8_t* head, size_t size, uint32_t requestedType);
+
+// Reads the header of a file without decoding its pixels. The size is that
+// of the upright picture, as an auto-orienting load gives it.
+bool ProbeImage(const std::string& path, uint32_t imageType, ImageHeader& header);

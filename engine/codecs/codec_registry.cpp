@@ -1,0 +1,59 @@
+#include "codecs/codec.h"
+
+#include <array>
+#include <utility>
+
+#include "codecs/bmp_codec.h"
+#include "codecs/gif_codec.h"
+#include "codecs/jpeg_codec.h"
+#include "image/orientation.h"
+#include "codecs/pcx_codec.h"
+#include "codecs/png_codec.h"
+#include "codecs/tiff_codec.h"
+
+namespace {
+
+// Sniffing order: strong signatures first; PCX has the weakest one.
+constexpr std::array kCodecs = {
+    CodecEntry{kFormatJpeg, "JPEG", SniffJpeg, DecodeJpeg, EncodeJpeg, ProbeJpeg},
+    CodecEntry{kFormatPng, "PNG", SniffPng, DecodePng, EncodePng, ProbePng},
+    CodecEntry{kFormatGif, "GIF", SniffGif, DecodeGif, EncodeGif, ProbeGif},
+    CodecEntry{kFormatTiff, "TIFF", SniffTiff, DecodeTiff, EncodeTiff, ProbeTiff},
+    CodecEntry{kFormatBmp, "BMP", SniffBmp, DecodeBmp, EncodeBmp, ProbeBmp},
+    CodecEntry{kFormatPcx, "PCX", SniffPcx, DecodePcx, EncodePcx, ProbePcx},
+};
+
+}  // namespace
+
+const CodecEntry* FindCodec(uint32_t type) {
+  for (const CodecEntry& c : kCodecs)
+    if (c.type == type) return &c;
+  return nullptr;
+}
+
+const CodecEntry* SniffCodec(const uint8_t* head, size_t size) {
+  for (const CodecEntry& c : kCodecs)
+    if (c.sniff(head, size)) return &c;
+  return nullptr;
+}
+
+const CodecEntry* ChooseDecoder(const uint8_t* head, size_t size, uint32_t requestedType) {
+  const CodecEntry* requested = FindCodec(requestedType);
+  if (requested && requested->sniff(head, size)) return requested;
+  if (const CodecEntry* sniffed = SniffCodec(head, size)) return sniffed;
+  return requested;
+}
+
+bool ProbeImage(const std::string& path, uint32_t imageType, ImageHeader& header) {
+  header = ImageHeader{};
+  CxIOFile file;
+  if (!file.Open(path, "rb")) return false;
+  uint8_t head[kSniffBytes];
+  const size_t n = file.Read(head, 1, sizeof head);
+  const CodecEntry* codec = ChooseDecoder(head, n, imageType);
+  if (!codec || !file.Seek(0, SEEK_SET)) return false;
+  if (!codec->probe(file, header)) return false;
+  header.type = codec->type;
+  if (OrientationSwapsSides(header.orientation)) std::swap(header.width, header.height);
+  return true;
+}

@@ -1,0 +1,104 @@
+#include "codecs/cx_image_gif.h"
+
+#include <algorithm>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "pixels/gif_frame_quantiser.h"
+#include "codecs/gif_reader.h"
+#include "codecs/gif_writer.h"
+
+namespace {
+
+constexpr int kMaxFrames = 512;
+
+bool IsEncodableFrame(const CxImage* frame) {
+  if (!frame || !frame->IsValid()) return false;
+  const uint32_t bpp = frame->GetBpp();
+  return bpp == 1 || bpp == 4 || bpp == 8 || bpp == 24;
+}
+
+}  // namespace
+
+bool CxImageGIF::Decode(CxFile& stream) {
+  Destroy();
+  m_comment.clear();
+  m_loops = -1;
+  GifFileFacts facts;
+  std::string error;
+  if (!ReadGif(stream, GetFrame(), this, facts, error)) {
+    Destroy();
+    SetLastError(error);
+    return false;
+  }
+  SetType(kFormatGif);
+  SetComment(std::move(facts.comment));
+  SetLoops(facts.loops);
+  SetLastError({});
+  return true;
+}
+
+bool CxImageGIF::Encode(CxFile& stream, CxImage* const* frames, int count, bool localColorMaps) {
+  if (!frames || count < 1 || count > kMaxFrames) {
+    SetLastError("GIF: an animation holds 1 to 512 frames");
+    return false;
+  }
+  const std::vector<const CxImage*> all(frames, frames + count);
+  if (!std::all_of(all.begin(), all.end(), IsEncodableFrame)) {
+    SetLastError("GIF: a frame is empty or of an unsupported depth");
+    return false;
+  }
+
+  std::vector<const CxImage*> trueColour;
+  std::copy_if(all.begin(), all.end(), std::back_inserter(trueColour),
+               [](const CxImage* f) { return f->GetBpp() == 24; });
+  std::vector<QuantisedFrame> quantised;
+  if (!QuantiseFrames(trueColour, !localColorMaps, quantised)) {
+    SetLastError("GIF: cannot reduce the colours of a frame");
+    return false;
+  }
+
+  std::vector<GifFrameData> out(all.size());
+  uint32_t screenWidth = 0, screenHeight = 0;
+  auto nextQuantised = quantised.begin();
+  for (size_t i = 0; i < all.size(); ++i) {
+    const CxImage& frame = *all[i];
+    GifFrameData& data = out[i];
+    if (frame.GetBpp() == 24) {
+      data.indices = &nextQuantised->indices;
+      data.table = nextQuantised->table;
+      data.transIndex = nextQuantised->transIndex;
+      ++nextQuantised;
+    } else {
+      UsePaletteImage(frame, data);
+    }
+    UseFrameTiming(frame, GetDisposalMethod(), data);
+    const int64_t right = static_cast<int64_t>(frame.GetXOffset()) + frame.GetWidth();
+    const int64_t bottom = static_cast<int64_t>(frame.GetYOffset()) + frame.GetHeight();
+    if (frame.GetXOffset() < 0 || frame.GetYOffset() < 0 || right > 0xFFFF || bottom > 0xFFFF) {
+      SetLastError("GIF: a frame lies outside the 65535 x 65535 screen");
+      return false;
+    }
+    data.left = static_cast<uint16_t>(frame.GetXOffset());
+    data.top = static_cast<uint16_t>(frame.GetYOffset());
+    screenWidth = std::max(screenWidth, static_cast<uint32_t>(right));
+    screenHeight = std::max(screenHeight, static_cast<uint32_t>(bottom));
+    data.writeControl = true;
+    // Frames on the first frame's table share it as the global table.
+    data.localTable = localColorMaps || data.table != out[0].table;
+  }
+
+  GifStreamData file;
+  file.screenWidth = static_cast<uint16_t>(screenWidth);
+  file.screenHeight = static_cast<uint16_t>(screenHeight);
+  file.globalTable = out[0].table;
+  file.loops = m_loops;
+  file.comment = m_comment;
+  std::string error;
+  if (!WriteGif(stream, file, out, error)) {
+    SetLastError(error);
+    return false;
+  }
+  return true;
+}

@@ -1,0 +1,71 @@
+// Loading and saving: format detection and dispatch to the codec table.
+#include "io/atomic_file.h"
+#include "codecs/codec.h"
+#include "image/cx_image.h"
+#include "pixels/turn_upright.h"
+
+bool CxImage::Load(const std::string& path, uint32_t imageType) {
+  CxIOFile file;
+  if (!file.Open(path, "rb")) {
+    Destroy();
+    m_lastError = "cannot open file";
+    return false;
+  }
+  return Decode(file, imageType);
+}
+
+bool CxImage::Decode(const uint8_t* data, size_t size, uint32_t imageType) {
+  CxMemFile stream(data, size);
+  return Decode(stream, imageType);
+}
+
+bool CxImage::Decode(CxFile& stream, uint32_t imageType) {
+  Destroy();
+  const int64_t start = stream.Tell();
+  uint8_t head[kSniffBytes];
+  const size_t n = stream.Read(head, 1, sizeof head);
+  const CodecEntry* codec = ChooseDecoder(head, n, imageType);
+  if (!codec) {
+    m_lastError = "unknown image format";
+    return false;
+  }
+  if (start < 0 || !stream.Seek(start, SEEK_SET)) {
+    m_lastError = "stream cannot seek";
+    return false;
+  }
+  DecodeRequest request;
+  request.frame = m_frame;
+  request.minWidth = m_decodeMinWidth;
+  request.minHeight = m_decodeMinHeight;
+  request.autoOrient = m_autoOrient;
+  if (!codec->decode(stream, *this, request) || !IsValid()) {
+    std::string why = m_lastError.empty() ? std::string(codec->name) + ": cannot decode" : m_lastError;
+    Destroy();
+    m_lastError = std::move(why);
+    return false;
+  }
+  m_type = codec->type;
+  if (m_numFrames < 1) m_numFrames = 1;
+  if (m_origWidth == 0 || m_origHeight == 0) SetOriginalSize(m_width, m_height);
+  if (m_autoOrient && !TurnUpright(*this)) {
+    Destroy();
+    m_lastError = "cannot turn the image upright";
+    return false;
+  }
+  m_lastError.clear();
+  return true;
+}
+
+bool CxImage::Encode(CxFile& stream, uint32_t imageType) const {
+  const CodecEntry* codec = FindCodec(imageType);
+  if (!codec || !IsValid()) return false;
+  return codec->encode(stream, *this);
+}
+
+bool CxImage::Save(const std::string& path, uint32_t imageType) const {
+  if (!FindCodec(imageType) || !IsValid()) return false;
+  AtomicFileWriter writer(path);
+  if (!writer.Open()) return false;
+  if (!Encode(writer.Stream(), imageType)) return false;  // the writer discards the temporary
+  return writer.Commit();
+}

@@ -1,0 +1,8 @@
+#pragma once
+
+#include "codecs/codec.h"
+
+bool SniffTiff(const uint8_t* head, size_t size);
+bool DecodeTiff(CxFile& in, CxImage& image, const DecodeRequest& request);
+bool EncodeTiff(CxFile& out, const CxImage& image);
+bool ProbeTiff(CxFile& in, ImageHeader& header);

@@ -1,0 +1,123 @@
+// TIFF encoding: one LZW-compressed directory in strips of about 64 KiB.
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "codecs/tiff_codec.h"
+#include "codecs/tiff_handle.h"
+
+namespace {
+
+constexpr uint64_t kStripBytes = 64 * 1024;
+// LZW can grow incompressible data a little; past this much pixel data the
+// 32-bit offsets of a classic TIFF may not reach, so BigTIFF is written.
+constexpr uint64_t kClassicTiffPixelBytes = 2ull << 30;
+
+struct Plan {
+  uint16_t photometric;
+  uint16_t bits;
+  uint16_t samples;
+  bool alpha;
+};
+
+// 256 entries, entry i being grey level i: the indices are the grey values.
+bool HasGreyRamp(const CxImage& image) {
+  if (image.GetBpp() != 8 || image.GetNumColors() != 256) return false;
+  const RgbQuad* palette = image.GetPalette();
+  for (uint32_t i = 0; i < 256; ++i)
+    if (palette[i].rgbRed != i || palette[i].rgbGreen != i || palette[i].rgbBlue != i) return false;
+  return true;
+}
+
+Plan ChoosePlan(const CxImage& image) {
+  const bool alpha = image.AlphaIsValid();
+  if (HasGreyRamp(image)) return {PHOTOMETRIC_MINISBLACK, 8, static_cast<uint16_t>(alpha ? 2 : 1), alpha};
+  if (image.GetBpp() <= 8 && !alpha)
+    return {PHOTOMETRIC_PALETTE, static_cast<uint16_t>(image.GetBpp()), 1, false};
+  // A colour map has no alpha, so a palette image with an alpha plane goes as RGBA.
+  return {PHOTOMETRIC_RGB, 8, static_cast<uint16_t>(alpha ? 4 : 3), alpha};
+}
+
+bool WriteTags(TIFF* tif, const CxImage& image, const Plan& plan, uint32_t rowsPerStrip) {
+  bool ok = TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, image.GetWidth()) &&
+            TIFFSetField(tif, TIFFTAG_IMAGELENGTH, image.GetHeight()) &&
+            TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, plan.bits) &&
+            TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, plan.samples) &&
+            TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, plan.photometric) &&
+            TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG) &&
+            TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_LZW) &&
+            TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, rowsPerStrip) &&
+            TIFFSetField(tif, TIFFTAG_XRESOLUTION, 72.0) &&
+            TIFFSetField(tif, TIFFTAG_YRESOLUTION, 72.0) &&
+            TIFFSetField(tif, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+  if (ok && plan.photometric != PHOTOMETRIC_PALETTE)
+    ok = TIFFSetField(tif, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
+  if (ok && plan.alpha) {
+    const uint16_t extra = EXTRASAMPLE_UNASSALPHA;
+    ok = TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, 1, &extra);
+  }
+  if (ok && plan.photometric == PHOTOMETRIC_PALETTE) {
+    // 2^bits entries of 16 bits; entries past the palette stay black.
+    const size_t n = size_t{1} << plan.bits;
+    std::vector<uint16_t> red(n), green(n), blue(n);
+    for (uint32_t i = 0; i < image.GetNumColors(); ++i) {
+      const RgbQuad c = image.GetPaletteColor(i);
+      red[i] = static_cast<uint16_t>(c.rgbRed * 257);
+      green[i] = static_cast<uint16_t>(c.rgbGreen * 257);
+      blue[i] = static_cast<uint16_t>(c.rgbBlue * 257);
+    }
+    ok = TIFFSetField(tif, TIFFTAG_COLORMAP, red.data(), green.data(), blue.data());
+  }
+  const std::vector<uint8_t>& icc = image.GetIccProfile();
+  if (ok && !icc.empty())
+    ok = TIFFSetField(tif, TIFFTAG_ICCPROFILE, static_cast<uint32_t>(icc.size()), icc.data());
+  return ok;
+}
+
+void FillRow(const CxImage& image, const Plan& plan, uint32_t y, uint8_t* row) {
+  const uint32_t width = image.GetWidth();
+  if (plan.photometric == PHOTOMETRIC_PALETTE) {
+    std::memcpy(row, image.ScanLine(y), (static_cast<size_t>(width) * plan.bits + 7) / 8);
+    return;
+  }
+  if (plan.photometric == PHOTOMETRIC_MINISBLACK) {
+    const uint8_t* grey = image.ScanLine(y);
+    const uint8_t* alpha = image.AlphaScanLine(y);
+    for (uint32_t x = 0; x < width; ++x) {
+      row[x * plan.samples] = grey[x];
+      if (alpha) row[x * plan.samples + 1] = alpha[x];
+    }
+    return;
+  }
+  for (uint32_t x = 0; x < width; ++x) {
+    const RgbQuad c = image.GetPixelColor(x, y);
+    uint8_t* p = row + static_cast<size_t>(x) * plan.samples;
+    p[0] = c.rgbRed;
+    p[1] = c.rgbGreen;
+    p[2] = c.rgbBlue;
+    if (plan.alpha) p[3] = c.rgbReserved;
+  }
+}
+
+}  // namespace
+
+bool EncodeTiff(CxFile& out, const CxImage& image) {
+  const uint32_t bpp = image.GetBpp();
+  if (!image.IsValid() || (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 24)) return false;
+  const Plan plan = ChoosePlan(image);
+  const uint64_t rowBytes = (static_cast<uint64_t>(image.GetWidth()) * plan.bits * plan.samples + 7) / 8;
+  const auto rowsPerStrip = static_cast<uint32_t>(
+      std::clamp<uint64_t>(kStripBytes / rowBytes, 1, image.GetHeight()));
+  TiffHandle tiff(out, rowBytes * image.GetHeight() > kClassicTiffPixelBytes
+                           ? TiffHandle::Mode::WriteBigTiff
+                           : TiffHandle::Mode::Write);
+  TIFF* tif = tiff.Get();
+  if (!tif || !WriteTags(tif, image, plan, rowsPerStrip)) return false;
+  auto row = AllocateTiffBuffer<uint8_t>(rowBytes);
+  if (!row) return false;
+  for (uint32_t y = 0; y < image.GetHeight(); ++y) {
+    FillRow(image, plan, y, row.get());
+    if (TIFFWriteScanline(tif, row.get(), y, 0) != 1) return false;
+  }
+  return tiff.Finish();
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "image/dib_types.h"
+
+// A font description with the fields of a Windows LOGFONT, as the watermark
+// settings store it. lfHeight < 0 is the character height in pixels;
+// lfHeight > 0 is the cell height. lfWeight is 100..900 (400 normal, 700 bold).
+// lfEscapement is in tenths of a degree, counter-clockwise.
+struct LogFont {
+  int32_t lfHeight = 0;
+  int32_t lfWidth = 0;
+  int32_t lfEscapement = 0;
+  int32_t lfOrientation = 0;
+  int32_t lfWeight = 400;
+  uint8_t lfItalic = 0;
+  uint8_t lfUnderline = 0;
+  uint8_t lfStrikeOut = 0;
+  uint8_t lfCharSet = 0;
+  uint8_t lfOutPrecision = 0;
+  uint8_t lfClipPrecision = 0;
+  uint8_t lfQuality = 0;
+  uint8_t lfPitchAndFamily = 0;
+  std::string lfFaceName;  // UTF-8, at most kMaxFaceNameChars characters
+
+  friend bool operator==(const LogFont&, const LogFont&) = default;
+};
+
+constexpr int kMaxFaceNameChars = 31;
+
+// The text record given to CxImage::DrawStringEx.
+struct tagCxTextInfo {
+  std::string text;        // UTF-8, one line
+  LogFont lfont;
+  ColorRef fcolor = 0;     // text colour, 0x00BBGGRR
+  bool smooth = true;      // antialiased glyph edges
+  bool opaque = false;     // fill a background box behind the text
+  ColorRef bcolor = 0xFFFFFF;
+};
+using CxTextInfo = tagCxTextInfo;

@@ -1,8 +1,0 @@
-#pragma once
-
-#include "codec.h"
-
-bool SniffJpeg(const uint8_t* head, size_t size);
-bool DecodeJpeg(CxFile& in, CxImage& image, const DecodeRequest& request);
-bool EncodeJpeg(CxFile& out, const CxImage& image);
-bool ProbeJpeg(CxFile& in, ImageHeader& header);

@@ -1,8 +1,0 @@
-#pragma once
-
-#include "codec.h"
-
-bool SniffPng(const uint8_t* head, size_t size);
-bool DecodePng(CxFile& in, CxImage& image, const DecodeRequest& request);
-bool EncodePng(CxFile& out, const CxImage& image);
-bool ProbePng(CxFile& in, ImageHeader& header);

@@ -1,8 +1,0 @@
-#pragma once
-
-#include "codec.h"
-
-bool SniffTiff(const uint8_t* head, size_t size);
-bool DecodeTiff(CxFile& in, CxImage& image, const DecodeRequest& request);
-bool EncodeTiff(CxFile& out, const CxImage& image);
-bool ProbeTiff(CxFile& in, ImageHeader& header);
