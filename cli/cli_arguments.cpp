@@ -32,28 +32,28 @@ bool ParseColour(const std::string& text, unsigned& out) {
 }  // namespace
 
 std::string CliUsage() {
-  return
-      "usage: quorvane-cli [options] FILE|FOLDER ...\n"
-      "  --format keep|JPG|BMP|PCX|GIF|PNG|TIF   output format (case-insensitive), default keep\n"
-      "  --quality N          JPEG quality 0..100, default 95\n"
-      "  --out DIR            destination folder, default: each source's own folder\n"
-      "  --rename             rename with --prefix P (default \"pic\"), --start N (default 1), --suffix S\n"
-      "  --resize MODE        fit | width | height | exact, with --width W and --height H (defaults 800, 600)\n"
-      "  --sharpen            sharpen after resizing (only with --resize)\n"
-      "  --no-enlarge         do not enlarge (only with --resize)\n"
-      "  --rotate ANGLE       -90 | 90 | 180\n"
-      "  --stamp TEXT         watermark text, with --stamp-font FAMILY, --stamp-size PX (character height),\n"
-      "                       --stamp-color RRGGBB, --stamp-bold, --stamp-italic\n"
-      "  --strip-metadata     leave EXIF, IPTC and XMP out of the outputs (the colour profile stays)\n"
-      "  --no-auto-orient     keep photos as stored instead of turning them upright by their\n"
-      "                       orientation tag (the tag then stays in the outputs)\n"
-      "  --on-exists POLICY   ask | rename | overwrite; default ask on a terminal, rename otherwise\n"
-      "  --recursive          descend into folders given as arguments (image files by their endings)\n"
-      "  --jobs N             parallel conversions (default: all cores)\n"
-      "  --quiet              no log on standard output; errors still go to standard error\n"
-      "  --settings           start from the options the window saved at its last Start\n"
-      "  --version, --help\n"
-      "  --                   end of options: every later argument is a file or folder\n";
+  return R"(usage: quorvane-cli [options] FILE|FOLDER ...
+  --format keep|JPG|BMP|PCX|GIF|PNG|TIF   output format (case-insensitive), default keep
+  --quality N          JPEG quality 0..100, default 95
+  --out DIR            destination folder, default: each source's own folder
+  --rename             rename with --prefix P (default "pic"), --start N (default 1), --suffix S
+  --resize MODE        fit | width | height | exact, with --width W and --height H (defaults 800, 600)
+  --sharpen            sharpen after resizing (only with --resize)
+  --no-enlarge         do not enlarge (only with --resize)
+  --rotate ANGLE       -90 | 90 | 180
+  --stamp TEXT         watermark text, with --stamp-font FAMILY, --stamp-size PX (character height),
+                       --stamp-color RRGGBB, --stamp-bold, --stamp-italic
+  --strip-metadata     leave EXIF, IPTC and XMP out of the outputs (the colour profile stays)
+  --no-auto-orient     keep photos as stored instead of turning them upright by their
+                       orientation tag (the tag then stays in the outputs)
+  --on-exists POLICY   ask | rename | overwrite; default ask on a terminal, rename otherwise
+  --recursive          descend into folders given as arguments (image files by their endings)
+  --jobs N             parallel conversions (default: all cores)
+  --quiet              no log on standard output; errors still go to standard error
+  --settings           start from the options the window saved at its last Start
+  --version, --help
+  --                   end of options: every later argument is a file or folder
+)";
 }
 
 CliParseResult ParseCliArguments(const std::vector<std::string>& argv) {
