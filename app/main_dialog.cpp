@@ -14,11 +14,11 @@
 #include "dialog_builder.h"
 #include "folder_thumbnails.h"
 #include "folder_tree_setup.h"
+#include "image/qt_bridge.h"
 #include "main_layout.h"
 #include "masked_bitmap_static.h"
 #include "options_panel.h"
 #include "pictures.h"
-#include "image/qt_bridge.h"
 #include "report_list_ctrl.h"
 #include "resource_ids.h"
 #include "selected_images.h"
@@ -57,8 +57,9 @@ CMainDialog::CMainDialog(SettingsStore& store, QWidget* parent)
   m_pThumbnailView = res::FindControlAs<CThumbnailListCtrl>(*this, ids::kThumbnails);
   m_pSelectedList = res::FindControlAs<CReportListCtrl>(*this, ids::kSelectedList);
   m_thumbnails = std::make_unique<FolderThumbnails>(*m_pThumbnailView);
-  m_selected = std::make_unique<SelectedImages>(*m_thumbnails, *m_pThumbnailView, *m_pSelectedList,
-                                                *res::FindControlAs<QLabel>(*this, ids::kSelectedCount));
+  m_selected =
+      std::make_unique<SelectedImages>(*m_thumbnails, *m_pThumbnailView, *m_pSelectedList,
+                                       *res::FindControlAs<QLabel>(*this, ids::kSelectedCount));
   m_drag = std::make_unique<ThumbnailDrag>(*this, *m_pThumbnailView, *m_pSelectedList, *m_selected);
   m_layout = std::make_unique<MainLayout>(*this);
   UpdateData(false);
@@ -143,7 +144,8 @@ void CMainDialog::ConnectLists() {
   }
   connect(m_pThumbnailView, &CThumbnailListCtrl::commandRequested, this, &CMainDialog::OnCommand);
   connect(m_pSelectedList, &CReportListCtrl::commandRequested, this, &CMainDialog::OnCommand);
-  connect(m_pThumbnailView, &CThumbnailListCtrl::listDoubleClicked, this, [this] { OnViewImages(); });
+  connect(m_pThumbnailView, &CThumbnailListCtrl::listDoubleClicked, this,
+          [this] { OnViewImages(); });
   connect(m_pSelectedList, &CReportListCtrl::listDoubleClicked, this,
           [this] { m_selected->RemoveSelectedRows(); });
   connect(m_pThumbnailView, &CThumbnailListCtrl::beginDrag, this, [this] { m_drag->BeginDrag(); });

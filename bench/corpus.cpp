@@ -18,8 +18,8 @@
 #include <thread>
 #include <vector>
 
-#include "image/cx_image.h"
 #include "codecs/cx_image_gif.h"
+#include "image/cx_image.h"
 #include "test_images.h"
 
 namespace fs = std::filesystem;
@@ -81,7 +81,12 @@ int main(int argc, char** argv) {
     return 2;
   }
   const fs::path root = argv[1];
-  struct Set { const char* folder; int count; uint32_t w, h, type; const char* ext; };
+  struct Set {
+    const char* folder;
+    int count;
+    uint32_t w, h, type;
+    const char* ext;
+  };
   const Set sets[] = {{"jpeg-4000", 100, 4000, 3000, kFormatJpeg, "jpg"},
                       {"tiff-3000", 20, 3000, 2000, kFormatTiff, "tif"},
                       {"jpeg-640", 2000, 640, 480, kFormatJpeg, "jpg"}};
@@ -91,7 +96,8 @@ int main(int argc, char** argv) {
     ParallelFor(s.count, [&](int i) {
       char name[32];
       std::snprintf(name, sizeof name, "img%04d.%s", i, s.ext);
-      if (!SaveStill(root / s.folder / name, s.w, s.h, 1000u * s.w + static_cast<uint32_t>(i), s.type))
+      if (!SaveStill(root / s.folder / name, s.w, s.h, 1000u * s.w + static_cast<uint32_t>(i),
+                     s.type))
         ++failures;
     });
   }

@@ -21,7 +21,8 @@ std::string Upper(std::string s) {
 
 bool ParseColour(const std::string& text, unsigned& out) {
   std::string hex = text.size() == 7 && text[0] == '#' ? text.substr(1) : text;
-  if (hex.size() != 6 || !std::all_of(hex.begin(), hex.end(), [](unsigned char c) { return std::isxdigit(c); }))
+  if (hex.size() != 6 ||
+      !std::all_of(hex.begin(), hex.end(), [](unsigned char c) { return std::isxdigit(c); }))
     return false;
   const unsigned rgb = static_cast<unsigned>(std::stoul(hex, nullptr, 16));
   // RRGGBB on the command line, 0x00BBGGRR inside.
@@ -66,14 +67,18 @@ CliParseResult ParseCliArguments(const std::vector<std::string>& argv) {
   };
 
   using Flag = bool CliArguments::*;
-  const std::map<std::string, Flag> flags = {
-      {"--rename", &CliArguments::rename},     {"--sharpen", &CliArguments::sharpen},
-      {"--no-enlarge", &CliArguments::noEnlarge}, {"--stamp-bold", &CliArguments::stampBold},
-      {"--stamp-italic", &CliArguments::stampItalic}, {"--recursive", &CliArguments::recursive},
-      {"--quiet", &CliArguments::quiet},       {"--settings", &CliArguments::useSettings},
-      {"--strip-metadata", &CliArguments::stripMetadata},
-      {"--no-auto-orient", &CliArguments::noAutoOrient},
-      {"--help", &CliArguments::help},         {"--version", &CliArguments::version}};
+  const std::map<std::string, Flag> flags = {{"--rename", &CliArguments::rename},
+                                             {"--sharpen", &CliArguments::sharpen},
+                                             {"--no-enlarge", &CliArguments::noEnlarge},
+                                             {"--stamp-bold", &CliArguments::stampBold},
+                                             {"--stamp-italic", &CliArguments::stampItalic},
+                                             {"--recursive", &CliArguments::recursive},
+                                             {"--quiet", &CliArguments::quiet},
+                                             {"--settings", &CliArguments::useSettings},
+                                             {"--strip-metadata", &CliArguments::stripMetadata},
+                                             {"--no-auto-orient", &CliArguments::noAutoOrient},
+                                             {"--help", &CliArguments::help},
+                                             {"--version", &CliArguments::version}};
 
   // Options with a value: each returns an error text, or empty on success.
   using Setter = std::function<std::string(const std::string&)>;
@@ -82,20 +87,31 @@ CliParseResult ParseCliArguments(const std::vector<std::string>& argv) {
       int n = 0;
       if (!ParseInt(v, n)) return std::string(what) + " needs a whole number, not \"" + v + "\"";
       if (n < lo || n > hi)
-        return std::string(what) + " must be between " + std::to_string(lo) + " and " + std::to_string(hi);
+        return std::string(what) + " must be between " + std::to_string(lo) + " and " +
+               std::to_string(hi);
       field = n;
       return {};
     };
   };
   auto text = [](std::optional<std::string>& field) -> Setter {
-    return [&field](const std::string& v) { field = v; return std::string(); };
+    return [&field](const std::string& v) {
+      field = v;
+      return std::string();
+    };
   };
   const std::map<std::string, Setter> valued = {
-      {"--format", [&](const std::string& v) -> std::string {
+      {"--format",
+       [&](const std::string& v) -> std::string {
          const std::string f = Upper(v);
-         if (f == "KEEP") { a.format = ""; return {}; }
+         if (f == "KEEP") {
+           a.format = "";
+           return {};
+         }
          for (const char* known : {"JPG", "BMP", "PCX", "GIF", "PNG", "TIF"})
-           if (f == known) { a.format = f; return {}; }
+           if (f == known) {
+             a.format = f;
+             return {};
+           }
          return "unknown format \"" + v + "\" (keep, JPG, BMP, PCX, GIF, PNG or TIF)";
        }},
       {"--quality", intIn(a.quality, 0, 100, "--quality")},
@@ -103,16 +119,20 @@ CliParseResult ParseCliArguments(const std::vector<std::string>& argv) {
       {"--prefix", text(a.prefix)},
       {"--start", intIn(a.startNumber, -2147483647 - 1, 2147483647, "--start")},
       {"--suffix", text(a.suffix)},
-      {"--resize", [&](const std::string& v) -> std::string {
-         const std::map<std::string, int> modes = {{"fit", 0}, {"width", 1}, {"height", 2}, {"exact", 3}};
+      {"--resize",
+       [&](const std::string& v) -> std::string {
+         const std::map<std::string, int> modes = {
+             {"fit", 0}, {"width", 1}, {"height", 2}, {"exact", 3}};
          const auto m = modes.find(v);
-         if (m == modes.end()) return "unknown resize mode \"" + v + "\" (fit, width, height or exact)";
+         if (m == modes.end())
+           return "unknown resize mode \"" + v + "\" (fit, width, height or exact)";
          a.resizeMode = m->second;
          return {};
        }},
       {"--width", intIn(a.width, 0, 2147483647, "--width")},
       {"--height", intIn(a.height, 0, 2147483647, "--height")},
-      {"--rotate", [&](const std::string& v) -> std::string {
+      {"--rotate",
+       [&](const std::string& v) -> std::string {
          const std::map<std::string, int> angles = {{"-90", 0}, {"90", 1}, {"180", 2}};
          const auto r = angles.find(v);
          if (r == angles.end()) return "unknown rotation \"" + v + "\" (-90, 90 or 180)";
@@ -122,17 +142,23 @@ CliParseResult ParseCliArguments(const std::vector<std::string>& argv) {
       {"--stamp", text(a.stampText)},
       {"--stamp-font", text(a.stampFont)},
       {"--stamp-size", intIn(a.stampSize, 1, 10000, "--stamp-size")},
-      {"--stamp-color", [&](const std::string& v) -> std::string {
+      {"--stamp-color",
+       [&](const std::string& v) -> std::string {
          unsigned c = 0;
          if (!ParseColour(v, c)) return "--stamp-color needs RRGGBB, not \"" + v + "\"";
          a.stampColor = c;
          return {};
        }},
-      {"--on-exists", [&](const std::string& v) -> std::string {
-         if (v == "ask") a.onExists = CliArguments::ExistsPolicy::Ask;
-         else if (v == "rename") a.onExists = CliArguments::ExistsPolicy::Rename;
-         else if (v == "overwrite") a.onExists = CliArguments::ExistsPolicy::Overwrite;
-         else return "unknown policy \"" + v + "\" (ask, rename or overwrite)";
+      {"--on-exists",
+       [&](const std::string& v) -> std::string {
+         if (v == "ask")
+           a.onExists = CliArguments::ExistsPolicy::Ask;
+         else if (v == "rename")
+           a.onExists = CliArguments::ExistsPolicy::Rename;
+         else if (v == "overwrite")
+           a.onExists = CliArguments::ExistsPolicy::Overwrite;
+         else
+           return "unknown policy \"" + v + "\" (ask, rename or overwrite)";
          return {};
        }},
       {"--jobs", intIn(a.jobs, 1, 1024, "--jobs")},

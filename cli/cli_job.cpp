@@ -46,8 +46,8 @@ StartDialogValues BaseDialogValues(const SettingsStore* store, LogFont& font) {
   return v;
 }
 
-void ApplyArguments(const CliArguments& a, std::vector<std::string> sources,
-                    StartDialogValues& v, LogFont& font) {
+void ApplyArguments(const CliArguments& a, std::vector<std::string> sources, StartDialogValues& v,
+                    LogFont& font) {
   if (a.format) {
     v.nFormatIndex = kOutputKeep;
     v.strFormatText.clear();

@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include "io/atomic_file.h"
 #include "image_type_from_name.h"
+#include "io/atomic_file.h"
 #include "paths.h"
 
 namespace fs = std::filesystem;
@@ -20,7 +20,8 @@ std::string Utf8(const fs::path& p) {
 void AddFolder(const std::string& folder, bool recursive, std::vector<std::string>& out) {
   std::vector<std::string> files, folders;
   std::error_code ec;
-  for (fs::directory_iterator it(PathFromUtf8(folder), ec), end; !ec && it != end; it.increment(ec)) {
+  for (fs::directory_iterator it(PathFromUtf8(folder), ec), end; !ec && it != end;
+       it.increment(ec)) {
     const std::string name = Utf8(it->path().filename());
     std::error_code typeError;
     if (it->is_directory(typeError)) {

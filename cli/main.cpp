@@ -49,7 +49,8 @@ int main(int argc, char** argv) {
 #endif
   const CliParseResult parsed = ParseCliArguments(std::vector<std::string>(argv + 1, argv + argc));
   if (!parsed.ok) {
-    std::fprintf(stderr, "quorvane-cli: %s\nTry 'quorvane-cli --help' for the options.\n", parsed.error.c_str());
+    std::fprintf(stderr, "quorvane-cli: %s\nTry 'quorvane-cli --help' for the options.\n",
+                 parsed.error.c_str());
     return 2;
   }
   const CliArguments& args = parsed.args;

@@ -8,9 +8,7 @@ constexpr char kSourcePrefix[] = "从: ";
 constexpr char kErrorPrefix[] = "  错误: ";
 constexpr char kSummaryPrefix[] = "\r\n总计文件: ";
 
-bool StartsWith(const std::string& text, const char* prefix) {
-  return text.rfind(prefix, 0) == 0;
-}
+bool StartsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
 
 // Log texts end their lines with "\r\n"; the C library writes "\n" as the
 // platform's line end (text mode on Windows adds the "\r").
@@ -69,7 +67,8 @@ void TerminalOwner::PostConversionDone(int) { m_done = true; }
 
 FileExistsAnswer TerminalOwner::AskFileExists(const std::string& message) {
   for (;;) {
-    Write(m_streams.err, message + "\r\n[o] 覆盖  [r] 自动重命名  [c] 取消 (大写字母: 为该任务保存该设置) ? ");
+    Write(m_streams.err,
+          message + "\r\n[o] 覆盖  [r] 自动重命名  [c] 取消 (大写字母: 为该任务保存该设置) ? ");
     int c = std::fgetc(m_streams.in);
     while (c == ' ' || c == '\t') c = std::fgetc(m_streams.in);
     int rest = c;

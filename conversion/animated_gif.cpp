@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <memory>
 
-#include "image/cx_image.h"
 #include "codecs/cx_image_gif.h"
-#include "image_transform.h"
+#include "image/cx_image.h"
 #include "image/pixel_limit.h"
+#include "image_transform.h"
 
 namespace {
 

@@ -48,7 +48,8 @@ ConversionJob BuildJob(const StartDialogValues& values, std::vector<std::string>
   o.bKeepMetadata = values.bKeepMetadata;
   o.bAutoOrient = values.bAutoOrient;
   o.szFormat = values.nFormatIndex == kOutputKeep ? std::string() : values.strFormatText;
-  if (values.destination && *values.destination != kSourceFolderItem) o.szOutDir = *values.destination;
+  if (values.destination && *values.destination != kSourceFolderItem)
+    o.szOutDir = *values.destination;
 
   job.sources = values.selectedPaths;
   o.nOverwrite = Ask;

@@ -11,30 +11,30 @@
 // The main dialog's values that Start turns into a job, as read from its
 // controls after validation.
 struct StartDialogValues {
-  bool bRenameChecked = false;   // "重命名"
+  bool bRenameChecked = false;  // "重命名"
   std::string strPrefix;
-  std::string strStartNumber;    // read as its leading decimal digits
+  std::string strStartNumber;  // read as its leading decimal digits
   std::string strSuffix;
 
-  bool bResizeChecked = false;   // "调整大小"
+  bool bResizeChecked = false;  // "调整大小"
   int nResizeTypeIndex = FitWithin;
   int nWidth = 0;
   int nHeight = 0;
   bool bSharpenChecked = false;      // "锐化"
   bool bDontEnlargeChecked = false;  // "禁止放大"
 
-  bool bRotateChecked = false;   // "旋转图像"
+  bool bRotateChecked = false;  // "旋转图像"
   int nRotateRadioIndex = kRotateNone;
 
-  bool bStampChecked = false;    // "水印"
+  bool bStampChecked = false;  // "水印"
   std::string strStampText;
   ColorRef crStampColor = 0;
   const LogFont* pStampFont = nullptr;  // the dialog's font, alive for the run
 
-  int nQuality = 0;              // "JPEG，TIFF 品质"
+  int nQuality = 0;  // "JPEG，TIFF 品质"
 
   int nFormatIndex = kOutputKeep;
-  std::string strFormatText;     // the format combo's current text
+  std::string strFormatText;  // the format combo's current text
 
   // Text of the selected destination item; none when nothing is selected.
   std::optional<std::string> destination;

@@ -73,8 +73,8 @@ bool CColourQuantizer::ProcessImage(const uint8_t* dib, size_t dibSize) {
   if (head.biWidth <= 0 || head.biHeight == 0) return false;
 
   const uint64_t width = static_cast<uint64_t>(head.biWidth);
-  const uint64_t height = static_cast<uint64_t>(head.biHeight < 0 ? -static_cast<int64_t>(head.biHeight)
-                                                                  : head.biHeight);
+  const uint64_t height = static_cast<uint64_t>(
+      head.biHeight < 0 ? -static_cast<int64_t>(head.biHeight) : head.biHeight);
   // The header's count is taken as it is: the engine stores exactly that many entries.
   const uint64_t paletteSize = bpp <= 8 ? head.biClrUsed : 0;
   const uint64_t stride = (width * bpp + 31) / 32 * 4;

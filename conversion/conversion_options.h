@@ -31,8 +31,8 @@ enum ResizeMode : int32_t {
   IgnoreRatio = 3,  // exactly width x height
 };
 
-inline constexpr std::array<const char*, 4> kResizeModeItems = {
-    "固定图像", "限制宽度", "限制高度", "忽略比例"};
+inline constexpr std::array<const char*, 4> kResizeModeItems = {"固定图像", "限制宽度", "限制高度",
+                                                                "忽略比例"};
 
 // Index of the checked rotation radio button; any other value rotates nothing.
 enum RotateType : int32_t {
@@ -58,8 +58,8 @@ struct ConversionOptions {
   static constexpr uint8_t kRenameBit = 1u << 3;
 
   uint8_t flags = 0;
-  std::string szFormat;     // output format text; empty: keep each file's format
-  std::string szOutDir;     // destination folder; empty: each source's own folder
+  std::string szFormat;  // output format text; empty: keep each file's format
+  std::string szOutDir;  // destination folder; empty: each source's own folder
   std::string szPrefix;
   std::string szSuffix;
   int32_t nStartNumber = 0;  // first rename number; 0 or less: no numbering

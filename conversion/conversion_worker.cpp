@@ -4,8 +4,8 @@
 #include <initializer_list>
 #include <vector>
 
-#include "io/atomic_file.h"
 #include "file_conversion.h"
+#include "io/atomic_file.h"
 #include "output_naming.h"
 #include "prepare_pool.h"
 
@@ -40,7 +40,8 @@ bool WriteFileAtomically(const std::string& path, const std::vector<uint8_t>& by
 // drops them, so nothing is reported after the request.
 class GuardedOwner {
  public:
-  GuardedOwner(ConversionOwner& owner, const std::atomic<bool>& stop) : m_owner(owner), m_stop(stop) {}
+  GuardedOwner(ConversionOwner& owner, const std::atomic<bool>& stop)
+      : m_owner(owner), m_stop(stop) {}
 
   bool Stopped() const { return m_stop.load(std::memory_order_acquire); }
   void AppendLog(const std::string& text) {
@@ -141,13 +142,11 @@ class ConversionRun {
 
   FileEnd Produce(const PreparedFile& file, const std::string& source, const std::string& output) {
     switch (file.kind) {
-      case ProduceKind::Copy:
-        return Copy(source, output);
+      case ProduceKind::Copy: return Copy(source, output);
       case ProduceKind::AnimatedGif:
         for (int i = 0; i < file.statusSteps; ++i) m_owner.UpdateStatusText();
         break;
-      case ProduceKind::StillImage:
-        break;
+      case ProduceKind::StillImage: break;
     }
     switch (file.failure) {
       case FileFailure::None: return Write(file.bytes, output);

@@ -5,9 +5,9 @@
 #include "animated_gif.h"
 #include "codecs/codec.h"
 #include "image/cx_image.h"
+#include "image/orientation.h"
 #include "image_transform.h"
 #include "metadata_transfer.h"
-#include "image/orientation.h"
 #include "output_naming.h"
 
 namespace {
@@ -41,7 +41,8 @@ PreparedFile PrepareFile(const std::string& sourcePath, const ConversionOptions&
       if (!options.bAutoOrient && OrientationSwapsSides(header.orientation))
         std::swap(header.width, header.height);
       const PixelSize least = ShrinkOnLoadSize(header.width, header.height, options);
-      image.SetDecodeMinSize(static_cast<uint32_t>(least.width), static_cast<uint32_t>(least.height));
+      image.SetDecodeMinSize(static_cast<uint32_t>(least.width),
+                             static_cast<uint32_t>(least.height));
     }
   }
   if (!image.Load(sourcePath, file.sourceType)) {

@@ -41,10 +41,11 @@ bool TurnsAQuarter(const ConversionOptions& options) {
 }
 
 // fullSize is the size before rotation; the plan works from the turned size.
-bool Resize(CxImage& image, const ConversionOptions& options, EnlargeRule rule, PixelSize fullSize) {
+bool Resize(CxImage& image, const ConversionOptions& options, EnlargeRule rule,
+            PixelSize fullSize) {
   if (TurnsAQuarter(options)) std::swap(fullSize.width, fullSize.height);
-  const std::optional<PixelSize> size = PlanResize(static_cast<uint32_t>(fullSize.width),
-                                                    static_cast<uint32_t>(fullSize.height), options, rule);
+  const std::optional<PixelSize> size = PlanResize(
+      static_cast<uint32_t>(fullSize.width), static_cast<uint32_t>(fullSize.height), options, rule);
   return !size || image.Resample(size->width, size->height, 0);
 }
 
@@ -58,8 +59,8 @@ void DrawStamp(CxImage& image, const ConversionOptions& options) {
   info.text = options.szStampText;
   if (options.pStampFont) info.lfont = *options.pStampFont;
   info.fcolor = options.crStampColor;
-  const int64_t x = static_cast<int64_t>(image.GetWidth()) - MeasureTextWidth(info.lfont, info.text) -
-                    kStampMargin;
+  const int64_t x = static_cast<int64_t>(image.GetWidth()) -
+                    MeasureTextWidth(info.lfont, info.text) - kStampMargin;
   const int64_t y = static_cast<int64_t>(image.GetHeight()) - kStampMargin;
   image.DrawStringEx(nullptr, static_cast<int32_t>(x), static_cast<int32_t>(y), info, false);
 }
@@ -74,13 +75,14 @@ void ReduceToGifPalette(CxImage& image) {
 
 }  // namespace
 
-std::optional<PixelSize> PlanResize(uint32_t width, uint32_t height, const ConversionOptions& options,
-                                     EnlargeRule rule) {
+std::optional<PixelSize> PlanResize(uint32_t width, uint32_t height,
+                                    const ConversionOptions& options, EnlargeRule rule) {
   const PixelSize size =
       ComputePixelSize(width, height, options.nResizeType, options.nWidth, options.nHeight);
   if (rule == EnlargeRule::HonourDontEnlarge && options.bDontEnlarge) {
     // Shrink only when both sides get smaller.
-    const bool shrinks = static_cast<int64_t>(width) > size.width && static_cast<int64_t>(height) > size.height;
+    const bool shrinks =
+        static_cast<int64_t>(width) > size.width && static_cast<int64_t>(height) > size.height;
     if (!shrinks) return std::nullopt;
   }
   return size;
@@ -96,8 +98,8 @@ PixelSize ShrinkOnLoadSize(uint32_t width, uint32_t height, const ConversionOpti
   return quarter ? PixelSize{size->height, size->width} : *size;
 }
 
-PixelSize ComputePixelSize(uint32_t width, uint32_t height, int32_t resizeType,
-                             int32_t targetWidth, int32_t targetHeight) {
+PixelSize ComputePixelSize(uint32_t width, uint32_t height, int32_t resizeType, int32_t targetWidth,
+                           int32_t targetHeight) {
   const double w = width, h = height, W = targetWidth, H = targetHeight;
   switch (resizeType) {
     case FitWithin: {
@@ -114,7 +116,8 @@ PixelSize ComputePixelSize(uint32_t width, uint32_t height, int32_t resizeType,
 
 bool TransformImage(CxImage& image, const ConversionOptions& options, EnlargeRule rule,
                     bool& failed) {
-  const PixelSize size{static_cast<int32_t>(image.GetWidth()), static_cast<int32_t>(image.GetHeight())};
+  const PixelSize size{static_cast<int32_t>(image.GetWidth()),
+                       static_cast<int32_t>(image.GetHeight())};
   return TransformImage(image, options, rule, size, failed);
 }
 

@@ -16,8 +16,8 @@ struct PixelSize {
 // The size a resize step asks for, from the image size (after rotation) and
 // the target width and height, computed in double precision and truncated
 // toward zero. Unknown modes behave as IgnoreRatio.
-PixelSize ComputePixelSize(uint32_t width, uint32_t height, int32_t resizeType,
-                             int32_t targetWidth, int32_t targetHeight);
+PixelSize ComputePixelSize(uint32_t width, uint32_t height, int32_t resizeType, int32_t targetWidth,
+                           int32_t targetHeight);
 
 // Whether "do not enlarge" applies: still images honour it, the frames of an
 // animation ignore it.
@@ -25,8 +25,8 @@ enum class EnlargeRule { HonourDontEnlarge, IgnoreDontEnlarge };
 
 // The size the resize step resamples an image of width x height (its size
 // after rotation) to, or nothing when the image keeps its size.
-std::optional<PixelSize> PlanResize(uint32_t width, uint32_t height, const ConversionOptions& options,
-                                     EnlargeRule rule);
+std::optional<PixelSize> PlanResize(uint32_t width, uint32_t height,
+                                    const ConversionOptions& options, EnlargeRule rule);
 
 // The least size a still image of width x height (as stored) may be decoded
 // at, so that a decoder able to shrink on load (JPEG) saves work without

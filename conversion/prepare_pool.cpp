@@ -9,7 +9,8 @@ constexpr size_t kFilesPerThread = 2;
 
 }  // namespace
 
-PreparePool::PreparePool(std::vector<std::string> sources, ConversionOptions options, unsigned threads)
+PreparePool::PreparePool(std::vector<std::string> sources, ConversionOptions options,
+                         unsigned threads)
     : m_sources(std::move(sources)),
       m_options(std::move(options)),
       m_window(kFilesPerThread * std::max(1u, threads)) {

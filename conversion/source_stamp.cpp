@@ -20,7 +20,8 @@ SourceStamp StampSource(const std::string& path) {
   if (ec) return stamp;
   stamp.exists = true;
   stamp.size = size;
-  stamp.modifiedNs = std::chrono::duration_cast<std::chrono::nanoseconds>(written.time_since_epoch()).count();
+  stamp.modifiedNs =
+      std::chrono::duration_cast<std::chrono::nanoseconds>(written.time_since_epoch()).count();
 #else
   struct stat info {};
   if (stat(path.c_str(), &info) != 0) return stamp;

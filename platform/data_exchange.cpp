@@ -24,7 +24,8 @@ bool ReadIntInRange(QLineEdit* edit, int32_t minValue, int32_t maxValue, int32_t
     return false;
   }
   if (number < minValue || number > maxValue) {
-    Refuse(edit, QStringLiteral("请输入一个介于 %1 和 %2 之间的整数。").arg(minValue).arg(maxValue));
+    Refuse(edit,
+           QStringLiteral("请输入一个介于 %1 和 %2 之间的整数。").arg(minValue).arg(maxValue));
     return false;
   }
   *value = static_cast<int32_t>(number);

@@ -17,7 +17,8 @@ bool CopyFileReplacing(const std::string& source, const std::string& target) {
   writer.Stream().Close();
   std::error_code ec;
   if (!fs::copy_file(PathFromUtf8(source), PathFromUtf8(writer.TempPath()),
-                     fs::copy_options::overwrite_existing, ec) || ec)
+                     fs::copy_options::overwrite_existing, ec) ||
+      ec)
     return false;
   fs::rename(PathFromUtf8(writer.TempPath()), PathFromUtf8(target), ec);
   if (ec) return false;  // the writer removes the temporary

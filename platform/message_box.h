@@ -30,7 +30,8 @@ bool AskYesNo(QWidget* parent, const QString& text);
 // Installs a hook for the life of the object (tests).
 class ScopedMessageBoxHook {
  public:
-  explicit ScopedMessageBoxHook(MessageBoxHook hook) : m_previous(SetMessageBoxHook(std::move(hook))) {}
+  explicit ScopedMessageBoxHook(MessageBoxHook hook)
+      : m_previous(SetMessageBoxHook(std::move(hook))) {}
   ~ScopedMessageBoxHook() { SetMessageBoxHook(std::move(m_previous)); }
   ScopedMessageBoxHook(const ScopedMessageBoxHook&) = delete;
   ScopedMessageBoxHook& operator=(const ScopedMessageBoxHook&) = delete;

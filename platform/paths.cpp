@@ -73,7 +73,8 @@ std::string Folder(const std::string& path) {
 
 bool Exists(const std::string& path) {
   std::error_code ec;
-  return !path.empty() && std::filesystem::exists(std::filesystem::symlink_status(Native(path), ec));
+  return !path.empty() &&
+         std::filesystem::exists(std::filesystem::symlink_status(Native(path), ec));
 }
 
 bool IsDirectory(const std::string& path) {

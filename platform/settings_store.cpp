@@ -35,7 +35,7 @@ int32_t SettingsStore::GetProfileInt(const QString& section, const QString& entr
   // INI files hand numbers back as text; the registry as numbers.
   bool ok = false;
   const qlonglong number = value.typeId() == QMetaType::QString ? value.toString().toLongLong(&ok)
-                                                                 : value.toLongLong(&ok);
+                                                                : value.toLongLong(&ok);
   if (!ok || number < std::numeric_limits<int32_t>::min() ||
       number > std::numeric_limits<int32_t>::max())
     return defaultValue;
@@ -51,7 +51,8 @@ QString SettingsStore::GetProfileString(const QString& section, const QString& e
   const QVariant value = m_settings->value(Key(section, entry));
   if (!value.isValid()) return defaultValue;
   // An INI value edited by hand with an unquoted comma comes back as a list.
-  if (value.typeId() == QMetaType::QStringList) return value.toStringList().join(QStringLiteral(", "));
+  if (value.typeId() == QMetaType::QStringList)
+    return value.toStringList().join(QStringLiteral(", "));
   return value.toString();
 }
 

@@ -34,15 +34,18 @@ StringSetting OutputDir(int index) {
 
 std::span<const AnySetting> AllSettings() {
   static const std::vector<AnySetting> table = {
-      kFormatType, kOutputQuality, kOutDir, kRename, kRenamePrefix, kRenameSuffix, kResize,
-      kResizeType, kWidth, kHeight, kSharpen, kDontEnlarge, kRotate, kRotateType, kStamp,
-      kStampText, kKeepMetadata, kFontColourRed, kFontColourGreen, kFontColourBlue, kFontHeight, kFontWidth,
-      kFontEscapement, kFontWeight, kFontItalic, kFontUnderline, kFontStrikeOut, kFontCharSet,
-      kFontFaceName, OutputDir(1), OutputDir(2), OutputDir(3), OutputDir(4), OutputDir(5),
-      kMainDlgPosX, kMainDlgPosY, kMainDlgWidth, kMainDlgHeight, kMaximized, kHeightListSel,
-      kSplitVerLeft, kSplitVerTop, kSplitVerRight, kSplitVerBottom, kSplitHorLeft,
-      kSplitHorTop, kSplitHorRight, kSplitHorBottom, kAutoClose, kProgress, kViewFullSize,
-      kSlideShowDelay, kBackgroundRed, kBackgroundGreen, kBackgroundBlue, kSelectedListState};
+      kFormatType,       kOutputQuality,  kOutDir,         kRename,          kRenamePrefix,
+      kRenameSuffix,     kResize,         kResizeType,     kWidth,           kHeight,
+      kSharpen,          kDontEnlarge,    kRotate,         kRotateType,      kStamp,
+      kStampText,        kKeepMetadata,   kFontColourRed,  kFontColourGreen, kFontColourBlue,
+      kFontHeight,       kFontWidth,      kFontEscapement, kFontWeight,      kFontItalic,
+      kFontUnderline,    kFontStrikeOut,  kFontCharSet,    kFontFaceName,    OutputDir(1),
+      OutputDir(2),      OutputDir(3),    OutputDir(4),    OutputDir(5),     kMainDlgPosX,
+      kMainDlgPosY,      kMainDlgWidth,   kMainDlgHeight,  kMaximized,       kHeightListSel,
+      kSplitVerLeft,     kSplitVerTop,    kSplitVerRight,  kSplitVerBottom,  kSplitHorLeft,
+      kSplitHorTop,      kSplitHorRight,  kSplitHorBottom, kAutoClose,       kProgress,
+      kViewFullSize,     kSlideShowDelay, kBackgroundRed,  kBackgroundGreen, kBackgroundBlue,
+      kSelectedListState};
   return table;
 }
 

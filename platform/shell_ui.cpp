@@ -14,6 +14,8 @@ bool MoveToTrashAsking(QWidget* parent, const QString& path) {
   return QFile::moveToTrash(path);
 }
 
-QString FileTypeName(const QString& path) { return QMimeDatabase().mimeTypeForFile(path).comment(); }
+QString FileTypeName(const QString& path) {
+  return QMimeDatabase().mimeTypeForFile(path).comment();
+}
 
 }  // namespace ui

@@ -169,7 +169,8 @@ DialogBaseUnits BaseUnitsOf(const QFont& font) {
 }
 
 QRect MapDialogRect(const QRect& dialogUnits, DialogBaseUnits units) {
-  return QRect(MulDivRounded(dialogUnits.x(), units.x, 4), MulDivRounded(dialogUnits.y(), units.y, 8),
+  return QRect(MulDivRounded(dialogUnits.x(), units.x, 4),
+               MulDivRounded(dialogUnits.y(), units.y, 8),
                MulDivRounded(dialogUnits.width(), units.x, 4),
                MulDivRounded(dialogUnits.height(), units.y, 8));
 }
@@ -185,8 +186,9 @@ bool BuildDialog(QDialog& dialog, int templateId, const ControlFactory& factory)
   dialog.setWindowTitle(Text(dialogTemplate->caption));
   dialog.setFont(QFont(Text(dialogTemplate->fontFace), dialogTemplate->fontPointSize));
   const DialogBaseUnits units = BaseUnitsOf(dialog.font());
-  ApplyFrame(dialog, dialogTemplate->frame,
-             MapDialogRect(QRect(0, 0, dialogTemplate->width, dialogTemplate->height), units).size());
+  ApplyFrame(
+      dialog, dialogTemplate->frame,
+      MapDialogRect(QRect(0, 0, dialogTemplate->width, dialogTemplate->height), units).size());
 
   QWidget* previous = nullptr;
   QButtonGroup* radioGroup = nullptr;

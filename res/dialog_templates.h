@@ -8,7 +8,7 @@
 namespace res {
 
 enum class ControlKind {
-  Label,          // static text, left aligned, wrapping
+  Label,  // static text, left aligned, wrapping
   GroupBox,
   PushButton,
   DefPushButton,  // the button Enter presses

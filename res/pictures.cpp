@@ -104,11 +104,11 @@ QImage DrawAppIcon(int size) {
   painter.drawRect(front);
   painter.setPen(Qt::NoPen);
   painter.setBrush(QColor(60, 150, 60));
-  painter.drawPolygon(QPolygonF({QPointF(front.left() + unit, front.bottom() - unit),
-                                 QPointF(11 * unit, 18 * unit), QPointF(16 * unit, 23 * unit),
-                                 QPointF(19 * unit, 20 * unit),
-                                 QPointF(front.right() - unit, front.bottom() - 3 * unit),
-                                 QPointF(front.right() - unit, front.bottom() - unit)}));
+  painter.drawPolygon(
+      QPolygonF({QPointF(front.left() + unit, front.bottom() - unit), QPointF(11 * unit, 18 * unit),
+                 QPointF(16 * unit, 23 * unit), QPointF(19 * unit, 20 * unit),
+                 QPointF(front.right() - unit, front.bottom() - 3 * unit),
+                 QPointF(front.right() - unit, front.bottom() - unit)}));
   painter.setBrush(QColor(250, 200, 40));
   painter.drawEllipse(QPointF(19.5 * unit, 15.5 * unit), 2 * unit, 2 * unit);
   return image;
@@ -139,8 +139,7 @@ CxImage DrawErrorPicture() {
   image.SetTransIndex(kErrorTextIndex);
   for (int y = 0; y < kHeight; ++y) {
     const uchar* row = text.constScanLine(y);
-    for (int x = 0; x < kWidth; ++x)
-      image.SetPixelIndex(x, y, row[x] >= 128 ? kErrorTextIndex : 0);
+    for (int x = 0; x < kWidth; ++x) image.SetPixelIndex(x, y, row[x] >= 128 ? kErrorTextIndex : 0);
   }
   return image;
 }
@@ -152,7 +151,8 @@ QByteArray LoadResourceData(int id, const QString& type) {
   CxMemFile out;
   if (!picture.IsValid() || !picture.Encode(out, kFormatGif)) return QByteArray();
   const std::vector<uint8_t> bytes = out.TakeBuffer();
-  return QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
+  return QByteArray(reinterpret_cast<const char*>(bytes.data()),
+                    static_cast<qsizetype>(bytes.size()));
 }
 
 }  // namespace res

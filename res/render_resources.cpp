@@ -43,7 +43,8 @@ QStringList RenderResources(const QString& folder) {
   const QString icon = QStringLiteral("icon-%1.png").arg(picture::kAppIcon);
   keep(icon, DrawAppIcon(32).save(dir.filePath(icon)));
   const QString gif = QStringLiteral("gif-%1.gif").arg(picture::kErrorGif);
-  keep(gif, WriteBytes(dir.filePath(gif), LoadResourceData(picture::kErrorGif, QStringLiteral("GIF"))));
+  keep(gif,
+       WriteBytes(dir.filePath(gif), LoadResourceData(picture::kErrorGif, QStringLiteral("GIF"))));
   return written;
 }
 

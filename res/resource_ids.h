@@ -65,7 +65,7 @@ namespace main_dlg {
 inline constexpr int kFolderLabel = kIdStatic;  // "选择目录:"
 inline constexpr int kFolderTree = 1033;
 inline constexpr int kThumbnailLabel = 1027;
-inline constexpr int kLoadingLabel = 1059;  // hidden
+inline constexpr int kLoadingLabel = 1059;     // hidden
 inline constexpr int kLoadingProgress = 1030;  // hidden
 inline constexpr int kThumbnails = 1014;
 inline constexpr int kSelectedCount = 1031;

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "io/byte_reader.h"
 #include "image/pixel_limit.h"
+#include "io/byte_reader.h"
 
 namespace {
 
@@ -65,15 +65,11 @@ bool IsValidLayout(const BmpInfo& info) {
       return info.bitCount == 1 || info.bitCount == 4 || info.bitCount == 8 ||
              info.bitCount == 24 ||
              ((info.bitCount == 16 || info.bitCount == 32) && info.headerSize != kCoreHeaderBytes);
-    case kRle8:
-      return info.bitCount == 8;
-    case kRle4:
-      return info.bitCount == 4;
+    case kRle8: return info.bitCount == 8;
+    case kRle4: return info.bitCount == 4;
     case kBitFields:
-    case kAlphaBitFields:
-      return info.bitCount == 16 || info.bitCount == 32;
-    default:
-      return false;
+    case kAlphaBitFields: return info.bitCount == 16 || info.bitCount == 32;
+    default: return false;
   }
 }
 
@@ -260,8 +256,7 @@ bool ReadRle(ByteReader& in, const BmpInfo& info, CxImage& image) {
         x = 0;
         if (!nextRows(1)) return true;
         break;
-      case 1:
-        return true;
+      case 1: return true;
       case 2: {
         uint8_t dx = 0;
         uint8_t dy = 0;

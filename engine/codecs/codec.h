@@ -3,9 +3,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "io/cx_file.h"
 #include "image/cx_image.h"
 #include "image/orientation.h"
+#include "io/cx_file.h"
 
 // The one interface every format codec implements. Decoders read from the
 // stream's current position, fill the image through CxImage's public
@@ -14,8 +14,8 @@
 // the image. A decoder checks every size a file declares against the pixel
 // limit (IsImageSizeAllowed) and for overflow before it allocates.
 struct DecodeRequest {
-  int32_t frame = 0;       // frame of a multi-frame file
-  uint32_t minWidth = 0;   // shrink on load, see CxImage::SetDecodeMinSize
+  int32_t frame = 0;      // frame of a multi-frame file
+  uint32_t minWidth = 0;  // shrink on load, see CxImage::SetDecodeMinSize
   uint32_t minHeight = 0;
   // The image is turned upright after decoding, so the minimum size means
   // the upright picture: a decoder that reads an orientation tag and shrinks
@@ -37,7 +37,7 @@ struct ImageHeader {
   uint32_t type = kFormatUnknown;
   uint32_t width = 0;
   uint32_t height = 0;
-  uint32_t bpp = 0;        // the depth the decoder will deliver
+  uint32_t bpp = 0;  // the depth the decoder will deliver
   int32_t numFrames = 0;
   // The file's orientation tag (1..8). Probes report the stored size;
   // ProbeImage turns it upright by this tag.

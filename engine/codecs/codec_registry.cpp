@@ -6,10 +6,10 @@
 #include "codecs/bmp_codec.h"
 #include "codecs/gif_codec.h"
 #include "codecs/jpeg_codec.h"
-#include "image/orientation.h"
 #include "codecs/pcx_codec.h"
 #include "codecs/png_codec.h"
 #include "codecs/tiff_codec.h"
+#include "image/orientation.h"
 
 namespace {
 

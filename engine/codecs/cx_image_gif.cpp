@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "pixels/gif_frame_quantiser.h"
 #include "codecs/gif_reader.h"
 #include "codecs/gif_writer.h"
+#include "pixels/gif_frame_quantiser.h"
 
 namespace {
 

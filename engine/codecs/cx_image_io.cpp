@@ -1,7 +1,7 @@
 // Loading and saving: format detection and dispatch to the codec table.
-#include "io/atomic_file.h"
 #include "codecs/codec.h"
 #include "image/cx_image.h"
+#include "io/atomic_file.h"
 #include "pixels/turn_upright.h"
 
 bool CxImage::Load(const std::string& path, uint32_t imageType) {
@@ -39,7 +39,8 @@ bool CxImage::Decode(CxFile& stream, uint32_t imageType) {
   request.minHeight = m_decodeMinHeight;
   request.autoOrient = m_autoOrient;
   if (!codec->decode(stream, *this, request) || !IsValid()) {
-    std::string why = m_lastError.empty() ? std::string(codec->name) + ": cannot decode" : m_lastError;
+    std::string why =
+        m_lastError.empty() ? std::string(codec->name) + ": cannot decode" : m_lastError;
     Destroy();
     m_lastError = std::move(why);
     return false;

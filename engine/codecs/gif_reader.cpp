@@ -7,10 +7,10 @@
 #include <memory>
 #include <vector>
 
-#include "io/byte_reader.h"
 #include "image/cx_image.h"
 #include "image/image_format_type.h"
 #include "image/pixel_limit.h"
+#include "io/byte_reader.h"
 
 namespace {
 
@@ -68,7 +68,8 @@ bool ReadExtension(GifFileType* gif, FrameControl& pending, GifFileFacts& facts)
   GifByteType* block = nullptr;
   if (DGifGetExtension(gif, &code, &block) == GIF_ERROR) return false;
   const bool firstComment = code == COMMENT_EXT_FUNC_CODE && !facts.hasComment;
-  const bool loopBlock = code == APPLICATION_EXT_FUNC_CODE && facts.loops < 0 && IsLoopApplication(block);
+  const bool loopBlock =
+      code == APPLICATION_EXT_FUNC_CODE && facts.loops < 0 && IsLoopApplication(block);
   if (code == GRAPHICS_EXT_FUNC_CODE) pending = ParseGraphicControl(block);
   if (code == PLAINTEXT_EXT_FUNC_CODE) pending = FrameControl{};  // the text used it up
   if (firstComment) facts.hasComment = true;
@@ -84,7 +85,6 @@ bool ReadExtension(GifFileType* gif, FrameControl& pending, GifFileFacts& facts)
   return true;
 }
 
-
 // giflib keeps a copy of every image descriptor it reads; drop them as we go
 // so that a file of very many frames needs no more memory than one of one.
 void ForgetSavedImages(GifFileType* gif) {
@@ -93,7 +93,9 @@ void ForgetSavedImages(GifFileType* gif) {
 }
 
 uint32_t DepthForColours(int colours) { return colours <= 2 ? 1 : colours <= 16 ? 4 : 8; }
-uint32_t DepthForTable(const ColorMapObject* table) { return table ? DepthForColours(table->ColorCount) : 8; }
+uint32_t DepthForTable(const ColorMapObject* table) {
+  return table ? DepthForColours(table->ColorCount) : 8;
+}
 
 // Passes over an image that is not decoded: its descriptor (GIF89a, section
 // 20), local colour table, LZW code size and data sub-blocks. Read here, not
@@ -151,7 +153,9 @@ bool DecodeFrame(GifFileType* gif, CxImage& image, std::string& error) {
     image.SetPalette(palette.data(), static_cast<uint32_t>(count));
   }
   // GIF89a, appendix E: interlaced rows come in four passes.
-  struct Pass { uint32_t start, step; };
+  struct Pass {
+    uint32_t start, step;
+  };
   static constexpr Pass kInterlaced[] = {{0, 8}, {4, 8}, {2, 4}, {1, 2}};
   static constexpr Pass kSequential[] = {{0, 1}};
   const Pass* passes = desc.Interlace ? kInterlaced : kSequential;

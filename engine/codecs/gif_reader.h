@@ -9,13 +9,13 @@ class CxImage;
 
 // What one walk through a GIF file learned about the whole file.
 struct GifFileFacts {
-  uint32_t screenWidth = 0;   // logical screen
+  uint32_t screenWidth = 0;  // logical screen
   uint32_t screenHeight = 0;
-  int32_t numFrames = 0;      // image descriptors in the whole file
-  uint32_t frameBpp = 0;      // depth the selected frame decodes to
+  int32_t numFrames = 0;  // image descriptors in the whole file
+  uint32_t frameBpp = 0;  // depth the selected frame decodes to
   bool hasComment = false;
-  std::string comment;        // text of the first comment extension
-  int32_t loops = -1;         // NETSCAPE2.0 / ANIMEXTS1.0 loop count; -1 when absent
+  std::string comment;  // text of the first comment extension
+  int32_t loops = -1;   // NETSCAPE2.0 / ANIMEXTS1.0 loop count; -1 when absent
 };
 
 // Reads a GIF file from the stream's position to its trailer (the stream is

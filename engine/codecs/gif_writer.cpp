@@ -70,8 +70,8 @@ bool PutControl(GifFileType* gif, const GifFrameData& frame) {
   gcb.DisposalMode = frame.disposal & 0x07;
   gcb.UserInputFlag = false;
   gcb.DelayTime = frame.delay;
-  gcb.TransparentColor = frame.transIndex >= 0 && frame.transIndex <= 255 ? frame.transIndex
-                                                                          : NO_TRANSPARENT_COLOR;
+  gcb.TransparentColor =
+      frame.transIndex >= 0 && frame.transIndex <= 255 ? frame.transIndex : NO_TRANSPARENT_COLOR;
   GifByteType block[4];
   const size_t n = EGifGCBToExtension(&gcb, block);
   return EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(n), block) != GIF_ERROR;
@@ -96,8 +96,8 @@ bool PutFrame(GifFileType* gif, const GifFrameData& frame, std::string& error) {
     gif->Image.ColorMap = nullptr;
   }
   const auto width = static_cast<int>(image.GetWidth());
-  if (EGifPutImageDesc(gif, frame.left, frame.top, width, static_cast<int>(image.GetHeight()), false,
-                       local.get()) == GIF_ERROR)
+  if (EGifPutImageDesc(gif, frame.left, frame.top, width, static_cast<int>(image.GetHeight()),
+                       false, local.get()) == GIF_ERROR)
     return false;
   // EGifPutLine masks the pixels in place, so it gets a copy of each row.
   std::vector<GifPixelType> line(image.GetWidth());
@@ -175,12 +175,14 @@ bool WriteGif(CxFile& out, const GifStreamData& stream, const std::vector<GifFra
   if (ok && stream.loops >= 0) ok = PutLoops(gif.get(), stream.loops);
   if (ok && !stream.comment.empty())
     ok = PutSubBlocks(gif.get(), COMMENT_EXT_FUNC_CODE,
-                      reinterpret_cast<const uint8_t*>(stream.comment.data()), stream.comment.size());
+                      reinterpret_cast<const uint8_t*>(stream.comment.data()),
+                      stream.comment.size());
   for (size_t i = 0; ok && i < frames.size(); ++i) ok = PutFrame(gif.get(), frames[i], error);
   // Closing writes the trailer; the handle is freed on both paths.
   const bool closed = EGifCloseFile(gif.release(), &openError) != GIF_ERROR;
   if (!ok || !closed || ctx.failed) {
-    if (error.empty()) error = ctx.failed ? "GIF: cannot write to the stream" : "GIF: encoder error";
+    if (error.empty())
+      error = ctx.failed ? "GIF: cannot write to the stream" : "GIF: encoder error";
     return false;
   }
   return true;

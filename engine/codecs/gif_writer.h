@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "io/cx_file.h"
 #include "image/dib_types.h"
+#include "io/cx_file.h"
 
 class CxImage;
 

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "metadata/exif_orientation.h"
 #include "codecs/jpeg_io.h"
 #include "image/orientation.h"
 #include "image/pixel_limit.h"
+#include "metadata/exif_orientation.h"
 
 namespace {
 

@@ -97,7 +97,8 @@ void LimitScans(j_common_ptr cinfo) {
 
 int JpegScanLimit(uint64_t width, uint64_t height) {
   const uint64_t pixels = std::max<uint64_t>(width * height, 1);
-  return static_cast<int>(std::clamp<uint64_t>(kJpegScanPixels / pixels, kJpegMinScans, kJpegMaxScans));
+  return static_cast<int>(
+      std::clamp<uint64_t>(kJpegScanPixels / pixels, kJpegMinScans, kJpegMaxScans));
 }
 
 jpeg_error_mgr* InstallJpegErrors(JpegErrorManager& err) {
@@ -142,7 +143,8 @@ void AttachJpegDestination(j_compress_ptr cinfo, JpegDestination& destination, C
 void LimitJpegMemory(j_decompress_ptr cinfo) {
   constexpr uint64_t kBytesPerPixel = 3;
   const uint64_t most = static_cast<uint64_t>(std::numeric_limits<long>::max()) / kBytesPerPixel;
-  cinfo->mem->max_memory_to_use = static_cast<long>(std::min(GetPixelLimit(), most) * kBytesPerPixel);
+  cinfo->mem->max_memory_to_use =
+      static_cast<long>(std::min(GetPixelLimit(), most) * kBytesPerPixel);
 }
 
 void InstallJpegScanLimit(j_decompress_ptr cinfo, jpeg_progress_mgr& progress) {

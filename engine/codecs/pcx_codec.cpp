@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "io/byte_reader.h"
 #include "image/pixel_limit.h"
+#include "io/byte_reader.h"
 
 namespace {
 
@@ -52,15 +52,11 @@ struct PcxInfo {
 
 bool IsValidLayout(uint32_t bitsPerPixel, uint32_t planes) {
   switch (bitsPerPixel) {
-    case 1:
-      return planes >= 1 && planes <= 4;
+    case 1: return planes >= 1 && planes <= 4;
     case 2:
-    case 4:
-      return planes == 1;
-    case 8:
-      return planes == 1 || planes == 3 || planes == 4;
-    default:
-      return false;
+    case 4: return planes == 1;
+    case 8: return planes == 1 || planes == 3 || planes == 4;
+    default: return false;
   }
 }
 
@@ -234,13 +230,9 @@ bool DecodePcx(CxFile& in, CxImage& image, const DecodeRequest&) {
     // Without a palette the 256 levels are grey, as Create made them.
     RgbQuad palette[256];
     switch (ReadEndPalette(reader, palette)) {
-      case EndPalette::Found:
-        image.SetPalette(palette, 256);
-        break;
-      case EndPalette::Missing:
-        break;
-      case EndPalette::Truncated:
-        return Fail(image, "truncated palette");
+      case EndPalette::Found: image.SetPalette(palette, 256); break;
+      case EndPalette::Missing: break;
+      case EndPalette::Truncated: return Fail(image, "truncated palette");
     }
   }
   return true;

@@ -10,9 +10,9 @@
 
 #include <zlib.h>
 
-#include "image/pixel_limit.h"
 #include "codecs/png_codec.h"
 #include "codecs/png_io.h"
+#include "image/pixel_limit.h"
 
 namespace {
 

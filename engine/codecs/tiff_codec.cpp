@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "image/orientation.h"
 #include "codecs/tiff_handle.h"
 #include "codecs/tiff_reader.h"
+#include "image/orientation.h"
 
 namespace {
 
@@ -36,7 +36,8 @@ bool CountDirectories(TiffHandle& tiff, int32_t& frames) {
 // The orientation tag of the current directory (TIFF 6.0, section 8).
 uint8_t ReadOrientation(TiffHandle& tiff) {
   uint16_t orientation = 1;
-  return TIFFGetField(tiff.Get(), TIFFTAG_ORIENTATION, &orientation) ? ValidOrientation(orientation) : 1;
+  return TIFFGetField(tiff.Get(), TIFFTAG_ORIENTATION, &orientation) ? ValidOrientation(orientation)
+                                                                     : 1;
 }
 
 // The facts of the first directory: its layout (libtiff set up to decode

@@ -10,7 +10,8 @@ uint64_t TiffAllocationLimit() {
   // A floor keeps small pixel limits from refusing ordinary strip buffers;
   // the ceiling keeps the arithmetic of callers (limit * 8) from overflowing.
   constexpr uint64_t kFloor = 64ull << 20;
-  constexpr uint64_t kCeiling = std::min<uint64_t>(1ull << 56, std::numeric_limits<tmsize_t>::max());
+  constexpr uint64_t kCeiling =
+      std::min<uint64_t>(1ull << 56, std::numeric_limits<tmsize_t>::max());
   const uint64_t pixels = std::min<uint64_t>(GetPixelLimit(), kCeiling / 8);
   return std::clamp(pixels * 8, kFloor, kCeiling);
 }
@@ -31,9 +32,9 @@ TiffHandle::TiffHandle(CxFile& stream, Mode mode) : m_stream(stream), m_base(str
   // "m": no memory mapping, the stream is all libtiff sees.
   const char* modeText = mode == Mode::Read ? "rm" : mode == Mode::Write ? "wm" : "w8m";
   m_tif = TIFFClientOpenExt(
-      "stream", modeText, this, ReadProc, WriteProc, SeekProc,
-      [](thandle_t) { return 0; }, SizeProc,
-      [](thandle_t, void**, toff_t*) { return 0; }, [](thandle_t, void*, toff_t) {}, options);
+      "stream", modeText, this, ReadProc, WriteProc, SeekProc, [](thandle_t) { return 0; },
+      SizeProc, [](thandle_t, void**, toff_t*) { return 0; }, [](thandle_t, void*, toff_t) {},
+      options);
   TIFFOpenOptionsFree(options);
   if (!m_tif) Fail("cannot open");
 }
@@ -59,7 +60,8 @@ bool TiffHandle::Finish() {
 int TiffHandle::OnError(TIFF*, void* self, const char* module, const char* fmt, va_list args) {
   char text[512];
   std::vsnprintf(text, sizeof text, fmt, args);
-  static_cast<TiffHandle*>(self)->Fail(module && *module ? std::string(module) + ": " + text : text);
+  static_cast<TiffHandle*>(self)->Fail(module && *module ? std::string(module) + ": " + text
+                                                         : text);
   return 1;  // handled: libtiff's process-wide handlers stay silent
 }
 
@@ -85,7 +87,8 @@ toff_t TiffHandle::SeekProc(thandle_t self, toff_t offset, int whence) {
   int64_t origin = 0;
   switch (whence) {
     case SEEK_SET:
-      if (offset > static_cast<toff_t>(std::numeric_limits<int64_t>::max() - h->m_base)) return kFailed;
+      if (offset > static_cast<toff_t>(std::numeric_limits<int64_t>::max() - h->m_base))
+        return kFailed;
       origin = h->m_base;
       break;
     case SEEK_CUR: origin = h->m_stream.Tell(); break;

@@ -45,8 +45,12 @@ bool CheckGeometry(TiffHandle& tiff, uint64_t imagePixels, uint64_t maxPixels) {
 class BandReader {
  public:
   BandReader(TiffHandle& tiff, const TiffLayout& layout, uint16_t planes)
-      : m_tiff(tiff), m_tif(tiff.Get()), m_width(layout.width), m_height(layout.height),
-        m_planeCount(planes), m_tiled(TIFFIsTiled(m_tif) != 0),
+      : m_tiff(tiff),
+        m_tif(tiff.Get()),
+        m_width(layout.width),
+        m_height(layout.height),
+        m_planeCount(planes),
+        m_tiled(TIFFIsTiled(m_tif) != 0),
         m_bitsPerPixel(static_cast<uint32_t>(layout.bitsPerSample) *
                        (layout.separatePlanes ? 1 : layout.samplesPerPixel)),
         m_rowBytes((static_cast<uint64_t>(layout.width) * m_bitsPerPixel + 7) / 8) {}
@@ -87,8 +91,7 @@ class BandReader {
     m_bandTop = y - y % m_bandRows;
     const uint32_t rows = std::min(m_bandRows, m_height - m_bandTop);
     for (uint16_t p = 0; p < m_planeCount; ++p)
-      if (!(m_tiled ? LoadTiles(p, rows) : LoadStrip(p, rows)))
-        return false;
+      if (!(m_tiled ? LoadTiles(p, rows) : LoadStrip(p, rows))) return false;
     m_loaded = true;
     return true;
   }
@@ -165,8 +168,9 @@ std::vector<RgbQuad> ColourMap(TIFF* tif, uint16_t bits) {
   const int shift = wide ? 8 : 0;
   std::vector<RgbQuad> map(n);
   for (uint32_t i = 0; i < n; ++i)
-    map[i] = RgbQuad{static_cast<uint8_t>(blue[i] >> shift), static_cast<uint8_t>(green[i] >> shift),
-                     static_cast<uint8_t>(red[i] >> shift), 0};
+    map[i] =
+        RgbQuad{static_cast<uint8_t>(blue[i] >> shift), static_cast<uint8_t>(green[i] >> shift),
+                static_cast<uint8_t>(red[i] >> shift), 0};
   return map;
 }
 
@@ -250,7 +254,8 @@ bool ReadSampleRows(BandReader& bands, const TiffLayout& layout, CxImage& image,
     if (!bands.Ensure(y)) return false;
     const uint8_t* plane[kMaxPlanesRead];
     for (uint16_t p = 0; p < planes; ++p)
-      plane[p] = layout.bitsPerSample == 16 ? NarrowRow(bands.Row(p, y), narrow[p]) : bands.Row(p, y);
+      plane[p] =
+          layout.bitsPerSample == 16 ? NarrowRow(bands.Row(p, y), narrow[p]) : bands.Row(p, y);
     const uint8_t* channel[kMaxPlanesRead];
     for (uint16_t c = 0; c < channels; ++c)
       channel[c] = layout.separatePlanes ? plane[c] : plane[0] + c;
@@ -264,7 +269,9 @@ bool ReadSampleRows(BandReader& bands, const TiffLayout& layout, CxImage& image,
     for (uint32_t x = 0; x < layout.width; ++x) {
       const size_t i = x * stride;
       const uint8_t a = layout.alpha ? channel[colours][i] : 255;
-      auto value = [&](uint16_t c) { return associated ? Unpremultiply(channel[c][i], a) : channel[c][i]; };
+      auto value = [&](uint16_t c) {
+        return associated ? Unpremultiply(channel[c][i], a) : channel[c][i];
+      };
       if (rgb) {
         out[3 * x + 0] = value(2);
         out[3 * x + 1] = value(1);
@@ -305,7 +312,9 @@ bool ReadRgbaRows(TiffHandle& tiff, const TiffLayout& layout, CxImage& image) {
       uint8_t* alphaOut = image.AlphaScanLine(top + r);
       for (uint32_t x = 0; x < layout.width; ++x) {
         const auto a = static_cast<uint8_t>(TIFFGetA(src[x]));
-        auto value = [&](uint32_t v) { return alpha ? Unpremultiply(static_cast<uint8_t>(v), a) : static_cast<uint8_t>(v); };
+        auto value = [&](uint32_t v) {
+          return alpha ? Unpremultiply(static_cast<uint8_t>(v), a) : static_cast<uint8_t>(v);
+        };
         out[3 * x + 0] = value(TIFFGetB(src[x]));
         out[3 * x + 1] = value(TIFFGetG(src[x]));
         out[3 * x + 2] = value(TIFFGetR(src[x]));
@@ -323,7 +332,8 @@ bool ReadTiffLayout(TiffHandle& tiff, TiffLayout& layout) {
   TIFF* tif = tiff.Get();
   layout = TiffLayout{};
   uint32_t width = 0, height = 0;
-  if (!TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width) || !TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height))
+  if (!TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width) ||
+      !TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height))
     return Refuse(tiff, "no image size");
   if (!IsImageSizeAllowed(width, height)) return Refuse(tiff, "image size refused");
 
@@ -396,22 +406,27 @@ bool ReadTiffLayout(TiffHandle& tiff, TiffLayout& layout) {
 }
 
 bool ReadTiffPixels(TiffHandle& tiff, const TiffLayout& layout, CxImage& image) {
-  if (!image.Create(layout.width, layout.height, layout.bpp)) return Refuse(tiff, image.GetLastError());
+  if (!image.Create(layout.width, layout.height, layout.bpp))
+    return Refuse(tiff, image.GetLastError());
   if (layout.kind == Kind::RgbaFallback) return ReadRgbaRows(tiff, layout, image);
 
   std::vector<RgbQuad> palette;
-  if (layout.kind == Kind::Palette) palette = ColourMap(tiff.Get(), layout.bitsPerSample);
-  else if (layout.kind == Kind::Grey) palette = GreyRamp(layout.bitsPerSample);
+  if (layout.kind == Kind::Palette)
+    palette = ColourMap(tiff.Get(), layout.bitsPerSample);
+  else if (layout.kind == Kind::Grey)
+    palette = GreyRamp(layout.bitsPerSample);
   if (!palette.empty()) image.SetPalette(palette.data(), static_cast<uint32_t>(palette.size()));
 
-  const bool indexed = layout.kind == Kind::Palette ||
-                       (layout.kind == Kind::Grey && layout.samplesPerPixel == 1 && layout.bitsPerSample <= 8);
+  const bool indexed =
+      layout.kind == Kind::Palette ||
+      (layout.kind == Kind::Grey && layout.samplesPerPixel == 1 && layout.bitsPerSample <= 8);
   const uint16_t channels =
       static_cast<uint16_t>((layout.kind == Kind::Rgb ? 3 : 1) + (layout.alpha ? 1 : 0));
   const uint16_t planes = layout.separatePlanes ? channels : 1;
   BandReader bands(tiff, layout, planes);
   if (!bands.Init()) return false;
-  if (indexed ? !ReadIndexedRows(bands, layout, image) : !ReadSampleRows(bands, layout, image, planes))
+  if (indexed ? !ReadIndexedRows(bands, layout, image)
+              : !ReadSampleRows(bands, layout, image, planes))
     return false;
 
   if (layout.kind == Kind::Palette) {

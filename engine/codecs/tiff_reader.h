@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "image/cx_image.h"
 #include "codecs/tiff_handle.h"
+#include "image/cx_image.h"
 
 // How the pixels of a TIFF directory become an engine image.
 struct TiffLayout {

@@ -31,7 +31,8 @@ bool HasGreyRamp(const CxImage& image) {
 
 Plan ChoosePlan(const CxImage& image) {
   const bool alpha = image.AlphaIsValid();
-  if (HasGreyRamp(image)) return {PHOTOMETRIC_MINISBLACK, 8, static_cast<uint16_t>(alpha ? 2 : 1), alpha};
+  if (HasGreyRamp(image))
+    return {PHOTOMETRIC_MINISBLACK, 8, static_cast<uint16_t>(alpha ? 2 : 1), alpha};
   if (image.GetBpp() <= 8 && !alpha)
     return {PHOTOMETRIC_PALETTE, static_cast<uint16_t>(image.GetBpp()), 1, false};
   // A colour map has no alpha, so a palette image with an alpha plane goes as RGBA.
@@ -105,9 +106,10 @@ bool EncodeTiff(CxFile& out, const CxImage& image) {
   const uint32_t bpp = image.GetBpp();
   if (!image.IsValid() || (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 24)) return false;
   const Plan plan = ChoosePlan(image);
-  const uint64_t rowBytes = (static_cast<uint64_t>(image.GetWidth()) * plan.bits * plan.samples + 7) / 8;
-  const auto rowsPerStrip = static_cast<uint32_t>(
-      std::clamp<uint64_t>(kStripBytes / rowBytes, 1, image.GetHeight()));
+  const uint64_t rowBytes =
+      (static_cast<uint64_t>(image.GetWidth()) * plan.bits * plan.samples + 7) / 8;
+  const auto rowsPerStrip =
+      static_cast<uint32_t>(std::clamp<uint64_t>(kStripBytes / rowBytes, 1, image.GetHeight()));
   TiffHandle tiff(out, rowBytes * image.GetHeight() > kClassicTiffPixelBytes
                            ? TiffHandle::Mode::WriteBigTiff
                            : TiffHandle::Mode::Write);

@@ -282,7 +282,8 @@ void CxImage::SetPixelIndex(uint32_t x, uint32_t y, uint8_t index) {
     case 8: row[x] = index; break;
     case 4: {
       const int shift = (x & 1) ? 0 : 4;
-      row[x >> 1] = static_cast<uint8_t>((row[x >> 1] & ~(0x0F << shift)) | ((index & 0x0F) << shift));
+      row[x >> 1] =
+          static_cast<uint8_t>((row[x >> 1] & ~(0x0F << shift)) | ((index & 0x0F) << shift));
       break;
     }
     default: {
@@ -324,9 +325,11 @@ bool CxImage::AlphaCreate() {
 }
 
 uint8_t* CxImage::AlphaScanLine(uint32_t y) {
-  return AlphaIsValid() && y < m_height ? m_alpha.data() + static_cast<size_t>(y) * m_width : nullptr;
+  return AlphaIsValid() && y < m_height ? m_alpha.data() + static_cast<size_t>(y) * m_width
+                                        : nullptr;
 }
 
 const uint8_t* CxImage::AlphaScanLine(uint32_t y) const {
-  return AlphaIsValid() && y < m_height ? m_alpha.data() + static_cast<size_t>(y) * m_width : nullptr;
+  return AlphaIsValid() && y < m_height ? m_alpha.data() + static_cast<size_t>(y) * m_width
+                                        : nullptr;
 }

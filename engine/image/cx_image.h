@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "io/cx_file.h"
 #include "image/dib_types.h"
 #include "image/image_format_type.h"
 #include "image/log_font.h"
+#include "io/cx_file.h"
 
 class QPainter;
 
@@ -108,7 +108,10 @@ class CxImage {
   // Position of the frame on the animation's logical screen.
   int32_t GetXOffset() const { return m_xOffset; }
   int32_t GetYOffset() const { return m_yOffset; }
-  void SetOffset(int32_t x, int32_t y) { m_xOffset = x; m_yOffset = y; }
+  void SetOffset(int32_t x, int32_t y) {
+    m_xOffset = x;
+    m_yOffset = y;
+  }
   // GIF disposal method 0..7 of this frame, or -1 when not known.
   int32_t GetDisposalMethod() const { return m_disposal; }
   void SetDisposalMethod(int32_t method) { m_disposal = method; }
@@ -151,7 +154,10 @@ class CxImage {
   bool AlphaIsValid() const { return !m_alpha.empty(); }
   // Creates a fully opaque alpha plane.
   bool AlphaCreate();
-  void AlphaDelete() { m_alpha.clear(); m_alpha.shrink_to_fit(); }
+  void AlphaDelete() {
+    m_alpha.clear();
+    m_alpha.shrink_to_fit();
+  }
   uint8_t* AlphaScanLine(uint32_t y);
   const uint8_t* AlphaScanLine(uint32_t y) const;
 

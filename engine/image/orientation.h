@@ -23,4 +23,6 @@ inline uint8_t ValidOrientation(uint32_t tag) {
   return tag >= 1 && tag <= 8 ? static_cast<uint8_t>(tag) : kOrientationNormal;
 }
 
-inline bool OrientationSwapsSides(uint8_t orientation) { return orientation >= 5 && orientation <= 8; }
+inline bool OrientationSwapsSides(uint8_t orientation) {
+  return orientation >= 5 && orientation <= 8;
+}

@@ -5,9 +5,7 @@
 
 void UnpackIndices(const uint8_t* row, uint32_t bpp, uint32_t width, uint8_t* out) {
   switch (bpp) {
-    case 8:
-      std::memcpy(out, row, width);
-      break;
+    case 8: std::memcpy(out, row, width); break;
     case 4:
       for (uint32_t x = 0; x < width; ++x)
         out[x] = static_cast<uint8_t>((row[x >> 1] >> ((x & 1) ? 0 : 4)) & 0x0F);
@@ -21,9 +19,7 @@ void UnpackIndices(const uint8_t* row, uint32_t bpp, uint32_t width, uint8_t* ou
 
 void PackIndices(const uint8_t* indices, uint32_t bpp, uint32_t width, uint8_t* row) {
   switch (bpp) {
-    case 8:
-      std::memcpy(row, indices, width);
-      break;
+    case 8: std::memcpy(row, indices, width); break;
     case 4:
       std::memset(row, 0, (width + 1) / 2);
       for (uint32_t x = 0; x < width; ++x)

@@ -29,8 +29,8 @@ std::string ShortenedName(const std::string& name, size_t maxBytes) {
 
 std::string TempNameFor(const std::string& target, unsigned attempt) {
   static std::atomic<unsigned> counter{0};
-  const auto stamp = static_cast<unsigned long long>(
-      std::chrono::steady_clock::now().time_since_epoch().count());
+  const auto stamp =
+      static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count());
 #ifdef _WIN32
   const unsigned long long pid = 0;
 #else
@@ -42,8 +42,8 @@ std::string TempNameFor(const std::string& target, unsigned attempt) {
   const std::u8string parent = p.parent_path().u8string();
   std::string dir(parent.begin(), parent.end());
   if (!dir.empty()) dir += static_cast<char>(std::filesystem::path::preferred_separator);
-  const std::string unique = std::to_string(pid) + "-" + std::to_string(stamp % 1000000007ull) + "-" +
-                             std::to_string(counter++) + "-" + std::to_string(attempt);
+  const std::string unique = std::to_string(pid) + "-" + std::to_string(stamp % 1000000007ull) +
+                             "-" + std::to_string(counter++) + "-" + std::to_string(attempt);
   return dir + "." + ShortenedName(base, kMaxNameBytes - 8 - unique.size()) + ".qvtmp-" + unique;
 }
 

@@ -24,7 +24,10 @@ class AtomicFileWriter {
   const std::string& TempPath() const { return m_tempPath; }
   // Forgets the temporary without removing it, for a caller that has moved
   // it into place by other means.
-  void Release() { m_stream.Close(); m_tempPath.clear(); }
+  void Release() {
+    m_stream.Close();
+    m_tempPath.clear();
+  }
 
  private:
   std::string m_target;

@@ -112,9 +112,7 @@ bool CxIOFile::Error() { return !m_fp || std::ferror(m_fp) != 0; }
 CxMemFile::CxMemFile(const uint8_t* data, size_t size)
     : m_borrowed(data), m_borrowedSize(data ? size : 0) {}
 
-const uint8_t* CxMemFile::GetBuffer() const {
-  return m_borrowed ? m_borrowed : m_owned.data();
-}
+const uint8_t* CxMemFile::GetBuffer() const { return m_borrowed ? m_borrowed : m_owned.data(); }
 
 std::vector<uint8_t> CxMemFile::TakeBuffer() {
   std::vector<uint8_t> out;
@@ -151,9 +149,12 @@ size_t CxMemFile::Write(const void* buffer, size_t size, size_t count) {
 
 bool CxMemFile::Seek(int64_t offset, int origin) {
   int64_t base = 0;
-  if (origin == SEEK_CUR) base = static_cast<int64_t>(m_pos);
-  else if (origin == SEEK_END) base = static_cast<int64_t>(DataSize());
-  else if (origin != SEEK_SET) return false;
+  if (origin == SEEK_CUR)
+    base = static_cast<int64_t>(m_pos);
+  else if (origin == SEEK_END)
+    base = static_cast<int64_t>(DataSize());
+  else if (origin != SEEK_SET)
+    return false;
   const int64_t target = base + offset;
   if (target < 0) return false;
   // Seeking past the end of a written stream extends it on the next write.

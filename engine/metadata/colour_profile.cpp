@@ -21,7 +21,8 @@ Transform ToSrgb(cmsHPROFILE source, cmsUInt32Number inputFormat, cmsUInt32Numbe
                  cmsUInt32Number flags) {
   const Profile srgb(cmsCreate_sRGBProfile());
   if (!srgb) return nullptr;
-  return Transform(cmsCreateTransform(source, inputFormat, srgb.get(), outputFormat, INTENT_PERCEPTUAL, flags));
+  return Transform(
+      cmsCreateTransform(source, inputFormat, srgb.get(), outputFormat, INTENT_PERCEPTUAL, flags));
 }
 
 void ConvertRows(CxImage& image, cmsHTRANSFORM transform) {
@@ -68,7 +69,8 @@ bool ConvertToSrgb(CxImage& image) {
     const Transform transform = ToSrgb(source.get(), TYPE_BGR_8, TYPE_BGR_8, 0);
     if (!transform) return false;
     ConvertRows(image, transform.get());
-  } else if (space == cmsSigRgbData || (space == cmsSigGrayData && palette && image.IsGrayScale())) {
+  } else if (space == cmsSigRgbData ||
+             (space == cmsSigGrayData && palette && image.IsGrayScale())) {
     const bool grey = space == cmsSigGrayData;
     const Transform transform =
         ToSrgb(source.get(), grey ? TYPE_GRAY_16 : TYPE_BGR_16, TYPE_BGR_16, cmsFLAGS_NOOPTIMIZE);

@@ -20,7 +20,8 @@ struct TiffBytes {
 
   uint16_t U16(size_t at) const {
     const uint8_t* p = data + at;
-    return bigEndian ? static_cast<uint16_t>(p[0] << 8 | p[1]) : static_cast<uint16_t>(p[1] << 8 | p[0]);
+    return bigEndian ? static_cast<uint16_t>(p[0] << 8 | p[1])
+                     : static_cast<uint16_t>(p[1] << 8 | p[0]);
   }
   uint32_t U32(size_t at) const {
     const uint32_t a = U16(at), b = U16(at + 2);

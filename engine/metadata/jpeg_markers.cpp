@@ -38,7 +38,8 @@ bool ReadJpegMarkersWithoutExif(CxFile& in, std::vector<uint8_t>& markers) {
     const size_t size = static_cast<size_t>(length[0] << 8 | length[1]);
     if (size < 2) return false;
     std::vector<uint8_t> payload(size - 2);
-    if (!payload.empty() && in.Read(payload.data(), 1, payload.size()) != payload.size()) return false;
+    if (!payload.empty() && in.Read(payload.data(), 1, payload.size()) != payload.size())
+      return false;
     if (marker == kApp1 && IsExifBlock(payload.data(), payload.size())) continue;
     markers.insert(markers.end(), {0xFF, marker, length[0], length[1]});
     markers.insert(markers.end(), payload.begin(), payload.end());

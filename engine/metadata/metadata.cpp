@@ -11,8 +11,8 @@
 #include <utility>
 
 #include "codecs/codec.h"
-#include "io/cx_file.h"
 #include "image/image_format_type.h"
+#include "io/cx_file.h"
 #include "metadata/jpeg_markers.h"
 
 namespace {
@@ -74,8 +74,8 @@ bool DescribesAnotherImage(const std::string& group) {
 }
 
 bool IsStorageTag(const Exiv2::Exifdatum& datum) {
-  return datum.groupName() == "Image" &&
-         std::find(std::begin(kStorageTags), std::end(kStorageTags), datum.tag()) != std::end(kStorageTags);
+  return datum.groupName() == "Image" && std::find(std::begin(kStorageTags), std::end(kStorageTags),
+                                                   datum.tag()) != std::end(kStorageTags);
 }
 
 void KeepMainImageTags(Exiv2::ExifData& exif) {
@@ -91,7 +91,8 @@ std::vector<uint8_t> ExifBlock(Exiv2::ExifData exif, Exiv2::ByteOrder order) {
   KeepMainImageTags(exif);
   if (exif.empty()) return {};
   Exiv2::Blob blob;
-  Exiv2::ExifParser::encode(blob, order == Exiv2::invalidByteOrder ? Exiv2::littleEndian : order, exif);
+  Exiv2::ExifParser::encode(blob, order == Exiv2::invalidByteOrder ? Exiv2::littleEndian : order,
+                            exif);
   if (blob.size() > kMaxMetadataBlockBytes) return {};
   return blob;
 }
@@ -130,9 +131,10 @@ void UpdateExif(Exiv2::ExifData& exif, const MetadataUpdate& update) {
 
 void UpdateXmp(Exiv2::XmpData& xmp, const MetadataUpdate& update) {
   const std::string width = std::to_string(update.width), height = std::to_string(update.height);
-  const std::pair<const char*, std::string> kSizes[] = {
-      {"Xmp.exif.PixelXDimension", width}, {"Xmp.exif.PixelYDimension", height},
-      {"Xmp.tiff.ImageWidth", width},      {"Xmp.tiff.ImageLength", height}};
+  const std::pair<const char*, std::string> kSizes[] = {{"Xmp.exif.PixelXDimension", width},
+                                                        {"Xmp.exif.PixelYDimension", height},
+                                                        {"Xmp.tiff.ImageWidth", width},
+                                                        {"Xmp.tiff.ImageLength", height}};
   for (const auto& [key, value] : kSizes) {
     auto it = xmp.findKey(Exiv2::XmpKey(key));
     if (it != xmp.end()) it->setValue(value);
@@ -147,12 +149,14 @@ void UpdateXmp(Exiv2::XmpData& xmp, const MetadataUpdate& update) {
 // lock; throws on any failure.
 bool WriteBlocks(const PhotoMetadata& metadata, BlockChoice choice, const MetadataUpdate& update,
                  const std::vector<uint8_t>& from, std::vector<uint8_t>& to) {
-  Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(from.data(), static_cast<long>(from.size()));
+  Exiv2::Image::AutoPtr image =
+      Exiv2::ImageFactory::open(from.data(), static_cast<long>(from.size()));
   if (!image.get()) return false;
   image->readMetadata();  // the encoder's own: the profile, a TIFF's description of its pixels
   if (choice.exif) {
     Exiv2::ExifData source;
-    Exiv2::ExifParser::decode(source, metadata.exif.data(), static_cast<uint32_t>(metadata.exif.size()));
+    Exiv2::ExifParser::decode(source, metadata.exif.data(),
+                              static_cast<uint32_t>(metadata.exif.size()));
     Exiv2::ExifData exif = image->exifData();
     for (const Exiv2::Exifdatum& datum : source) exif[datum.key()].setValue(&datum.value());
     UpdateExif(exif, update);
@@ -160,7 +164,8 @@ bool WriteBlocks(const PhotoMetadata& metadata, BlockChoice choice, const Metada
   }
   if (choice.iptc) {
     Exiv2::IptcData iptc;
-    if (Exiv2::IptcParser::decode(iptc, metadata.iptc.data(), static_cast<uint32_t>(metadata.iptc.size())) != 0)
+    if (Exiv2::IptcParser::decode(iptc, metadata.iptc.data(),
+                                  static_cast<uint32_t>(metadata.iptc.size())) != 0)
       return false;
     image->setIptcData(iptc);
   }
@@ -194,7 +199,8 @@ bool StillOpens(const std::vector<uint8_t>& file) {
 bool TryWrite(const PhotoMetadata& metadata, BlockChoice choice, const MetadataUpdate& update,
               std::vector<uint8_t>& encoded) {
   std::vector<uint8_t> written;
-  if (!Guarded([&] { return WriteBlocks(metadata, choice, update, encoded, written); })) return false;
+  if (!Guarded([&] { return WriteBlocks(metadata, choice, update, encoded, written); }))
+    return false;
   if (!StillOpens(written)) return false;
   encoded = std::move(written);
   return true;
@@ -230,8 +236,9 @@ bool ReadPhotoMetadata(const std::string& path, PhotoMetadata& metadata) {
   // blocks are still worth having.
   CxIOFile file;
   std::vector<uint8_t> markers;
-  return file.Open(path, "rb") && ReadJpegMarkersWithoutExif(file, markers) &&
-         read([&] { return Exiv2::ImageFactory::open(markers.data(), static_cast<long>(markers.size())); });
+  return file.Open(path, "rb") && ReadJpegMarkersWithoutExif(file, markers) && read([&] {
+           return Exiv2::ImageFactory::open(markers.data(), static_cast<long>(markers.size()));
+         });
 }
 
 bool WritePhotoMetadata(const PhotoMetadata& metadata, const MetadataUpdate& update,

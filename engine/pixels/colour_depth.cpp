@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "image/cx_image.h"
-#include "pixels/nearest_colour.h"
 #include "image/pixel_rows.h"
+#include "pixels/nearest_colour.h"
 
 namespace {
 

@@ -26,7 +26,8 @@ NearestColour::NearestColour(const RgbQuad* palette, uint32_t count, int32_t exc
   count = std::min<uint32_t>(count, 256);
   for (uint32_t i = 0; i < count; ++i) {
     if (static_cast<int32_t>(i) == excluded && count > 1) continue;
-    const Entry e{palette[i].rgbRed, palette[i].rgbGreen, palette[i].rgbBlue, static_cast<uint8_t>(i)};
+    const Entry e{palette[i].rgbRed, palette[i].rgbGreen, palette[i].rgbBlue,
+                  static_cast<uint8_t>(i)};
     // A repeated colour never wins (the lower index does), and a palette
     // padded with one colour would otherwise make every lookup walk it all.
     const bool repeated = std::any_of(m_entries.begin(), m_entries.end(), [&](const Entry& k) {

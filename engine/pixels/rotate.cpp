@@ -30,16 +30,11 @@ enum class Turn { kLeft, kRight, kHalf, kMirror, kFlip };
 Mapping MappingFor(Turn turn, uint32_t width, uint32_t height) {
   const auto w = static_cast<ptrdiff_t>(width), h = static_cast<ptrdiff_t>(height);
   switch (turn) {
-    case Turn::kLeft:
-      return {0, -1, w - 1, 1, 0, 0, true};  // counter-clockwise
-    case Turn::kRight:
-      return {0, 1, 0, -1, 0, h - 1, true};  // clockwise
-    case Turn::kHalf:
-      return {-1, 0, w - 1, 0, -1, h - 1, false};
-    case Turn::kMirror:
-      return {-1, 0, w - 1, 0, 1, 0, false};
-    case Turn::kFlip:
-      break;
+    case Turn::kLeft: return {0, -1, w - 1, 1, 0, 0, true};   // counter-clockwise
+    case Turn::kRight: return {0, 1, 0, -1, 0, h - 1, true};  // clockwise
+    case Turn::kHalf: return {-1, 0, w - 1, 0, -1, h - 1, false};
+    case Turn::kMirror: return {-1, 0, w - 1, 0, 1, 0, false};
+    case Turn::kFlip: break;
   }
   return {1, 0, 0, 0, -1, h - 1, false};
 }
@@ -74,14 +69,9 @@ void MapPixels(CxImage& src, CxImage& dst, const Mapping& m) {
   const uint32_t w = src.GetWidth(), h = src.GetHeight();
   const uint32_t dw = dst.GetWidth(), dh = dst.GetHeight();
   switch (src.GetBpp()) {
-    case 24:
-      MapPlane<3>(PixelPlane(src), PixelPlane(dst), dw, dh, m);
-      return;
-    case 8:
-      MapPlane<1>(PixelPlane(src), PixelPlane(dst), dw, dh, m);
-      return;
-    default:
-      break;
+    case 24: MapPlane<3>(PixelPlane(src), PixelPlane(dst), dw, dh, m); return;
+    case 8: MapPlane<1>(PixelPlane(src), PixelPlane(dst), dw, dh, m); return;
+    default: break;
   }
   // Packed 1 and 4 bit pixels move as one byte each, then are packed again.
   std::vector<uint8_t> from(static_cast<size_t>(w) * h), to(static_cast<size_t>(dw) * dh);

@@ -31,9 +31,11 @@ TEST(MainApp, RunsTheMainDialogUntilQuitAndStoresNoOption) {
   EXPECT_EQ(QLocale().language(), QLocale::Chinese);
   const QSettings stored(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Dremmit"),
                          QStringLiteral("app_tests"));
-  const QRegularExpression layoutValue(
-      QStringLiteral("^Settings2/(rtSplit(Ver|Hor)_.*|ptMainDlgPos_[xy]|szMainDlg_c[xy]|bMaximized|nHeightListSel)$"));
+  const QRegularExpression layoutValue(QStringLiteral(
+      "^Settings2/"
+      "(rtSplit(Ver|Hor)_.*|ptMainDlgPos_[xy]|szMainDlg_c[xy]|bMaximized|nHeightListSel)$"));
   EXPECT_EQ(stored.allKeys().size(), 14);
   for (const QString& key : stored.allKeys())
-    EXPECT_TRUE(layoutValue.match(key).hasMatch()) << "quitting writes no option value: " << key.toStdString();
+    EXPECT_TRUE(layoutValue.match(key).hasMatch())
+        << "quitting writes no option value: " << key.toStdString();
 }

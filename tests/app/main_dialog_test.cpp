@@ -20,8 +20,8 @@
 #include "dialog_driver.h"
 #include "folder_dialog.h"
 #include "font_dialog.h"
-#include "main_dialog.h"
 #include "image/qt_bridge.h"
+#include "main_dialog.h"
 #include "report_list_ctrl.h"
 #include "resource_ids.h"
 #include "settings_store.h"
@@ -429,10 +429,11 @@ TEST_F(MainDialogTest, StartTakesTheBrowsedDestination) {
 
 TEST_F(MainDialogTest, QuitWritesOnlyTheLayout) {
   QStringList layout;
-  for (const char* name : {"rtSplitVer_left", "rtSplitVer_top", "rtSplitVer_right", "rtSplitVer_bottom",
-                           "rtSplitHor_left", "rtSplitHor_top", "rtSplitHor_right", "rtSplitHor_bottom",
-                           "ptMainDlgPos_x", "ptMainDlgPos_y", "szMainDlg_cx", "szMainDlg_cy", "bMaximized",
-                           "nHeightListSel"})
+  for (const char* name :
+       {"rtSplitVer_left", "rtSplitVer_top", "rtSplitVer_right", "rtSplitVer_bottom",
+        "rtSplitHor_left", "rtSplitHor_top", "rtSplitHor_right", "rtSplitHor_bottom",
+        "ptMainDlgPos_x", "ptMainDlgPos_y", "szMainDlg_cx", "szMainDlg_cy", "bMaximized",
+        "nHeightListSel"})
     layout.append(Q("Settings2/") + Q(name));
   layout.sort();
   for (const bool escape : {false, true}) {

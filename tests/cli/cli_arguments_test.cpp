@@ -7,13 +7,49 @@ CliParseResult Parse(std::vector<std::string> args) { return ParseCliArguments(a
 }  // namespace
 
 TEST(CliArguments, ReadsEveryOption) {
-  const CliParseResult r =
-      Parse({"--format", "jpg", "--quality=80", "--out", "/o", "--rename", "--prefix", "p_", "--start", "7",
-             "--suffix", "_s", "--resize", "height", "--width", "10", "--height", "20", "--sharpen",
-             "--no-enlarge", "--rotate", "-90", "--stamp", "水印", "--stamp-font", "Noto Sans", "--stamp-size",
-             "24", "--stamp-color", "FF8000", "--stamp-bold", "--stamp-italic", "--on-exists", "overwrite",
-             "--recursive", "--jobs", "3", "--quiet", "--settings", "--strip-metadata", "--no-auto-orient",
-             "a.png", "dir"});
+  const CliParseResult r = Parse({"--format",
+                                  "jpg",
+                                  "--quality=80",
+                                  "--out",
+                                  "/o",
+                                  "--rename",
+                                  "--prefix",
+                                  "p_",
+                                  "--start",
+                                  "7",
+                                  "--suffix",
+                                  "_s",
+                                  "--resize",
+                                  "height",
+                                  "--width",
+                                  "10",
+                                  "--height",
+                                  "20",
+                                  "--sharpen",
+                                  "--no-enlarge",
+                                  "--rotate",
+                                  "-90",
+                                  "--stamp",
+                                  "水印",
+                                  "--stamp-font",
+                                  "Noto Sans",
+                                  "--stamp-size",
+                                  "24",
+                                  "--stamp-color",
+                                  "FF8000",
+                                  "--stamp-bold",
+                                  "--stamp-italic",
+                                  "--on-exists",
+                                  "overwrite",
+                                  "--recursive",
+                                  "--jobs",
+                                  "3",
+                                  "--quiet",
+                                  "--settings",
+                                  "--strip-metadata",
+                                  "--no-auto-orient",
+                                  "a.png",
+                                  "dir"});
   ASSERT_TRUE(r.ok) << r.error;
   const CliArguments& a = r.args;
   EXPECT_EQ(a.format, "JPG");
@@ -55,7 +91,10 @@ TEST(CliArguments, DoubleDashEndsTheOptions) {
 }
 
 TEST(CliArguments, UsageErrorsSayWhatIsWrong) {
-  struct Case { std::vector<std::string> args; std::string error; };
+  struct Case {
+    std::vector<std::string> args;
+    std::string error;
+  };
   const Case cases[] = {
       {{"--bogus", "a"}, "unknown option --bogus"},
       {{"-photo.jpg"}, "unknown option -photo.jpg"},

@@ -51,9 +51,11 @@ TEST_F(CliRunTest, WritesTheSameFilesAndLogAsTheWorker) {
   const std::string a = Put("a.jpg", MakePlasma(64, 48, 1), kFormatJpeg);
   const std::string b = Put("b.png", MakePaletteImage(30, 20, 8, 2, 100), kFormatPng);
   const std::string missing = In("gone.jpg");
-  const CliResult cli = RunCli({"--format", "png", "--out", dir.File("out"), "--rename", "--prefix", "p_",
-                                "--start", "3", "--resize", "fit", "--width", "32", "--height", "32",
-                                "--on-exists", "overwrite", a, missing, b});
+  const CliResult cli =
+      RunCli({"--format", "png",      "--out", dir.File("out"), "--rename",  "--prefix",
+              "p_",       "--start",  "3",     "--resize",      "fit",       "--width",
+              "32",       "--height", "32",    "--on-exists",   "overwrite", a,
+              missing,    b});
   EXPECT_EQ(cli.exitCode, 1);  // one file failed
   EXPECT_EQ(cli.err, "");
 
@@ -87,7 +89,8 @@ TEST_F(CliRunTest, WritesTheSameFilesAndLogAsTheWorker) {
   EXPECT_EQ(cli.out, expected + "\n");  // the summary's line ended, as text output should
   EXPECT_NE(cli.out.find("总计文件: 3; 已转换: 2; 错误: 1。"), std::string::npos) << cli.out;
   for (const char* name : {"p_003.PNG", "p_004.PNG"}) {
-    EXPECT_EQ(ReadFileBytes(Out(name)), ReadFileBytes(dir.File(std::string("worker/") + name))) << name;
+    EXPECT_EQ(ReadFileBytes(Out(name)), ReadFileBytes(dir.File(std::string("worker/") + name)))
+        << name;
   }
   EXPECT_EQ(CountFiles(dir.File("out")), 2u);
 }
@@ -112,9 +115,9 @@ TEST_F(CliRunTest, QuietStillReportsErrorsOnStandardError) {
 TEST_F(CliRunTest, UsageErrorsConvertNothing) {
   const std::string a = Put("a.png", MakePlasma(8, 8, 4), kFormatPng);
   const std::vector<std::vector<std::string>> cases = {
-      {"--bogus", a},         {"--quality", "101", a}, {"--quality", "x", a},
+      {"--bogus", a},          {"--quality", "101", a}, {"--quality", "x", a},
       {"--format", "webp", a}, {"--resize", "big", a},  {a, "--width"},
-      {"--rotate", "45", a},  {"--jobs", "-2", a},     {}};
+      {"--rotate", "45", a},   {"--jobs", "-2", a},     {}};
   for (std::vector<std::string> args : cases) {
     args.insert(args.begin(), {"--out", dir.File("out")});
     const CliResult r = RunCli(args);
@@ -168,7 +171,8 @@ TEST_F(CliRunTest, StartsFromTheWindowsSavedOptions) {
   EXPECT_EQ(png.GetHeight(), 5u);
   // Options on the command line win over the saved ones; without --settings
   // the saved ones are not used at all.
-  r = RunCli({"--settings", "--format", "bmp", "--width", "4", "--out", dir.File("out"), a}, {}, env);
+  r = RunCli({"--settings", "--format", "bmp", "--width", "4", "--out", dir.File("out"), a}, {},
+             env);
   CxImage bmp;
   ASSERT_TRUE(bmp.Load(Out("set_001.BMP"), kFormatBmp)) << r.out;
   EXPECT_EQ(bmp.GetWidth(), 4u);
@@ -213,7 +217,8 @@ TEST_F(CliRunTest, MetadataAndOrientationOptions) {
   ASSERT_TRUE(WriteFileBytes(a, TaggedFile(MakePlasma(16, 8, 9), kFormatJpeg,
                                            {.orientation = 6, .camera = true, .keywords = {"k"}})));
   const std::string out = dir.File("out");
-  const auto converted = [&](std::vector<std::string> options, const std::vector<std::pair<QString, QString>>& env = {}) {
+  const auto converted = [&](std::vector<std::string> options,
+                             const std::vector<std::pair<QString, QString>>& env = {}) {
     options.insert(options.end(), {"--format", "png", "--on-exists", "overwrite", "--out", out, a});
     const CliResult r = RunCli(options, {}, env);
     EXPECT_EQ(r.exitCode, 0) << r.err;
@@ -233,7 +238,8 @@ TEST_F(CliRunTest, MetadataAndOrientationOptions) {
   // The window's "KeepMetadata" counts with --settings.
   fs::create_directories(dir.File("config/Dremmit"));
   std::ofstream(dir.File("config/Dremmit/quorvane.conf")) << "[Settings2]\nKeepMetadata=0\n";
-  png = converted({"--settings"}, {{"XDG_CONFIG_HOME", QString::fromStdString(dir.File("config"))}});
+  png =
+      converted({"--settings"}, {{"XDG_CONFIG_HOME", QString::fromStdString(dir.File("config"))}});
   EXPECT_EQ(DecodeBytes(png).GetWidth(), 8u);
   EXPECT_TRUE(ReadTags(png).exif.empty());
 }

@@ -29,7 +29,8 @@ std::vector<uint8_t> EncodeAnimation(const AnimationRecipe& recipe) {
   std::vector<std::unique_ptr<CxImage>> frames;
   std::vector<CxImage*> table;
   for (const FrameRecipe& f : recipe.frames) {
-    frames.push_back(std::make_unique<CxImage>(MakePaletteImage(recipe.width, recipe.height, f.bpp, f.seed)));
+    frames.push_back(
+        std::make_unique<CxImage>(MakePaletteImage(recipe.width, recipe.height, f.bpp, f.seed)));
     frames.back()->SetFrameDelay(f.delay);
     frames.back()->SetTransIndex(f.transIndex);
     table.push_back(frames.back().get());
@@ -124,7 +125,8 @@ TEST_F(Animation, KeepsFramesDelaysAndProperties) {
     const CxImage frame = Load(out, i);
     EXPECT_EQ(frame.GetWidth(), 40u) << "frame " << i;
     EXPECT_EQ(frame.GetHeight(), 32u) << "frame " << i;
-    EXPECT_EQ(frame.GetFrameDelay(), kThreeFrames.frames[static_cast<size_t>(i)].delay) << "frame " << i;
+    EXPECT_EQ(frame.GetFrameDelay(), kThreeFrames.frames[static_cast<size_t>(i)].delay)
+        << "frame " << i;
     EXPECT_EQ(frame.GetTransIndex() >= 0, i == 1) << "frame " << i;
   }
   const GifFacts facts = ReadGifFacts(out);
@@ -147,14 +149,20 @@ TEST_F(Animation, TransparentColourIsGivenBack) {
 // A GIF89a file of 1 x 1 frames, each with a graphic control extension
 // (delay 2), as long as the test needs: our encoder stops at 512 frames.
 std::vector<uint8_t> TinyAnimation(int frames) {
-  std::vector<uint8_t> gif = {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0,
-                              0, 0, 0, 255, 255, 255};  // 2-colour global table
+  std::vector<uint8_t> gif = {
+      'G',  'I', 'F', '8', '9', 'a', 1,   0,   1,  0,
+      0x80, 0,   0,   0,   0,   0,   255, 255, 255};  // 2-colour global table
   for (int i = 0; i < frames; ++i) {
     const uint8_t index = static_cast<uint8_t>(i % 2);
-    const std::vector<uint8_t> frame = {
-        0x21, 0xF9, 4, 0, 2, 0, 0, 0,                // graphic control extension
-        0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0,             // image descriptor
-        2, 2, static_cast<uint8_t>(0x44 | index << 3), 1, 0};  // clear, index, end
+    const std::vector<uint8_t> frame = {0x21, 0xF9, 4,
+                                        0,    2,    0,
+                                        0,    0,  // graphic control extension
+                                        0x2C, 0,    0,
+                                        0,    0,    1,
+                                        0,    1,    0,
+                                        0,  // image descriptor
+                                        2,    2,    static_cast<uint8_t>(0x44 | index << 3),
+                                        1,    0};  // clear, index, end
     gif.insert(gif.end(), frame.begin(), frame.end());
   }
   gif.push_back(0x3B);
@@ -184,7 +192,8 @@ TEST_F(Animation, MixedDepthsGetLocalColourTables) {
   job.options.nRotateType = kRotateRight90;
   Run();
 
-  EXPECT_EQ(LocalColourTableFlags(ReadFileBytes(Out("mixed.gif"))), (std::vector<bool>{true, true, true}));
+  EXPECT_EQ(LocalColourTableFlags(ReadFileBytes(Out("mixed.gif"))),
+            (std::vector<bool>{true, true, true}));
   const std::vector<bool> sameFlags = LocalColourTableFlags(ReadFileBytes(Out("same.gif")));
   ASSERT_EQ(sameFlags.size(), 3u);
   EXPECT_FALSE(sameFlags[0]);
@@ -193,7 +202,8 @@ TEST_F(Animation, MixedDepthsGetLocalColourTables) {
 TEST_F(Animation, WatermarkIsDrawnOnEveryFrame) {
   LogFont font;
   font.lfHeight = -12;
-  const std::string path = PutAnimation("w.gif", {{{8, 10, -1, 1}, {8, 10, -1, 2}}, "", 0, 1, 80, 40});
+  const std::string path =
+      PutAnimation("w.gif", {{{8, 10, -1, 1}, {8, 10, -1, 2}}, "", 0, 1, 80, 40});
   job.options.SetStamp(true);
   job.options.szStampText = "mark";
   job.options.crStampColor = MakeColorRef(255, 0, 255);
@@ -224,7 +234,8 @@ TEST_F(Animation, FailedFrameTransformWritesNothingAndKeepsTheOldOutput) {
   job.options.SetResize(true);
   job.options.nResizeType = IgnoreRatio;  // 0 x 0 fails on the first frame
   Run();
-  EXPECT_EQ(owner.log, From(path) + kConvertError + kSaveError + "\r\n总计文件: 1; 已转换: 0; 错误: 1。");
+  EXPECT_EQ(owner.log,
+            From(path) + kConvertError + kSaveError + "\r\n总计文件: 1; 已转换: 0; 错误: 1。");
   EXPECT_EQ(owner.statusCalls, 1 + 3);  // the later frames are still loaded
   EXPECT_EQ(ReadFileBytes(Out("f.gif")), (std::vector<uint8_t>{7, 7}));
 }

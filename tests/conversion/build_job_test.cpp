@@ -126,9 +126,7 @@ TEST(BuildJob, MetadataAndOrientationChoicesReachTheOptions) {
 struct StartNumberCase {
   const char* text;
   int32_t expected;
-  friend void PrintTo(const StartNumberCase& c, std::ostream* os) {
-    *os << '"' << c.text << '"';
-  }
+  friend void PrintTo(const StartNumberCase& c, std::ostream* os) { *os << '"' << c.text << '"'; }
 };
 
 class StartNumberTable : public ::testing::TestWithParam<StartNumberCase> {};
@@ -181,8 +179,7 @@ const TargetCase kTargetCases[] = {
     {"TrailingSeparatorKept", kOutputGif, "GIF", std::string("/out/"), "GIF", "/out/"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, FormatAndDestinationTable,
-                         ::testing::ValuesIn(kTargetCases),
+INSTANTIATE_TEST_SUITE_P(Cases, FormatAndDestinationTable, ::testing::ValuesIn(kTargetCases),
                          CaseLabel());
 
 TEST(BuildJob, LongTextsAreKeptWhole) {

@@ -20,7 +20,8 @@ CxImage RowOf(const std::vector<Rgb>& colours) {
   CxImage img;
   EXPECT_TRUE(img.Create(static_cast<uint32_t>(colours.size()), 1, 24));
   for (size_t x = 0; x < colours.size(); ++x)
-    img.SetPixelColor(static_cast<uint32_t>(x), 0, RgbQuad{colours[x].b, colours[x].g, colours[x].r, 0});
+    img.SetPixelColor(static_cast<uint32_t>(x), 0,
+                      RgbQuad{colours[x].b, colours[x].g, colours[x].r, 0});
   return img;
 }
 
@@ -153,8 +154,8 @@ TEST_P(OnePalettePixel, AddsTheColourOfItsIndex) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Depths, OnePalettePixel,
-                         ::testing::Values(OnePixelCase{1, 1}, OnePixelCase{4, 5}, OnePixelCase{4, 12},
-                                           OnePixelCase{8, 201}));
+                         ::testing::Values(OnePixelCase{1, 1}, OnePixelCase{4, 5},
+                                           OnePixelCase{4, 12}, OnePixelCase{8, 201}));
 
 TEST(ColourQuantizer, ColourBitsAreCappedAt8) {
   const CxImage img = RowOf({{0, 0, 0}, {1, 0, 0}});

@@ -30,8 +30,9 @@ TEST_F(WholeRun, MissingAndUnreadableSourcesAreCountedAndSkipped) {
   const std::string b = Put("b.bmp", MakePlasma(24, 16, 2), kFormatBmp);
   Run();
 
-  EXPECT_EQ(owner.log, From(a) + To(Out("a.PNG")) + From(missing) + kMissing + From(bad) + kOpenError +
-                           From(b) + To(Out("b.PNG")) + "\r\n总计文件: 4; 已转换: 2; 错误: 2。");
+  EXPECT_EQ(owner.log, From(a) + To(Out("a.PNG")) + From(missing) + kMissing + From(bad) +
+                           kOpenError + From(b) + To(Out("b.PNG")) +
+                           "\r\n总计文件: 4; 已转换: 2; 错误: 2。");
   EXPECT_EQ(owner.results, (std::vector<std::string>{Out("a.PNG"), Out("b.PNG")}));
   // The failed files do not move the bar; the next converted file catches up.
   EXPECT_EQ(owner.progress, (std::vector<int>{25, 100}));
@@ -106,7 +107,8 @@ TEST_F(WholeRun, FailedTransformWritesNothing) {
   job.options.SetResize(true);
   job.options.nResizeType = IgnoreRatio;  // 0 x 0 is refused by the engine
   Run();
-  EXPECT_EQ(owner.log, From(a) + kConvertError + kSaveError + "\r\n总计文件: 1; 已转换: 0; 错误: 1。");
+  EXPECT_EQ(owner.log,
+            From(a) + kConvertError + kSaveError + "\r\n总计文件: 1; 已转换: 0; 错误: 1。");
   EXPECT_FALSE(FileExists(Out("a.bmp")));
   EXPECT_EQ(owner.progress, std::vector<int>{100});
 }
@@ -159,7 +161,8 @@ TEST_F(WholeRun, StopEndsTheRunQuietly) {
   EXPECT_TRUE(owner.completions.empty());
   EXPECT_EQ(owner.progress, std::vector<int>{25});
   EXPECT_TRUE(job.strSummary.empty());
-  for (const char* name : {"f1.PNG", "f2.PNG", "f3.PNG"}) EXPECT_FALSE(FileExists(Out(name))) << name;
+  for (const char* name : {"f1.PNG", "f2.PNG", "f3.PNG"})
+    EXPECT_FALSE(FileExists(Out(name))) << name;
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.File("out")),
                           std::filesystem::directory_iterator()),
             1);

@@ -25,7 +25,9 @@ class Conflict : public ConversionRunTest {
       ASSERT_TRUE(WriteFileBytes(Out(name + ".PNG"), kOldBytes));
     }
   }
-  bool Replaced(const std::string& name) const { return ReadFileBytes(Out(name + ".PNG")) != kOldBytes; }
+  bool Replaced(const std::string& name) const {
+    return ReadFileBytes(Out(name + ".PNG")) != kOldBytes;
+  }
 
   std::vector<std::string> names;
 };
@@ -49,7 +51,8 @@ TEST_F(Conflict, AutoRenameFindsAFreeName) {
   EXPECT_TRUE(owner.questions.empty());
   EXPECT_FALSE(Replaced("a"));
   EXPECT_EQ(ReadFileBytes(Out("a_001.PNG")), kOldBytes);
-  EXPECT_EQ(owner.log, From(In("a.bmp")) + To(Out("a_002.PNG")) + "\r\n总计文件: 1; 已转换: 1; 错误: 0。");
+  EXPECT_EQ(owner.log,
+            From(In("a.bmp")) + To(Out("a_002.PNG")) + "\r\n总计文件: 1; 已转换: 1; 错误: 0。");
   EXPECT_EQ(owner.results, std::vector<std::string>{Out("a_002.PNG")});
 }
 
@@ -92,8 +95,7 @@ const AskCase kAskCases[] = {
     {"RemembersAutoRename", {kRenameAlways}, 1, {false, false, false}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, AskRun, ::testing::ValuesIn(kAskCases),
-                         CaseLabel());
+INSTANTIATE_TEST_SUITE_P(Cases, AskRun, ::testing::ValuesIn(kAskCases), CaseLabel());
 
 TEST_F(Conflict, CancelOnTheThirdOfFiveEndsTheRun) {
   Prepare(5);

@@ -11,9 +11,9 @@
 #include <map>
 #include <memory>
 
+#include "codecs/cx_image_gif.h"
 #include "conversion_worker.h"
 #include "image/cx_image.h"
-#include "codecs/cx_image_gif.h"
 #include "recording_owner.h"
 #include "temp_dir.h"
 #include "test_images.h"
@@ -99,7 +99,8 @@ RunRecord RunScenario(const Scenario& scenario, unsigned threads) {
   const std::string& root = folder.Root();
   RunRecord r;
   r.log = Replace(owner.log, root, kFolderMark);
-  for (const std::string& path : owner.results) r.results.push_back(Replace(path, root, kFolderMark));
+  for (const std::string& path : owner.results)
+    r.results.push_back(Replace(path, root, kFolderMark));
   for (const std::string& q : owner.questions) r.questions.push_back(Replace(q, root, kFolderMark));
   r.progress = owner.progress;
   r.completions = owner.completions;
@@ -233,7 +234,8 @@ TEST(ParallelRun, AutoRenameInTheSourceFolderMatchesOneThread) {
     f.Save("a.bmp", MakePlasma(20, 30, 2), kFormatBmp);
     f.Save("b.jpg", MakePlasma(25, 25, 3), kFormatJpeg);
     f.Save("b_001.bmp", MakePlasma(8, 8, 4), kFormatBmp);
-    for (const char* name : {"a.jpg", "a.bmp", "b.jpg", "b_001.bmp"}) job.sources.push_back(f.Path(name));
+    for (const char* name : {"a.jpg", "a.bmp", "b.jpg", "b_001.bmp"})
+      job.sources.push_back(f.Path(name));
     job.options.szFormat = "BMP";
     job.options.SetRotate(true);
     job.options.nRotateType = kRotateRight90;

@@ -63,8 +63,7 @@ const ResizeRunCase kResizeRunCases[] = {
     {"IgnoreRatioSameWidth", IgnoreRatio, 120, 50, true, 120, 80},  // strictly smaller only
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, ResizeRun, ::testing::ValuesIn(kResizeRunCases),
-                         CaseLabel());
+INSTANTIATE_TEST_SUITE_P(Cases, ResizeRun, ::testing::ValuesIn(kResizeRunCases), CaseLabel());
 
 // ---- rotation ---------------------------------------------------------------
 
@@ -100,8 +99,7 @@ const RotationCase kRotationCases[] = {
     {"OtherValue", 7, nullptr},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, RotationRun, ::testing::ValuesIn(kRotationCases),
-                         CaseLabel());
+INSTANTIATE_TEST_SUITE_P(Cases, RotationRun, ::testing::ValuesIn(kRotationCases), CaseLabel());
 
 using Pipeline = ConversionRunTest;
 
@@ -225,7 +223,8 @@ struct QualityCase {
   friend void PrintTo(const QualityCase& c, std::ostream* os) { *os << c.label; }
 };
 
-class JpegQualityRun : public ConversionRunTest, public ::testing::WithParamInterface<QualityCase> {};
+class JpegQualityRun : public ConversionRunTest,
+                       public ::testing::WithParamInterface<QualityCase> {};
 
 TEST_P(JpegQualityRun, WatermarkRaisesTheQualityTo95) {
   const LogFont font = StampFont();

@@ -40,8 +40,7 @@ const ResizeCase kResizeCases[] = {
     {"HugeResultSaturates", 1, 1000000, FitWidth, 1000000, 0, {1000000, kMax}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, PixelSizeTable, ::testing::ValuesIn(kResizeCases),
-                         CaseLabel());
+INSTANTIATE_TEST_SUITE_P(Cases, PixelSizeTable, ::testing::ValuesIn(kResizeCases), CaseLabel());
 
 struct ShrinkCase {
   const char* label;
@@ -73,9 +72,26 @@ TEST_P(ShrinkOnLoadTable, AsksForTheResizeTarget) {
 const ShrinkCase kShrinkCases[] = {
     {"NoResizeFullSize", 4000, 3000, false, kRotateNone, FitWithin, 200, 200, false, {0, 0}},
     {"Target", 4000, 3000, true, kRotateNone, FitWithin, 200, 200, false, {200, 150}},
-    {"QuarterTurnInStoredOrientation", 4000, 3000, true, kRotateLeft90, FitWithin, 200, 100, false,
+    {"QuarterTurnInStoredOrientation",
+     4000,
+     3000,
+     true,
+     kRotateLeft90,
+     FitWithin,
+     200,
+     100,
+     false,
      {100, 75}},
-    {"HalfTurnKeepsOrientation", 4000, 3000, true, kRotate180, IgnoreRatio, 300, 100, false, {300, 100}},
+    {"HalfTurnKeepsOrientation",
+     4000,
+     3000,
+     true,
+     kRotate180,
+     IgnoreRatio,
+     300,
+     100,
+     false,
+     {300, 100}},
     {"KeptByDontEnlarge", 100, 100, true, kRotateNone, FitWithin, 800, 800, true, {0, 0}},
     {"EnlargingNeedsNoShrink", 100, 100, true, kRotateNone, FitWithin, 800, 800, false, {800, 800}},
     {"ZeroTargetFullSize", 100, 100, true, kRotateNone, IgnoreRatio, 0, 50, false, {0, 0}},

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "bad_input.h"
-#include "image/cx_image.h"
 #include "decoded_pixels.h"
+#include "image/cx_image.h"
 #include "qt_reference.h"
 #include "test_images.h"
 

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "codecs/codec.h"
-#include "image/cx_image.h"
 #include "failing_stream.h"
+#include "image/cx_image.h"
 #include "pixel_limit_guard.h"
 #include "temp_dir.h"
 #include "test_images.h"

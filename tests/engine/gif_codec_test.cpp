@@ -15,8 +15,8 @@
 
 #include "bad_input.h"
 #include "codecs/codec.h"
-#include "image/cx_image.h"
 #include "codecs/cx_image_gif.h"
+#include "image/cx_image.h"
 #include "qt_reference.h"
 #include "temp_dir.h"
 #include "test_images.h"
@@ -107,7 +107,8 @@ std::vector<uint8_t> WriteFixture(const FixtureFile& file) {
          EGifPutExtensionBlock(gif, 11, file.loopApplication) == GIF_OK &&
          EGifPutExtensionBlock(gif, 3, loop) == GIF_OK && EGifPutExtensionTrailer(gif) == GIF_OK;
   }
-  for (const std::string& comment : file.comments) ok = ok && EGifPutComment(gif, comment.c_str()) == GIF_OK;
+  for (const std::string& comment : file.comments)
+    ok = ok && EGifPutComment(gif, comment.c_str()) == GIF_OK;
   for (size_t i = 0; ok && i < file.frames.size(); ++i) {
     const FixtureFrame& f = file.frames[i];
     const int frame = static_cast<int>(i);
@@ -122,7 +123,8 @@ std::vector<uint8_t> WriteFixture(const FixtureFile& file) {
       GifFreeMapObject(gif->Image.ColorMap);
       gif->Image.ColorMap = nullptr;
     }
-    ok = ok && EGifPutImageDesc(gif, f.left, f.top, f.width, f.height, f.interlaced, local) == GIF_OK;
+    ok = ok &&
+         EGifPutImageDesc(gif, f.left, f.top, f.width, f.height, f.interlaced, local) == GIF_OK;
     GifFreeMapObject(local);
     const int tableSize = 1 << TableBits(file, frame);
     std::vector<GifPixelType> line(f.width);
@@ -144,8 +146,10 @@ std::vector<uint8_t> ShrinkGlobalTable(std::vector<uint8_t> bytes, int bits) {
   if (bytes.size() < 13 || !(bytes[10] & 0x80)) return {};
   const size_t oldSize = 3u << ((bytes[10] & 0x07) + 1);
   const size_t keep = bits ? 3u << bits : 0;
-  bytes.erase(bytes.begin() + 13 + static_cast<long>(keep), bytes.begin() + 13 + static_cast<long>(oldSize));
-  bytes[10] = bits ? static_cast<uint8_t>((bytes[10] & 0xF8) | (bits - 1)) : static_cast<uint8_t>(bytes[10] & 0x7F);
+  bytes.erase(bytes.begin() + 13 + static_cast<long>(keep),
+              bytes.begin() + 13 + static_cast<long>(oldSize));
+  bytes[10] = bits ? static_cast<uint8_t>((bytes[10] & 0xF8) | (bits - 1))
+                   : static_cast<uint8_t>(bytes[10] & 0x7F);
   return bytes;
 }
 
@@ -231,9 +235,9 @@ std::vector<RgbQuad> PaletteOf(const CxImage& image) {
   for (uint32_t y = 0; y < a.GetHeight(); ++y)
     for (uint32_t x = 0; x < a.GetWidth(); ++x)
       if (a.GetPixelIndex(x, y) != b.GetPixelIndex(x, y))
-        return ::testing::AssertionFailure() << "index at " << x << "," << y << ": "
-                                             << int(a.GetPixelIndex(x, y)) << " vs "
-                                             << int(b.GetPixelIndex(x, y));
+        return ::testing::AssertionFailure()
+               << "index at " << x << "," << y << ": " << int(a.GetPixelIndex(x, y)) << " vs "
+               << int(b.GetPixelIndex(x, y));
   return ::testing::AssertionSuccess();
 }
 
@@ -244,7 +248,8 @@ uint32_t TableSizeFor(uint32_t paletteSize) {
 }
 
 QImageReader* OpenWithQt(const std::vector<uint8_t>& bytes, QByteArray& data, QBuffer& buffer) {
-  data = QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
+  data =
+      QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
   buffer.setData(data);
   buffer.open(QIODevice::ReadOnly);
   return new QImageReader(&buffer, "gif");
@@ -263,7 +268,6 @@ QImage QtFirstFrame(const std::vector<uint8_t>& bytes) {
   std::unique_ptr<QImageReader> reader(OpenWithQt(bytes, data, buffer));
   return reader->read().convertToFormat(QImage::Format_ARGB32);
 }
-
 
 std::vector<uint8_t> EncodeAnimation(CxImageGIF& codec, std::vector<CxImage>& frames, bool local) {
   std::vector<CxImage*> table;
@@ -290,7 +294,8 @@ std::vector<bool> LocalTableFlags(const std::vector<uint8_t>& bytes) {
   GifFileType* gif = DGifOpen(&reader, read, &error);
   std::vector<bool> flags;
   if (gif && DGifSlurp(gif) == GIF_OK)
-    for (int i = 0; i < gif->ImageCount; ++i) flags.push_back(gif->SavedImages[i].ImageDesc.ColorMap != nullptr);
+    for (int i = 0; i < gif->ImageCount; ++i)
+      flags.push_back(gif->SavedImages[i].ImageDesc.ColorMap != nullptr);
   if (gif) DGifCloseFile(gif, &error);
   return flags;
 }
@@ -322,7 +327,8 @@ TEST(GifDecode, EveryFrameComesWithItsOwnFacts) {
       EXPECT_EQ(image->GetBpp(), bits == 1 ? 1u : bits <= 4 ? 4u : 8u);
       ASSERT_EQ(image->GetNumColors(), 1u << bits);
       for (int c = 0; c < (1 << bits); ++c)
-        ASSERT_EQ(image->GetPaletteColor(static_cast<uint32_t>(c)), FixtureColour(TableOf(file, i), c))
+        ASSERT_EQ(image->GetPaletteColor(static_cast<uint32_t>(c)),
+                  FixtureColour(TableOf(file, i), c))
             << "entry " << c;
       for (uint32_t y = 0; y < f.height; ++y)
         for (uint32_t x = 0; x < f.width; ++x)
@@ -398,7 +404,8 @@ TEST(GifDecode, ColourTablesOfOddSizes) {
   EXPECT_EQ(small.GetNumColors(), 32u);
   for (const CxImage* image : {&none, &small})
     for (uint32_t y = 0; y < 5; ++y)
-      for (uint32_t x = 0; x < 6; ++x) ASSERT_EQ(image->GetPixelIndex(x, y), FixtureIndex(0, x, y, 256));
+      for (uint32_t x = 0; x < 6; ++x)
+        ASSERT_EQ(image->GetPixelIndex(x, y), FixtureIndex(0, x, y, 256));
 }
 
 TEST(GifDecode, FileWithoutTrailerEndingAfterAFrame) {
@@ -417,7 +424,8 @@ TEST(GifDecode, FileWithoutTrailerEndingAfterAFrame) {
 TEST(GifEncode, PaletteImagesComeBackPixelExact) {
   const struct {
     uint32_t width, height, bpp, paletteSize;
-  } cases[] = {{9, 5, 1, 2}, {13, 7, 4, 16}, {13, 7, 4, 5}, {33, 17, 8, 256}, {1, 1, 8, 3}, {31, 2, 8, 40}};
+  } cases[] = {{9, 5, 1, 2},     {13, 7, 4, 16}, {13, 7, 4, 5},
+               {33, 17, 8, 256}, {1, 1, 8, 3},   {31, 2, 8, 40}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.bpp) + " bits, " + std::to_string(c.paletteSize) + " colours");
     CxImage source = MakePaletteImage(c.width, c.height, c.bpp, 5, c.paletteSize);
@@ -448,8 +456,8 @@ TEST(GifEncode, TrueColourImageIsRefused) {
 std::vector<CxImage> PaletteAnimation() {
   std::vector<CxImage> frames;
   frames.push_back(MakePaletteImage(12, 10, 8, 1, 256));
-  frames.push_back(MakePaletteImage(5, 4, 8, 2, 256));   // another palette
-  frames.push_back(MakePaletteImage(7, 3, 8, 1, 256));   // the first frame's palette
+  frames.push_back(MakePaletteImage(5, 4, 8, 2, 256));  // another palette
+  frames.push_back(MakePaletteImage(7, 3, 8, 1, 256));  // the first frame's palette
   frames.push_back(MakePaletteImage(6, 6, 8, 3, 256));
   frames[0].SetFrameDelay(7);
   frames[1].SetOffset(9, 8);  // reaches beyond frame 0: widens the screen
@@ -550,7 +558,8 @@ double OpaquePsnr(const CxImage& a, const CxImage& b, const std::vector<bool>& c
     for (uint32_t x = 0; x < a.GetWidth(); ++x) {
       if (clear[y * a.GetWidth() + x]) continue;
       const RgbQuad p = a.GetPixelColor(x, y), q = b.GetPixelColor(x, y);
-      const double dr = p.rgbRed - q.rgbRed, dg = p.rgbGreen - q.rgbGreen, db = p.rgbBlue - q.rgbBlue;
+      const double dr = p.rgbRed - q.rgbRed, dg = p.rgbGreen - q.rgbGreen,
+                   db = p.rgbBlue - q.rgbBlue;
       sum += dr * dr + dg * dg + db * db;
       n += 3;
     }
@@ -560,7 +569,8 @@ double OpaquePsnr(const CxImage& a, const CxImage& b, const std::vector<bool>& c
 TEST(GifAnimation, TrueColourFramesAreQuantisedWithTransparencyKept) {
   for (const bool local : {false, true}) {
     SCOPED_TRACE(local ? "a palette per frame" : "one shared palette");
-    std::vector<CxImage> frames{MakePlasma(24, 18, 1), MakePlasma(24, 18, 2), MakePlasma(16, 10, 3)};
+    std::vector<CxImage> frames{MakePlasma(24, 18, 1), MakePlasma(24, 18, 2),
+                                MakePlasma(16, 10, 3)};
     std::vector<std::vector<bool>> clear(3);
     // Frame 0: an alpha plane with a clear square.
     frames[0].AlphaCreate();
@@ -598,7 +608,8 @@ TEST(GifAnimation, TrueColourFramesAreQuantisedWithTransparencyKept) {
       ASSERT_EQ(back.GetTransIndex() >= 0, anyClear);
       for (uint32_t y = 0; y < back.GetHeight(); ++y)
         for (uint32_t x = 0; x < back.GetWidth(); ++x)
-          ASSERT_EQ(back.GetPixelIndex(x, y) == back.GetTransIndex(), clear[i][y * back.GetWidth() + x])
+          ASSERT_EQ(back.GetPixelIndex(x, y) == back.GetTransIndex(),
+                    clear[i][y * back.GetWidth() + x])
               << x << "," << y;
       if (i == 1) {
         EXPECT_EQ(back.GetTransColor(), key);
@@ -651,8 +662,8 @@ TEST(GifAnimation, FrameTablesItCannotWriteFailCleanly) {
     const char* name;
     CxImage* const* frames;
     int count;
-  } cases[] = {{"513 frames", table.data(), 513}, {"no frames", table.data(), 0},
-               {"an empty frame", emptyTable, 2},  {"a missing frame", nullTable, 2},
+  } cases[] = {{"513 frames", table.data(), 513},        {"no frames", table.data(), 0},
+               {"an empty frame", emptyTable, 2},        {"a missing frame", nullTable, 2},
                {"a negative offset", offscreenTable, 1}, {"beyond 65535", wideTable, 1}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -688,9 +699,9 @@ std::vector<uint8_t> BadLzwCodes() {
 
 // A tiny file whose only frame claims 65535 x 65535 pixels.
 std::vector<uint8_t> HugeFrameClaim() {
-  std::vector<uint8_t> bytes = {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0,
-                                0, 0, 0, 255, 255, 255,
-                                0x2C, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0, 2, 2, 0x44, 0x01, 0, 0x3B};
+  std::vector<uint8_t> bytes = {'G',  'I',  'F',  '8',  '9', 'a', 1,   0,    1,    0, 0x80, 0,
+                                0,    0,    0,    0,    255, 255, 255, 0x2C, 0,    0, 0,    0,
+                                0xFF, 0xFF, 0xFF, 0xFF, 0,   2,   2,   0x44, 0x01, 0, 0x3B};
   return bytes;
 }
 

@@ -7,18 +7,23 @@
 #include "pixel_limit_guard.h"
 
 TEST(FormatTypeFromExt, MapsExtensionsInOrder) {
-  struct Case { const char* ext; ImageFormatType type; };
-  const Case cases[] = {{"bmp", kFormatBmp},  {"jpg", kFormatJpeg}, {"jpeg", kFormatJpeg},
-                        {"gif", kFormatGif},  {"png", kFormatPng},  {"tiff", kFormatTiff},
-                        {"tif", kFormatTiff}, {"pcx", kFormatPcx},  {"", kFormatUnknown},
+  struct Case {
+    const char* ext;
+    ImageFormatType type;
+  };
+  const Case cases[] = {{"bmp", kFormatBmp},     {"jpg", kFormatJpeg},    {"jpeg", kFormatJpeg},
+                        {"gif", kFormatGif},     {"png", kFormatPng},     {"tiff", kFormatTiff},
+                        {"tif", kFormatTiff},    {"pcx", kFormatPcx},     {"", kFormatUnknown},
                         {"JPG", kFormatUnknown}, {"jpe", kFormatUnknown}, {"ico", kFormatUnknown}};
   for (const Case& c : cases) EXPECT_EQ(FormatTypeFromExt(c.ext), c.type) << c.ext;
 }
 
 TEST(CxImage, CreateLaysOutAPackedBitmap) {
-  struct Case { uint32_t w, h, bpp, stride, colours; };
-  const Case cases[] = {{1, 1, 1, 4, 2}, {33, 2, 1, 8, 2}, {9, 3, 4, 8, 16},
-                        {5, 2, 8, 8, 256}, {5, 2, 24, 16, 0}};
+  struct Case {
+    uint32_t w, h, bpp, stride, colours;
+  };
+  const Case cases[] = {
+      {1, 1, 1, 4, 2}, {33, 2, 1, 8, 2}, {9, 3, 4, 8, 16}, {5, 2, 8, 8, 256}, {5, 2, 24, 16, 0}};
   for (const Case& c : cases) {
     CxImage img;
     ASSERT_TRUE(img.Create(c.w, c.h, c.bpp)) << c.bpp;
@@ -53,7 +58,7 @@ TEST(CxImage, PaletteSizeBelowCapacityKeepsPixels) {
   ASSERT_TRUE(img.Create(7, 3, 8));
   for (uint32_t y = 0; y < 3; ++y)
     for (uint32_t x = 0; x < 7; ++x) img.SetPixelIndex(x, y, static_cast<uint8_t>(x + 10 * y));
-  const RgbQuad eight[8] = {{1, 2, 3, 0}, {4, 5, 6, 0}, {7, 8, 9, 0}, {0, 0, 255, 0},
+  const RgbQuad eight[8] = {{1, 2, 3, 0},   {4, 5, 6, 0},   {7, 8, 9, 0}, {0, 0, 255, 0},
                             {0, 255, 0, 0}, {255, 0, 0, 0}, {9, 9, 9, 0}, {1, 1, 1, 0}};
   img.SetPalette(eight, 8);
   EXPECT_EQ(img.GetNumColors(), 8u);
@@ -74,9 +79,11 @@ TEST(CxImage, PixelAccessAtEveryDepth) {
     ASSERT_TRUE(img.Create(13, 5, bpp));
     const uint32_t mask = (1u << bpp) - 1;
     for (uint32_t y = 0; y < 5; ++y)
-      for (uint32_t x = 0; x < 13; ++x) img.SetPixelIndex(x, y, static_cast<uint8_t>((x * 3 + y) & mask));
+      for (uint32_t x = 0; x < 13; ++x)
+        img.SetPixelIndex(x, y, static_cast<uint8_t>((x * 3 + y) & mask));
     for (uint32_t y = 0; y < 5; ++y)
-      for (uint32_t x = 0; x < 13; ++x) EXPECT_EQ(img.GetPixelIndex(x, y), (x * 3 + y) & mask) << bpp;
+      for (uint32_t x = 0; x < 13; ++x)
+        EXPECT_EQ(img.GetPixelIndex(x, y), (x * 3 + y) & mask) << bpp;
   }
   CxImage rgb;
   ASSERT_TRUE(rgb.Create(4, 4, 24));
@@ -94,7 +101,7 @@ TEST(CxImage, TransparentColourComesFromThePaletteOrTheField) {
   img.SetTransColor(RgbQuad{50, 60, 70, 0});
   EXPECT_EQ(img.GetTransColor(), (RgbQuad{50, 60, 70, 0}));  // no index: the field
   img.SetTransIndex(1);
-  EXPECT_EQ(img.GetTransColor(), (RgbQuad{1, 2, 3, 0}));     // reserved byte cleared
+  EXPECT_EQ(img.GetTransColor(), (RgbQuad{1, 2, 3, 0}));  // reserved byte cleared
 }
 
 TEST(CxImage, FailedLoadLeavesAnEmptyReusableImage) {

@@ -11,12 +11,12 @@
 #include <jpeglib.h>
 
 #include "bad_input.h"
-#include "image/cx_image.h"
 #include "codecs/jpeg_codec.h"
+#include "image/cx_image.h"
 #include "image/pixel_limit.h"
-#include "temp_dir.h"
 #include "pixel_limit_guard.h"
 #include "qt_reference.h"
+#include "temp_dir.h"
 #include "test_images.h"
 
 namespace {

@@ -11,12 +11,12 @@
 #include <zlib.h>
 
 #include "bad_input.h"
+#include "codecs/png_codec.h"
 #include "image/cx_image.h"
 #include "image/pixel_limit.h"
-#include "codecs/png_codec.h"
-#include "temp_dir.h"
 #include "pixel_limit_guard.h"
 #include "qt_reference.h"
+#include "temp_dir.h"
 #include "test_images.h"
 
 namespace {
@@ -448,8 +448,8 @@ TEST(PngCodec, SniffsTheSignature) {
 
 TEST(PngDecode, BadInputsFailCleanly) {
   const std::vector<uint8_t> rgba = WritePngFile(kRgba8);
-  const PngFixture interlacedPalette{"palette", PNG_COLOR_TYPE_PALETTE, 8, kInterlaced, 30,
-                                     {0, 128}, 8, 30, true, -1};
+  const PngFixture interlacedPalette{
+      "palette", PNG_COLOR_TYPE_PALETTE, 8, kInterlaced, 30, {0, 128}, 8, 30, true, -1};
   const std::vector<uint8_t> palette = WritePngFile(interlacedPalette);
   std::vector<NamedBytes> inputs = TruncatedVariants(rgba, 33);
   for (NamedBytes& v : TruncatedVariants(palette, 33))

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "bad_input.h"
+#include "codecs/tiff_codec.h"
 #include "image/cx_image.h"
 #include "temp_dir.h"
 #include "test_images.h"
-#include "codecs/tiff_codec.h"
 
 namespace {
 
@@ -51,40 +51,57 @@ const Fixture kFixtures[] = {
     {"RgbNoneStrips", PHOTOMETRIC_RGB, 8, 3, 0, kContig, COMPRESSION_NONE, false, 24, 0, 0},
     {"RgbLzwStrips", PHOTOMETRIC_RGB, 8, 3, 0, kContig, COMPRESSION_LZW, false, 24, 0, 0},
     {"RgbPackBitsStrips", PHOTOMETRIC_RGB, 8, 3, 0, kContig, COMPRESSION_PACKBITS, false, 24, 0, 0},
-    {"RgbAdobeDeflateStrips", PHOTOMETRIC_RGB, 8, 3, 0, kContig, COMPRESSION_ADOBE_DEFLATE, false, 24, 0, 0},
+    {"RgbAdobeDeflateStrips", PHOTOMETRIC_RGB, 8, 3, 0, kContig, COMPRESSION_ADOBE_DEFLATE, false,
+     24, 0, 0},
     {"RgbDeflateTiles", PHOTOMETRIC_RGB, 8, 3, 0, kContig, COMPRESSION_DEFLATE, true, 24, 0, 0},
     {"RgbLzwTiles", PHOTOMETRIC_RGB, 8, 3, 0, kContig, COMPRESSION_LZW, true, 24, 0, 0},
     {"RgbNoneTiles", PHOTOMETRIC_RGB, 8, 3, 0, kContig, COMPRESSION_NONE, true, 24, 0, 0},
     {"YCbCrJpegStrips", PHOTOMETRIC_YCBCR, 8, 3, 0, kContig, COMPRESSION_JPEG, false, 24, 0, 10},
     {"YCbCrJpegTiles", PHOTOMETRIC_YCBCR, 8, 3, 0, kContig, COMPRESSION_JPEG, true, 24, 0, 10},
     {"RgbJpegStrips", PHOTOMETRIC_RGB, 8, 3, 0, kContig, COMPRESSION_JPEG, false, 24, 0, 10},
-    {"Rgb16BigEndianLzw", PHOTOMETRIC_RGB, 16, 3, 0, kContig, COMPRESSION_LZW, false, 24, 0, 0, true},
+    {"Rgb16BigEndianLzw", PHOTOMETRIC_RGB, 16, 3, 0, kContig, COMPRESSION_LZW, false, 24, 0, 0,
+     true},
     {"Rgb16PlanesTiles", PHOTOMETRIC_RGB, 16, 3, 0, kPlanes, COMPRESSION_NONE, true, 24, 0, 0},
     {"RgbPlanesStrips", PHOTOMETRIC_RGB, 8, 3, 0, kPlanes, COMPRESSION_LZW, false, 24, 0, 0},
-    {"RgbaUnassociated", PHOTOMETRIC_RGB, 8, 4, kUnassoc, kContig, COMPRESSION_LZW, false, 24, 0, 0},
-    {"RgbaAssociated", PHOTOMETRIC_RGB, 8, 4, kAssoc, kContig, COMPRESSION_DEFLATE, false, 24, 0, 1},
-    {"RgbaPlanesTiles", PHOTOMETRIC_RGB, 8, 4, kUnassoc, kPlanes, COMPRESSION_PACKBITS, true, 24, 0, 0},
+    {"RgbaUnassociated", PHOTOMETRIC_RGB, 8, 4, kUnassoc, kContig, COMPRESSION_LZW, false, 24, 0,
+     0},
+    {"RgbaAssociated", PHOTOMETRIC_RGB, 8, 4, kAssoc, kContig, COMPRESSION_DEFLATE, false, 24, 0,
+     1},
+    {"RgbaPlanesTiles", PHOTOMETRIC_RGB, 8, 4, kUnassoc, kPlanes, COMPRESSION_PACKBITS, true, 24, 0,
+     0},
     {"Rgba16", PHOTOMETRIC_RGB, 16, 4, kUnassoc, kContig, COMPRESSION_LZW, false, 24, 0, 0},
     {"Palette8Lzw", PHOTOMETRIC_PALETTE, 8, 1, 0, kContig, COMPRESSION_LZW, false, 8, 256, 0},
     {"Palette8Tiles", PHOTOMETRIC_PALETTE, 8, 1, 0, kContig, COMPRESSION_DEFLATE, true, 8, 256, 0},
-    {"Palette4PackBits", PHOTOMETRIC_PALETTE, 4, 1, 0, kContig, COMPRESSION_PACKBITS, false, 4, 16, 0},
+    {"Palette4PackBits", PHOTOMETRIC_PALETTE, 4, 1, 0, kContig, COMPRESSION_PACKBITS, false, 4, 16,
+     0},
     {"Palette2", PHOTOMETRIC_PALETTE, 2, 1, 0, kContig, COMPRESSION_NONE, false, 4, 4, 0},
     {"Palette1Tiles", PHOTOMETRIC_PALETTE, 1, 1, 0, kContig, COMPRESSION_LZW, true, 1, 2, 0},
-    {"Palette8EightBitMap", PHOTOMETRIC_PALETTE, 8, 1, 0, kContig, COMPRESSION_NONE, false, 8, 256, 0,
-     false, 1, true},
-    {"Grey8Deflate", PHOTOMETRIC_MINISBLACK, 8, 1, 0, kContig, COMPRESSION_ADOBE_DEFLATE, false, 8, 256, 0},
-    {"Grey8MinIsWhite", PHOTOMETRIC_MINISWHITE, 8, 1, 0, kContig, COMPRESSION_LZW, false, 8, 256, 0},
-    {"Grey16Lzw", PHOTOMETRIC_MINISBLACK, 16, 1, 0, kContig, COMPRESSION_LZW, false, 8, 256, 0, true},
-    {"Grey16MinIsWhiteTiles", PHOTOMETRIC_MINISWHITE, 16, 1, 0, kContig, COMPRESSION_NONE, true, 8, 256, 0},
-    {"Grey4MinIsWhite", PHOTOMETRIC_MINISWHITE, 4, 1, 0, kContig, COMPRESSION_PACKBITS, false, 4, 16, 0},
+    {"Palette8EightBitMap", PHOTOMETRIC_PALETTE, 8, 1, 0, kContig, COMPRESSION_NONE, false, 8, 256,
+     0, false, 1, true},
+    {"Grey8Deflate", PHOTOMETRIC_MINISBLACK, 8, 1, 0, kContig, COMPRESSION_ADOBE_DEFLATE, false, 8,
+     256, 0},
+    {"Grey8MinIsWhite", PHOTOMETRIC_MINISWHITE, 8, 1, 0, kContig, COMPRESSION_LZW, false, 8, 256,
+     0},
+    {"Grey16Lzw", PHOTOMETRIC_MINISBLACK, 16, 1, 0, kContig, COMPRESSION_LZW, false, 8, 256, 0,
+     true},
+    {"Grey16MinIsWhiteTiles", PHOTOMETRIC_MINISWHITE, 16, 1, 0, kContig, COMPRESSION_NONE, true, 8,
+     256, 0},
+    {"Grey4MinIsWhite", PHOTOMETRIC_MINISWHITE, 4, 1, 0, kContig, COMPRESSION_PACKBITS, false, 4,
+     16, 0},
     {"Grey2", PHOTOMETRIC_MINISBLACK, 2, 1, 0, kContig, COMPRESSION_NONE, false, 4, 4, 0},
-    {"Grey2MinIsWhiteTiles", PHOTOMETRIC_MINISWHITE, 2, 1, 0, kContig, COMPRESSION_LZW, true, 4, 4, 0},
-    {"GreyAlpha", PHOTOMETRIC_MINISBLACK, 8, 2, kUnassoc, kContig, COMPRESSION_LZW, false, 8, 256, 0},
-    {"BilevelMinIsWhiteG4", PHOTOMETRIC_MINISWHITE, 1, 1, 0, kContig, COMPRESSION_CCITTFAX4, false, 1, 2, 0},
-    {"BilevelMinIsBlack", PHOTOMETRIC_MINISBLACK, 1, 1, 0, kContig, COMPRESSION_NONE, false, 1, 2, 0},
-    {"BilevelMinIsWhiteTiles", PHOTOMETRIC_MINISWHITE, 1, 1, 0, kContig, COMPRESSION_PACKBITS, true, 1, 2, 0},
+    {"Grey2MinIsWhiteTiles", PHOTOMETRIC_MINISWHITE, 2, 1, 0, kContig, COMPRESSION_LZW, true, 4, 4,
+     0},
+    {"GreyAlpha", PHOTOMETRIC_MINISBLACK, 8, 2, kUnassoc, kContig, COMPRESSION_LZW, false, 8, 256,
+     0},
+    {"BilevelMinIsWhiteG4", PHOTOMETRIC_MINISWHITE, 1, 1, 0, kContig, COMPRESSION_CCITTFAX4, false,
+     1, 2, 0},
+    {"BilevelMinIsBlack", PHOTOMETRIC_MINISBLACK, 1, 1, 0, kContig, COMPRESSION_NONE, false, 1, 2,
+     0},
+    {"BilevelMinIsWhiteTiles", PHOTOMETRIC_MINISWHITE, 1, 1, 0, kContig, COMPRESSION_PACKBITS, true,
+     1, 2, 0},
     {"CmykLzw", PHOTOMETRIC_SEPARATED, 8, 4, 0, kContig, COMPRESSION_LZW, false, 24, 0, 1},
-    {"TwoPages", PHOTOMETRIC_PALETTE, 8, 1, 0, kContig, COMPRESSION_LZW, false, 8, 256, 0, false, 2},
+    {"TwoPages", PHOTOMETRIC_PALETTE, 8, 1, 0, kContig, COMPRESSION_LZW, false, 8, 256, 0, false,
+     2},
 };
 
 bool IsAlphaSample(const Fixture& f, uint16_t s) { return f.alpha != 0 && s == f.samples - 1; }
@@ -96,7 +113,9 @@ uint8_t AlphaAt(const Fixture& f, uint32_t x, uint32_t y) {
 }
 
 // A smooth pattern, so that JPEG stays close.
-uint8_t Level(uint32_t x, uint32_t y, uint16_t s) { return static_cast<uint8_t>((x * 2 + y + s * 30) & 0xFF); }
+uint8_t Level(uint32_t x, uint32_t y, uint16_t s) {
+  return static_cast<uint8_t>((x * 2 + y + s * 30) & 0xFF);
+}
 
 RgbQuad MapColour(uint32_t i) {
   return RgbQuad{static_cast<uint8_t>(i * 5 + 99), static_cast<uint8_t>(255 - i * 11),
@@ -124,7 +143,9 @@ RgbQuad ExpectedColour(const Fixture& f, uint32_t x, uint32_t y) {
     if (f.photometric == PHOTOMETRIC_MINISWHITE) v = 255 - v;
     c = RgbQuad{static_cast<uint8_t>(v), static_cast<uint8_t>(v), static_cast<uint8_t>(v), 0};
   } else if (f.photometric == PHOTOMETRIC_SEPARATED) {
-    auto ink = [&](uint16_t s) { return static_cast<uint8_t>((255 - Level(x, y, s)) * (255 - Level(x, y, 3)) / 255); };
+    auto ink = [&](uint16_t s) {
+      return static_cast<uint8_t>((255 - Level(x, y, s)) * (255 - Level(x, y, 3)) / 255);
+    };
     c = RgbQuad{ink(2), ink(1), ink(0), 0};
   } else {
     c = RgbQuad{Level(x, y, 2), Level(x, y, 1), Level(x, y, 0), 0};
@@ -197,7 +218,8 @@ std::vector<uint8_t> WriteFixture(const Fixture& f) {
     if (f.photometric == PHOTOMETRIC_SEPARATED) TIFFSetField(tif, TIFFTAG_INKSET, INKSET_CMYK);
     if (f.compression == COMPRESSION_JPEG) {
       TIFFSetField(tif, TIFFTAG_JPEGQUALITY, 90);
-      if (f.photometric == PHOTOMETRIC_YCBCR) TIFFSetField(tif, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
+      if (f.photometric == PHOTOMETRIC_YCBCR)
+        TIFFSetField(tif, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
     }
     if (f.photometric == PHOTOMETRIC_PALETTE) {
       const uint32_t n = 1u << f.bits;
@@ -221,7 +243,8 @@ std::vector<uint8_t> WriteFixture(const Fixture& f) {
         for (uint32_t ty = 0; ty < kHeight; ty += kTileLength)
           for (uint32_t tx = 0; tx < kWidth; tx += kTileWidth) {
             std::vector<uint8_t> tile;
-            for (uint32_t y = ty; y < ty + kTileLength; ++y) AppendPacked(f, tx, y, kTileWidth, p, tile);
+            for (uint32_t y = ty; y < ty + kTileLength; ++y)
+              AppendPacked(f, tx, y, kTileWidth, p, tile);
             TIFFWriteEncodedTile(tif, TIFFComputeTile(tif, tx, ty, 0, p), tile.data(),
                                  static_cast<tmsize_t>(tile.size()));
           }
@@ -268,8 +291,9 @@ TEST_P(TiffFixtureTest, DecodesAsWritten) {
   for (uint32_t y = 0; y < kHeight; ++y)
     for (uint32_t x = 0; x < kWidth; ++x) {
       const RgbQuad got = img.GetPixelColor(x, y), want = ExpectedColour(f, x, y);
-      worstColour = std::max({worstColour, std::abs(got.rgbRed - want.rgbRed),
-                              std::abs(got.rgbGreen - want.rgbGreen), std::abs(got.rgbBlue - want.rgbBlue)});
+      worstColour =
+          std::max({worstColour, std::abs(got.rgbRed - want.rgbRed),
+                    std::abs(got.rgbGreen - want.rgbGreen), std::abs(got.rgbBlue - want.rgbBlue)});
       alphaErrors += got.rgbReserved != want.rgbReserved;
     }
   EXPECT_LE(worstColour, f.tolerance);
@@ -290,13 +314,19 @@ INSTANTIATE_TEST_SUITE_P(OtherWriters, TiffFixtureTest, ::testing::ValuesIn(kFix
                          [](const ::testing::TestParamInfo<Fixture>& p) { return p.param.name; });
 
 TEST(TiffCodec, SniffsBothByteOrdersAndBigTiff) {
-  struct Case { std::vector<uint8_t> head; bool tiff; };
-  const Case cases[] = {
-      {{'I', 'I', 42, 0, 8, 0, 0, 0}, true}, {{'M', 'M', 0, 42, 0, 0, 0, 8}, true},
-      {{'I', 'I', 43, 0}, true},             {{'M', 'M', 0, 43}, true},
-      {{'I', 'I', 0, 42}, false},            {{'M', 'M', 42, 0}, false},
-      {{'I', 'M', 42, 0}, false},            {{'I', 'I', 42}, false},
-      {{}, false}};
+  struct Case {
+    std::vector<uint8_t> head;
+    bool tiff;
+  };
+  const Case cases[] = {{{'I', 'I', 42, 0, 8, 0, 0, 0}, true},
+                        {{'M', 'M', 0, 42, 0, 0, 0, 8}, true},
+                        {{'I', 'I', 43, 0}, true},
+                        {{'M', 'M', 0, 43}, true},
+                        {{'I', 'I', 0, 42}, false},
+                        {{'M', 'M', 42, 0}, false},
+                        {{'I', 'M', 42, 0}, false},
+                        {{'I', 'I', 42}, false},
+                        {{}, false}};
   for (const Case& c : cases)
     EXPECT_EQ(SniffTiff(c.head.data(), c.head.size()), c.tiff) << c.head.size() << " bytes";
 }
@@ -346,9 +376,11 @@ TEST(TiffCodec, RoundTripsPixelExactAsLzw) {
       {"rgb", MakePlasma(83, 61), 24, PHOTOMETRIC_RGB, 3, 8, PREDICTOR_HORIZONTAL},
       {"rgba", WithAlpha(MakePlasma(83, 61)), 24, PHOTOMETRIC_RGB, 4, 8, PREDICTOR_HORIZONTAL},
       {"palette 8", MakePaletteImage(83, 61, 8), 8, PHOTOMETRIC_PALETTE, 1, 8, PREDICTOR_NONE},
-      {"palette 8 of 200", MakePaletteImage(83, 61, 8, 2, 200), 8, PHOTOMETRIC_PALETTE, 1, 8, PREDICTOR_NONE},
+      {"palette 8 of 200", MakePaletteImage(83, 61, 8, 2, 200), 8, PHOTOMETRIC_PALETTE, 1, 8,
+       PREDICTOR_NONE},
       {"palette 4", MakePaletteImage(83, 61, 4), 4, PHOTOMETRIC_PALETTE, 1, 4, PREDICTOR_NONE},
-      {"palette 4 of 5", MakePaletteImage(83, 61, 4, 3, 5), 4, PHOTOMETRIC_PALETTE, 1, 4, PREDICTOR_NONE},
+      {"palette 4 of 5", MakePaletteImage(83, 61, 4, 3, 5), 4, PHOTOMETRIC_PALETTE, 1, 4,
+       PREDICTOR_NONE},
       {"palette 1", MakePaletteImage(83, 61, 1), 1, PHOTOMETRIC_PALETTE, 1, 1, PREDICTOR_NONE},
       {"grey", MakeGreyImage(83, 61), 8, PHOTOMETRIC_MINISBLACK, 1, 8, PREDICTOR_HORIZONTAL},
       {"grey with alpha", WithAlpha(MakeGreyImage(83, 61)), 8, PHOTOMETRIC_MINISBLACK, 2, 8,
@@ -420,7 +452,9 @@ TEST(TiffCodec, ReadsAndWritesInsideALargerStream) {
 class FullStream final : public CxFile {
  public:
   explicit FullStream(size_t room) : m_room(room) {}
-  size_t Read(void* buffer, size_t size, size_t count) override { return m_mem.Read(buffer, size, count); }
+  size_t Read(void* buffer, size_t size, size_t count) override {
+    return m_mem.Read(buffer, size, count);
+  }
   size_t Write(const void* buffer, size_t size, size_t count) override {
     if (static_cast<size_t>(m_mem.Tell()) + size * count > m_room) return 0;
     return m_mem.Write(buffer, size, count);
@@ -469,22 +503,34 @@ std::vector<uint8_t> MakeHandmade(const Handmade& h) {
     out[at] = static_cast<uint8_t>(v & 0xFF);
     out[at + 1] = static_cast<uint8_t>((v >> 8) & 0xFF);
   };
-  auto put32 = [&](size_t at, uint32_t v) { put16(at, v & 0xFFFF); put16(at + 2, v >> 16); };
+  auto put32 = [&](size_t at, uint32_t v) {
+    put16(at, v & 0xFFFF);
+    put16(at + 2, v >> 16);
+  };
   const bool tiled = h.tileSize != 0;
-  const uint32_t count =
-      h.dataCount ? h.dataCount : (tiled ? h.tileSize * h.tileSize : h.width * h.height) * h.samples;
+  const uint32_t count = h.dataCount
+                             ? h.dataCount
+                             : (tiled ? h.tileSize * h.tileSize : h.width * h.height) * h.samples;
   const uint32_t present = std::min(h.dataPresent, count);
   const uint32_t entryCount = tiled ? 10 : 9;
   const uint32_t ifdBytes = 2 + entryCount * 12 + 4;
   const uint32_t data = 8 + static_cast<uint32_t>(h.pages) * ifdBytes;
   const uint32_t offset = h.dataOffset ? h.dataOffset : data;
-  struct Entry { uint16_t tag, type; uint32_t value; };
-  std::vector<Entry> entries = {{256, 4, h.width}, {257, 4, h.height}, {258, 3, 8}, {259, 3, 1}, {262, 3, 1}};
+  struct Entry {
+    uint16_t tag, type;
+    uint32_t value;
+  };
+  std::vector<Entry> entries = {
+      {256, 4, h.width}, {257, 4, h.height}, {258, 3, 8}, {259, 3, 1}, {262, 3, 1}};
   if (tiled) {
-    entries.insert(entries.end(), {{277, 3, h.samples}, {322, 4, h.tileSize}, {323, 4, h.tileSize},
-                                   {324, 4, offset}, {325, 4, count}});
+    entries.insert(entries.end(), {{277, 3, h.samples},
+                                   {322, 4, h.tileSize},
+                                   {323, 4, h.tileSize},
+                                   {324, 4, offset},
+                                   {325, 4, count}});
   } else {
-    entries.insert(entries.end(), {{273, 4, offset}, {277, 3, h.samples}, {278, 4, h.height}, {279, 4, count}});
+    entries.insert(entries.end(),
+                   {{273, 4, offset}, {277, 3, h.samples}, {278, 4, h.height}, {279, 4, count}});
   }
   out.resize(data + present, 0x5A);
   for (int p = 0; p < h.pages; ++p) {
@@ -495,17 +541,23 @@ std::vector<uint8_t> MakeHandmade(const Handmade& h) {
       put16(at, entries[e].tag);
       put16(at + 2, entries[e].type);
       put32(at + 4, 1);
-      if (entries[e].type == 3) put16(at + 8, entries[e].value);
-      else put32(at + 8, entries[e].value);
+      if (entries[e].type == 3)
+        put16(at + 8, entries[e].value);
+      else
+        put32(at + 8, entries[e].value);
     }
     const bool last = p + 1 == h.pages;
-    put32(ifd + 2 + entryCount * 12, last ? (h.loop ? 8 : 0) : static_cast<uint32_t>(ifd + ifdBytes));
+    put32(ifd + 2 + entryCount * 12,
+          last ? (h.loop ? 8 : 0) : static_cast<uint32_t>(ifd + ifdBytes));
   }
   return out;
 }
 
 TEST(TiffCodec, HandmadeFilesDecode) {
-  struct Case { int pages; uint32_t tileSize; };
+  struct Case {
+    int pages;
+    uint32_t tileSize;
+  };
   for (const Case c : {Case{1, 0}, Case{2, 0}, Case{1, 16}}) {
     Handmade h;
     h.pages = c.pages;
@@ -555,7 +607,8 @@ TEST(TiffCodec, BadInputFailsCleanly) {
   h.loop = true;
   add("two directories in a loop", h);
 
-  for (const NamedBytes& c : cases) EXPECT_TRUE(DecodeFailsCleanly(c.second, kFormatTiff)) << c.first;
+  for (const NamedBytes& c : cases)
+    EXPECT_TRUE(DecodeFailsCleanly(c.second, kFormatTiff)) << c.first;
 }
 
 TEST(TiffCodec, BitFlipsNeverCrash) {

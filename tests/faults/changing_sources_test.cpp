@@ -42,8 +42,9 @@ TEST_F(ChangingSources, SourcesChangedDuringTheRunAreReportedWhenTheirTurnComes)
     ASSERT_TRUE(MakePlasma(7, 9, 9).Save(s[3], kFormatPng));
   };
   Run();
-  EXPECT_EQ(owner.log, From(s[0]) + To(Out("a.PNG")) + From(s[1]) + kMissing + From(s[2]) + kOpenError +
-                           From(s[3]) + To(Out("d.PNG")) + From(s[4]) + To(Out("e.PNG")) + Summary(5, 3));
+  EXPECT_EQ(owner.log, From(s[0]) + To(Out("a.PNG")) + From(s[1]) + kMissing + From(s[2]) +
+                           kOpenError + From(s[3]) + To(Out("d.PNG")) + From(s[4]) +
+                           To(Out("e.PNG")) + Summary(5, 3));
   EXPECT_EQ(Load(Out("d.PNG")).GetWidth(), 7u);  // what the file held when its turn came
   EXPECT_EQ(FilesIn(dir.File("out")), (std::vector<std::string>{"a.PNG", "d.PNG", "e.PNG"}));
 }

@@ -34,7 +34,8 @@ TEST_F(DiskFull, FileThatDoesNotFitFailsAndKeepsTheOldOutput) {
   EXPECT_EQ(log, From(small) + To(Out("small.PNG")) + From(big) + kSaveError + From(after) +
                      To(Out("after.PNG")) + Summary(3, 2));
   EXPECT_EQ(ReadFileBytes(Out("big.PNG")), kOldBytes);
-  EXPECT_EQ(FilesIn(dir.File("out")), (std::vector<std::string>{"after.PNG", "big.PNG", "small.PNG"}));
+  EXPECT_EQ(FilesIn(dir.File("out")),
+            (std::vector<std::string>{"after.PNG", "big.PNG", "small.PNG"}));
   EXPECT_EQ(Load(Out("after.PNG")).GetWidth(), 16u);
 }
 

@@ -32,8 +32,8 @@ TEST(KilledRun, KillWhileWritingLeavesNoPartialOutput) {
   std::vector<std::vector<uint8_t>> sourceBytes;
   for (const char* name : {"a.jpg", "b.jpg", "c.jpg"}) {
     sources.push_back(dir.File(std::string("in/") + name));
-    ASSERT_TRUE(
-        MakePlasma(kSide, kSide, static_cast<uint32_t>(sources.size())).Save(sources.back(), kFormatJpeg));
+    ASSERT_TRUE(MakePlasma(kSide, kSide, static_cast<uint32_t>(sources.size()))
+                    .Save(sources.back(), kFormatJpeg));
     sourceBytes.push_back(ReadFileBytes(sources.back()));
   }
   ASSERT_TRUE(WriteFileBytes(dir.File("out/b.BMP"), kOldBytes));
@@ -44,19 +44,21 @@ TEST(KilledRun, KillWhileWritingLeavesNoPartialOutput) {
     if (!fs::exists(dir.File("out/a.BMP"))) return false;
     std::error_code ec;
     for (const auto& e : fs::directory_iterator(dir.File("out"), ec))
-      if (IsTemporary(e.path().filename().string()) && (partialBytes = fs::file_size(e.path(), ec)) > 0 &&
-          !ec)
+      if (IsTemporary(e.path().filename().string()) &&
+          (partialBytes = fs::file_size(e.path(), ec)) > 0 && !ec)
         return true;
     return false;
   };
-  Program cli{{QV_CLI_PATH, "--format", "BMP", "--out", dir.File("out"), "--on-exists", "overwrite", "--"},
-              {"HOME=" + dir.File("in")},
-              {}};
+  Program cli{
+      {QV_CLI_PATH, "--format", "BMP", "--out", dir.File("out"), "--on-exists", "overwrite", "--"},
+      {"HOME=" + dir.File("in")},
+      {}};
   cli.argv.insert(cli.argv.end(), sources.begin(), sources.end());
   ChildLimits limits;
   if (UnderAddressSanitizer()) limits.memoryBytes = 3ull << 30;
   const ChildResult run = RunProgram(cli, limits, midWrite);
-  ASSERT_TRUE(run.killedOnRequest) << "the run ended before a write could be interrupted: " << run.Describe();
+  ASSERT_TRUE(run.killedOnRequest)
+      << "the run ended before a write could be interrupted: " << run.Describe();
   EXPECT_EQ(run.signal, SIGKILL);
   RecordProperty("bytes_written_when_killed", static_cast<int>(partialBytes));
 

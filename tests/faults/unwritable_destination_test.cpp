@@ -44,7 +44,8 @@ const Destination kDestinations[] = {
      true},
 };
 
-class UnwritableDestination : public FaultRunTest, public ::testing::WithParamInterface<Destination> {};
+class UnwritableDestination : public FaultRunTest,
+                              public ::testing::WithParamInterface<Destination> {};
 
 }  // namespace
 
@@ -53,7 +54,8 @@ class UnwritableDestination : public FaultRunTest, public ::testing::WithParamIn
 TEST_P(UnwritableDestination, EveryFileIsASaveErrorAndNothingIsWritten) {
   const Destination& d = GetParam();
   if (d.permissionsOnly && geteuid() == 0)
-    GTEST_SKIP() << "root ignores permissions; FileInPlaceOfTheFolder and PathUnderAFile stand for it";
+    GTEST_SKIP()
+        << "root ignores permissions; FileInPlaceOfTheFolder and PathUnderAFile stand for it";
   const std::string a = Put("a.bmp", MakePlasma(16, 12, 1), kFormatBmp);  // converted
   const std::string b = Put("b.png", MakePlasma(12, 16, 2), kFormatPng);  // copied: format kept
   const auto before = std::make_pair(ReadFileBytes(a), ReadFileBytes(b));
@@ -73,4 +75,5 @@ TEST_P(UnwritableDestination, EveryFileIsASaveErrorAndNothingIsWritten) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, UnwritableDestination, ::testing::ValuesIn(kDestinations), CaseLabel());
+INSTANTIATE_TEST_SUITE_P(Cases, UnwritableDestination, ::testing::ValuesIn(kDestinations),
+                         CaseLabel());

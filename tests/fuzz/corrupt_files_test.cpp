@@ -15,8 +15,8 @@ TEST(CorruptFiles, EveryKeptFindingFailsCleanly) {
     LimitGuard() { SetPixelLimit(kFuzzPixelLimit); }
     ~LimitGuard() { SetPixelLimit(saved); }
   } limit;
-  const std::map<std::string, uint32_t> types = {{"detect", 0}, {"bmp", 1},  {"gif", 2}, {"jpeg", 3},
-                                                 {"png", 4},    {"tiff", 5}, {"pcx", 6}};
+  const std::map<std::string, uint32_t> types = {
+      {"detect", 0}, {"bmp", 1}, {"gif", 2}, {"jpeg", 3}, {"png", 4}, {"tiff", 5}, {"pcx", 6}};
   int checked = 0;
   for (const auto& entry : std::filesystem::directory_iterator(QV_CORRUPT_DIR)) {
     const std::string name = entry.path().filename().string();

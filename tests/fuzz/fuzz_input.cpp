@@ -10,11 +10,11 @@
 #include <string>
 
 #include "codecs/codec.h"
-#include "metadata/colour_profile.h"
-#include "image/cx_image.h"
 #include "codecs/cx_image_gif.h"
-#include "metadata/exif_orientation.h"
 #include "codecs/gif_codec.h"
+#include "image/cx_image.h"
+#include "metadata/colour_profile.h"
+#include "metadata/exif_orientation.h"
 #include "metadata/jpeg_markers.h"
 #include "metadata/metadata.h"
 
@@ -28,7 +28,8 @@ constexpr uint64_t kMaxPixelsToEncode = 64 * 1024;
 // Touches every byte a decoded image claims to hold, so that the sanitizers
 // see any row, alpha plane or palette shorter than its size says.
 const char* ReadWhole(const CxImage& image) {
-  if (image.GetWidth() == 0 || image.GetHeight() == 0 || !image.GetDIB()) return "decoded an empty image";
+  if (image.GetWidth() == 0 || image.GetHeight() == 0 || !image.GetDIB())
+    return "decoded an empty image";
   const uint64_t rowBytes = (static_cast<uint64_t>(image.GetWidth()) * image.GetBpp() + 7) / 8;
   if (image.GetEffWidth() < rowBytes) return "rows shorter than the width";
   volatile uint8_t sink = 0;
@@ -42,7 +43,8 @@ const char* ReadWhole(const CxImage& image) {
   if (image.GetBpp() <= 8) {
     if (image.GetNumColors() == 0 || image.GetNumColors() > (1u << image.GetBpp()))
       return "palette size does not fit the depth";
-    for (uint32_t i = 0; i < image.GetNumColors(); ++i) sink = sink ^ image.GetPaletteColor(i).rgbRed;
+    for (uint32_t i = 0; i < image.GetNumColors(); ++i)
+      sink = sink ^ image.GetPaletteColor(i).rgbRed;
   }
   return nullptr;
 }
@@ -108,7 +110,8 @@ CxImage MakeSmallImage(uint32_t bpp) {
   image.Create(16, 16, bpp);
   for (uint32_t y = 0; y < 16; ++y) {
     uint8_t* row = image.ScanLine(y);
-    for (uint32_t i = 0; i < image.GetEffWidth(); ++i) row[i] = static_cast<uint8_t>(y * 16 + i * 7);
+    for (uint32_t i = 0; i < image.GetEffWidth(); ++i)
+      row[i] = static_cast<uint8_t>(y * 16 + i * 7);
   }
   return image;
 }
@@ -180,9 +183,10 @@ const char* CheckMetadataInput(const uint8_t* data, size_t size) {
 
   const TempFile source(std::vector<uint8_t>(file, file + fileSize));
   PhotoMetadata metadata;
-  if (!ReadPhotoMetadata(source.path, metadata)) return metadata.Empty() ? nullptr : "a failed read kept metadata";
-  if (metadata.exif.size() > kMaxMetadataBlockBytes || metadata.iptc.size() > kMaxMetadataBlockBytes ||
-      metadata.xmp.size() > kMaxMetadataBlockBytes)
+  if (!ReadPhotoMetadata(source.path, metadata))
+    return metadata.Empty() ? nullptr : "a failed read kept metadata";
+  if (metadata.exif.size() > kMaxMetadataBlockBytes ||
+      metadata.iptc.size() > kMaxMetadataBlockBytes || metadata.xmp.size() > kMaxMetadataBlockBytes)
     return "a metadata block beyond the size limit";
   CxImage small;
   small.Create(4, 3, 24);
@@ -194,7 +198,8 @@ const char* CheckMetadataInput(const uint8_t* data, size_t size) {
   }
   WritePhotoMetadata(metadata, MetadataUpdate{4, 3, true}, encoded);
   CxImage written;
-  if (!written.Decode(encoded.data(), encoded.size(), output)) return "metadata written made the file unreadable";
+  if (!written.Decode(encoded.data(), encoded.size(), output))
+    return "metadata written made the file unreadable";
   // What was written reads back.
   const TempFile again(encoded);
   PhotoMetadata reread;

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include <exiv2/exiv2.hpp>
 #include <lcms2.h>
+#include <exiv2/exiv2.hpp>
 
 #include "image/cx_image.h"
 #include "sample_files.h"
@@ -110,7 +110,8 @@ int main(int argc, char** argv) {
     for (const CxImage& image : images) {
       const std::vector<uint8_t> bytes = EncodeToBytes(image, type);
       if (!bytes.empty())
-        seeds.push_back({"ours-" + std::to_string(n++), type, image.GetWidth(), image.GetHeight(), bytes});
+        seeds.push_back(
+            {"ours-" + std::to_string(n++), type, image.GetWidth(), image.GetHeight(), bytes});
     }
   bool ok = true;
   for (const SampleFile& s : seeds) {
@@ -124,7 +125,9 @@ int main(int argc, char** argv) {
   for (const SampleFile& s : MakeSampleFiles()) {
     if (s.type != kFormatJpeg && s.type != kFormatPng && s.type != kFormatTiff) continue;
     const std::string name = s.name.substr(0, s.name.find('.'));
-    const auto selector = static_cast<uint8_t>(s.type == kFormatJpeg ? 1 : s.type == kFormatPng ? 2 : 0);
+    const auto selector = static_cast<uint8_t>(s.type == kFormatJpeg  ? 1
+                                               : s.type == kFormatPng ? 2
+                                                                      : 0);
     ok = WriteSeed(out / "metadata", name, selector, s.bytes) && ok;
     const std::vector<uint8_t> tagged = Tagged(s.bytes);
     if (!tagged.empty()) ok = WriteSeed(out / "metadata", name + "-tagged", selector, tagged) && ok;
@@ -132,7 +135,8 @@ int main(int argc, char** argv) {
   Exiv2::XmpParser::terminate();
   int profile = 0;
   for (const std::vector<uint8_t>& bytes : Profiles()) {
-    if (!bytes.empty()) ok = WriteSeed(out / "profile", "lcms-" + std::to_string(profile++), bytes) && ok;
+    if (!bytes.empty())
+      ok = WriteSeed(out / "profile", "lcms-" + std::to_string(profile++), bytes) && ok;
   }
   std::printf("seeds written to %s\n", out.string().c_str());
   return ok ? 0 : 1;

@@ -21,7 +21,8 @@ using Bytes = std::vector<uint8_t>;
 
 // Varied sample values: gradients, a checker of small squares and an edge.
 uint8_t Level(uint32_t x, uint32_t y, uint32_t channel) {
-  return static_cast<uint8_t>(x * 7 + y * 13 + channel * 71 + ((x ^ y) & 4) * 19 + (x > y ? 40 : 0));
+  return static_cast<uint8_t>(x * 7 + y * 13 + channel * 71 + ((x ^ y) & 4) * 19 +
+                              (x > y ? 40 : 0));
 }
 
 void PutLe16(Bytes& b, uint32_t v) {
@@ -35,12 +36,14 @@ void PutLe32(Bytes& b, uint32_t v) {
 
 // Packs width values of bits each into a row, most significant bits first,
 // padded with zero bytes to a multiple of `align`.
-Bytes PackRow(uint32_t width, uint32_t bits, const std::function<uint32_t(uint32_t)>& value, size_t align) {
+Bytes PackRow(uint32_t width, uint32_t bits, const std::function<uint32_t(uint32_t)>& value,
+              size_t align) {
   Bytes row((static_cast<size_t>(width) * bits + 7) / 8, 0);
   for (uint32_t x = 0; x < width; ++x) {
     const uint32_t v = value(x);
     if (bits >= 8) {
-      for (uint32_t b = 0; b < bits / 8; ++b) row[x * (bits / 8) + b] = static_cast<uint8_t>(v >> (8 * b));
+      for (uint32_t b = 0; b < bits / 8; ++b)
+        row[x * (bits / 8) + b] = static_cast<uint8_t>(v >> (8 * b));
     } else {
       const size_t bit = static_cast<size_t>(x) * bits;
       row[bit / 8] |= static_cast<uint8_t>((v & ((1u << bits) - 1)) << (8 - bits - bit % 8));
@@ -87,7 +90,8 @@ Bytes WriteJpeg(const JpegVariant& v, uint32_t width, uint32_t height) {
   while (c.next_scanline < height) {
     for (uint32_t x = 0; x < width; ++x)
       for (int k = 0; k < v.components; ++k)
-        row[x * v.components + k] = v.flat ? 128 : Level(x, c.next_scanline, static_cast<uint32_t>(k));
+        row[x * v.components + k] =
+            v.flat ? 128 : Level(x, c.next_scanline, static_cast<uint32_t>(k));
     JSAMPROW rows[1] = {row.data()};
     jpeg_write_scanlines(&c, rows, 1);
   }
@@ -125,7 +129,8 @@ void AppendPng(png_structp png, png_bytep data, size_t length) {
 
 Bytes WritePng(const PngVariant& v, uint32_t width, uint32_t height) {
   const int channels = PngChannels(v.colourType);
-  const uint32_t range = v.paletteSize ? static_cast<uint32_t>(v.paletteSize) : 1u << std::min(v.depth, 8);
+  const uint32_t range =
+      v.paletteSize ? static_cast<uint32_t>(v.paletteSize) : 1u << std::min(v.depth, 8);
   std::vector<Bytes> rows;
   for (uint32_t y = 0; y < height; ++y) {
     const uint32_t bits = static_cast<uint32_t>(v.depth);
@@ -146,12 +151,13 @@ Bytes WritePng(const PngVariant& v, uint32_t width, uint32_t height) {
   png_infop info = png_create_info_struct(png);
   png_set_write_fn(png, &out, AppendPng, nullptr);
   png_set_IHDR(png, info, width, height, v.depth, v.colourType,
-               v.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-               PNG_FILTER_TYPE_DEFAULT);
+               v.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   std::vector<png_color> palette;
   std::vector<png_byte> alpha;
   for (int i = 0; i < v.paletteSize; ++i) {
-    palette.push_back(png_color{static_cast<png_byte>(i * 37 + 11), static_cast<png_byte>(255 - i * 53),
+    palette.push_back(png_color{static_cast<png_byte>(i * 37 + 11),
+                                static_cast<png_byte>(255 - i * 53),
                                 static_cast<png_byte>(i * 91 + 7)});
     alpha.push_back(static_cast<png_byte>(i * 255 / std::max(1, v.paletteSize - 1)));
   }
@@ -288,8 +294,8 @@ void WriteTiffPage(TIFF* tif, const TiffVariant& v, uint32_t width, uint32_t hei
 Bytes WriteTiff(const TiffVariant& v, uint32_t width, uint32_t height) {
   MemoryTiff memory;
   TIFF* tif = TIFFClientOpen("sample", v.bigEndian ? "wb" : "wl", &memory, MemoryTiff::Read,
-                             MemoryTiff::Write, MemoryTiff::Seek, MemoryTiff::Close, MemoryTiff::Size,
-                             MemoryTiff::Map, MemoryTiff::Unmap);
+                             MemoryTiff::Write, MemoryTiff::Seek, MemoryTiff::Close,
+                             MemoryTiff::Size, MemoryTiff::Map, MemoryTiff::Unmap);
   if (!tif) return {};
   for (int page = 0; page < v.pages; ++page) {
     WriteTiffPage(tif, v, width - 5 * page, height - 3 * page);
@@ -328,9 +334,9 @@ int AppendGif(GifFileType* gif, const GifByteType* data, int length) {
 ColorMapObject* MakeColourTable(int colours, int seed) {
   std::vector<GifColorType> c(static_cast<size_t>(colours));
   for (int i = 0; i < colours; ++i)
-    c[static_cast<size_t>(i)] =
-        GifColorType{static_cast<GifByteType>(i * 41 + seed), static_cast<GifByteType>(255 - i * 29),
-                     static_cast<GifByteType>(i * 67 + 3 * seed)};
+    c[static_cast<size_t>(i)] = GifColorType{static_cast<GifByteType>(i * 41 + seed),
+                                             static_cast<GifByteType>(255 - i * 29),
+                                             static_cast<GifByteType>(i * 67 + 3 * seed)};
   return GifMakeMapObject(colours, c.data());
 }
 
@@ -356,7 +362,8 @@ Bytes WriteGif(const GifVariant& v) {
     EGifPutExtensionTrailer(gif);
   }
   if (v.comment)
-    EGifPutExtension(gif, COMMENT_EXT_FUNC_CODE, static_cast<int>(std::strlen(v.comment)), v.comment);
+    EGifPutExtension(gif, COMMENT_EXT_FUNC_CODE, static_cast<int>(std::strlen(v.comment)),
+                     v.comment);
   int seed = 0;
   for (const GifFrame& f : v.frames) {
     if (v.gif89) {
@@ -372,7 +379,8 @@ Bytes WriteGif(const GifVariant& v) {
     std::vector<uint32_t> order;
     const uint32_t starts[] = {0, 4, 2, 1}, steps[] = {8, 8, 4, 2};
     for (int p = 0; p < (f.interlaced ? 4 : 1); ++p)
-      for (uint32_t y = f.interlaced ? starts[p] : 0; y < f.height; y += f.interlaced ? steps[p] : 1)
+      for (uint32_t y = f.interlaced ? starts[p] : 0; y < f.height;
+           y += f.interlaced ? steps[p] : 1)
         order.push_back(y);
     std::vector<GifPixelType> line(f.width);
     for (uint32_t y : order) {
@@ -447,13 +455,15 @@ uint32_t IntoMask(uint8_t value, uint32_t mask) {
   while (!((mask >> shift) & 1)) ++shift;
   int bits = 0;
   while (shift + bits < 32 && ((mask >> (shift + bits)) & 1)) ++bits;
-  const uint32_t scaled = bits >= 8 ? static_cast<uint32_t>(value) << (bits - 8) : value >> (8 - bits);
+  const uint32_t scaled =
+      bits >= 8 ? static_cast<uint32_t>(value) << (bits - 8) : value >> (8 - bits);
   return (scaled << shift) & mask;
 }
 
 Bytes UncompressedBmp(BmpHeader h) {
   const bool impliedMasks = h.compression == 0 && (h.bpp == 16 || h.bpp == 32);
-  const uint32_t implied16[4] = {0x7C00, 0x03E0, 0x001F, 0}, implied32[4] = {0xFF0000, 0xFF00, 0xFF, 0};
+  const uint32_t implied16[4] = {0x7C00, 0x03E0, 0x001F, 0},
+                 implied32[4] = {0xFF0000, 0xFF00, 0xFF, 0};
   if (impliedMasks) std::memcpy(h.masks, h.bpp == 16 ? implied16 : implied32, sizeof h.masks);
   const auto width = static_cast<uint32_t>(h.width);
   const uint32_t rows = static_cast<uint32_t>(h.height < 0 ? -h.height : h.height);
@@ -485,15 +495,17 @@ Bytes RleBmp(bool nibbles) {
               .colours = nibbles ? 16u : 64u};
   Bytes data;
   for (uint32_t y = 0; y < 6; ++y) {
-    const auto value = [&](uint32_t k) { return static_cast<uint8_t>(nibbles ? (k % 16) * 17 : k % 64); };
+    const auto value = [&](uint32_t k) {
+      return static_cast<uint8_t>(nibbles ? (k % 16) * 17 : k % 64);
+    };
     data.insert(data.end(), {6, value(y * 3 + 1)});
     if (y == 2) {
       data.insert(data.end(), {0, 2, 3, 1});  // delta: 3 right, 1 up
       continue;
     }
     data.insert(data.end(), {0, 5});
-    const Bytes literal =
-        nibbles ? Bytes{0x12, 0x34, 0x50, 0} : Bytes{value(7), value(9), value(11), value(13), value(15), 0};
+    const Bytes literal = nibbles ? Bytes{0x12, 0x34, 0x50, 0}
+                                  : Bytes{value(7), value(9), value(11), value(13), value(15), 0};
     data.insert(data.end(), literal.begin(), literal.end());
     data.insert(data.end(), {9, value(y + 40)});
     data.insert(data.end(), {0, static_cast<uint8_t>(y == 5 ? 1 : 0)});
@@ -599,31 +611,71 @@ std::vector<SampleFile> MakeSampleFiles() {
   for (const PngVariant& v : pngs)
     add(std::string("png-") + v.name + ".png", kFormatPng, 29, 19, WritePng(v, 29, 19));
 
-  constexpr uint16_t kRgb = PHOTOMETRIC_RGB, kBlack = PHOTOMETRIC_MINISBLACK, kWhite = PHOTOMETRIC_MINISWHITE;
+  constexpr uint16_t kRgb = PHOTOMETRIC_RGB, kBlack = PHOTOMETRIC_MINISBLACK,
+                     kWhite = PHOTOMETRIC_MINISWHITE;
   constexpr uint16_t kLzw = COMPRESSION_LZW, kSeparate = PLANARCONFIG_SEPARATE;
   const TiffVariant tiffs[] = {
       {.name = "rgb", .photometric = kRgb, .samples = 3, .bits = 8},
-      {.name = "rgb-lzw-predictor", .photometric = kRgb, .samples = 3, .bits = 8, .compression = kLzw,
-       .rowsPerStrip = 5, .predictor = 2},
-      {.name = "rgb-deflate-bigendian", .photometric = kRgb, .samples = 3, .bits = 8,
-       .compression = COMPRESSION_ADOBE_DEFLATE, .bigEndian = true},
-      {.name = "rgb-tiled", .photometric = kRgb, .samples = 3, .bits = 8, .compression = kLzw, .tile = 16},
-      {.name = "rgb-planar", .photometric = kRgb, .samples = 3, .bits = 8, .compression = COMPRESSION_PACKBITS,
+      {.name = "rgb-lzw-predictor",
+       .photometric = kRgb,
+       .samples = 3,
+       .bits = 8,
+       .compression = kLzw,
+       .rowsPerStrip = 5,
+       .predictor = 2},
+      {.name = "rgb-deflate-bigendian",
+       .photometric = kRgb,
+       .samples = 3,
+       .bits = 8,
+       .compression = COMPRESSION_ADOBE_DEFLATE,
+       .bigEndian = true},
+      {.name = "rgb-tiled",
+       .photometric = kRgb,
+       .samples = 3,
+       .bits = 8,
+       .compression = kLzw,
+       .tile = 16},
+      {.name = "rgb-planar",
+       .photometric = kRgb,
+       .samples = 3,
+       .bits = 8,
+       .compression = COMPRESSION_PACKBITS,
        .planar = kSeparate},
       {.name = "rgb16", .photometric = kRgb, .samples = 3, .bits = 16},
-      {.name = "rgba-associated", .photometric = kRgb, .samples = 4, .bits = 8, .compression = kLzw,
+      {.name = "rgba-associated",
+       .photometric = kRgb,
+       .samples = 4,
+       .bits = 8,
+       .compression = kLzw,
        .extra = EXTRASAMPLE_ASSOCALPHA},
-      {.name = "grey-alpha-planar-tiled", .photometric = kBlack, .samples = 2, .bits = 8, .planar = kSeparate,
-       .extra = EXTRASAMPLE_UNASSALPHA, .tile = 16},
+      {.name = "grey-alpha-planar-tiled",
+       .photometric = kBlack,
+       .samples = 2,
+       .bits = 8,
+       .planar = kSeparate,
+       .extra = EXTRASAMPLE_UNASSALPHA,
+       .tile = 16},
       {.name = "grey4", .photometric = kBlack, .samples = 1, .bits = 4},
       {.name = "grey16-minwhite", .photometric = kWhite, .samples = 1, .bits = 16},
-      {.name = "bilevel-g4", .photometric = kWhite, .samples = 1, .bits = 1, .compression = COMPRESSION_CCITTFAX4,
+      {.name = "bilevel-g4",
+       .photometric = kWhite,
+       .samples = 1,
+       .bits = 1,
+       .compression = COMPRESSION_CCITTFAX4,
        .rowsPerStrip = 27},
       {.name = "palette2", .photometric = PHOTOMETRIC_PALETTE, .samples = 1, .bits = 2},
-      {.name = "palette8-pages", .photometric = PHOTOMETRIC_PALETTE, .samples = 1, .bits = 8, .compression = kLzw,
+      {.name = "palette8-pages",
+       .photometric = PHOTOMETRIC_PALETTE,
+       .samples = 1,
+       .bits = 8,
+       .compression = kLzw,
        .pages = 3},
-      {.name = "ycbcr-jpeg", .photometric = PHOTOMETRIC_YCBCR, .samples = 3, .bits = 8,
-       .compression = COMPRESSION_JPEG, .rowsPerStrip = 16},
+      {.name = "ycbcr-jpeg",
+       .photometric = PHOTOMETRIC_YCBCR,
+       .samples = 3,
+       .bits = 8,
+       .compression = COMPRESSION_JPEG,
+       .rowsPerStrip = 16},
       {.name = "cmyk", .photometric = PHOTOMETRIC_SEPARATED, .samples = 4, .bits = 8},
   };
   for (const TiffVariant& v : tiffs)
@@ -659,7 +711,11 @@ std::vector<SampleFile> MakeSampleFiles() {
       {"24bit-top-down", {.width = 19, .height = -7, .bpp = 24}},
       {"16bit-555", {.width = 19, .height = 7, .bpp = 16}},
       {"16bit-565",
-       {.width = 19, .height = 7, .bpp = 16, .compression = 3, .masks = {0xF800, 0x07E0, 0x001F, 0}}},
+       {.width = 19,
+        .height = 7,
+        .bpp = 16,
+        .compression = 3,
+        .masks = {0xF800, 0x07E0, 0x001F, 0}}},
       {"32bit", {.width = 19, .height = 7, .bpp = 32}},
       {"32bit-10bit-fields",
        {.size = 52,
@@ -676,7 +732,11 @@ std::vector<SampleFile> MakeSampleFiles() {
         .compression = 3,
         .masks = {0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000}}},
       {"16bit-alpha-fields",
-       {.width = 19, .height = 7, .bpp = 16, .compression = 6, .masks = {0x0F00, 0x00F0, 0x000F, 0xF000}}},
+       {.width = 19,
+        .height = 7,
+        .bpp = 16,
+        .compression = 6,
+        .masks = {0x0F00, 0x00F0, 0x000F, 0xF000}}},
       {"8bit-v4", {.size = 108, .width = 19, .height = 7, .bpp = 8, .colours = 256}},
       {"8bit-v3-alpha", {.size = 56, .width = 19, .height = 7, .bpp = 8, .colours = 100}},
       {"os2-8bit", {.size = 12, .width = 19, .height = 7, .bpp = 8, .colours = 256}},
@@ -689,14 +749,10 @@ std::vector<SampleFile> MakeSampleFiles() {
 
   const PcxVariant pcxs[] = {
       // name, version, encoding, bits, planes, end palette
-      {"mono", 5, 1, 1, 1},
-      {"ega-planes", 2, 1, 1, 4},
-      {"cga-2bit", 5, 1, 2, 1},
-      {"4bit", 5, 1, 4, 1},
-      {"8bit", 5, 1, 8, 1, true},
-      {"8bit-no-palette-v3", 3, 1, 8, 1},
-      {"8bit-raw", 5, 0, 8, 1, true},
-      {"24bit", 5, 1, 8, 3},
+      {"mono", 5, 1, 1, 1},           {"ega-planes", 2, 1, 1, 4},
+      {"cga-2bit", 5, 1, 2, 1},       {"4bit", 5, 1, 4, 1},
+      {"8bit", 5, 1, 8, 1, true},     {"8bit-no-palette-v3", 3, 1, 8, 1},
+      {"8bit-raw", 5, 0, 8, 1, true}, {"24bit", 5, 1, 8, 3},
       {"32bit", 5, 1, 8, 4},
   };
   for (const PcxVariant& v : pcxs)

@@ -2,8 +2,8 @@
 
 #include <set>
 
-#include "image/cx_image.h"
 #include "fuzz_input.h"
+#include "image/cx_image.h"
 #include "sample_files.h"
 
 // The samples seed the fuzzers and the hostile corpus, so each must be what
@@ -19,7 +19,8 @@ TEST(SampleFiles, EachDecodesAtItsSize) {
     EXPECT_TRUE(names.insert(s.name).second) << "name used twice";
     types.insert(s.type);
     CxImage image;
-    ASSERT_TRUE(image.Decode(s.bytes.data(), s.bytes.size(), kFormatUnknown)) << image.GetLastError();
+    ASSERT_TRUE(image.Decode(s.bytes.data(), s.bytes.size(), kFormatUnknown))
+        << image.GetLastError();
     EXPECT_EQ(image.GetType(), s.type);
     if (s.type != kFormatGif) {
       EXPECT_EQ(image.GetWidth(), s.width);

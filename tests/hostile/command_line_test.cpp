@@ -4,8 +4,8 @@
 #include <sstream>
 
 #include "child_process.h"
-#include "image/cx_image.h"
 #include "hostile_corpus.h"
+#include "image/cx_image.h"
 #include "temp_dir.h"
 
 namespace fs = std::filesystem;
@@ -58,9 +58,11 @@ std::vector<FileLog> SplitLog(const std::string& log, std::string& summary) {
 ::testing::AssertionResult EndsAsAllowed(const HostileFile& file, const FileLog& log) {
   const std::string output = log.Output();
   if (!output.empty()) {
-    if (file.verdict == Verdict::Fails) return ::testing::AssertionFailure() << "converted to " << output;
+    if (file.verdict == Verdict::Fails)
+      return ::testing::AssertionFailure() << "converted to " << output;
     CxImage written;
-    if (!written.Load(output, 0)) return ::testing::AssertionFailure() << output << " does not decode";
+    if (!written.Load(output, 0))
+      return ::testing::AssertionFailure() << output << " does not decode";
     return ::testing::AssertionSuccess();
   }
   if (file.verdict == Verdict::Converts) return ::testing::AssertionFailure() << "not converted";
@@ -77,19 +79,22 @@ class ConverterOnHostileFiles : public ::testing::Test {
     fs::create_directory(dir.File("in"));
     fs::create_directory(dir.File("out"));
     fs::create_directory(dir.File("home"));
-    for (const HostileFile& file : corpus) ASSERT_TRUE(WriteFileBytes(In(file), file.bytes)) << file.name;
+    for (const HostileFile& file : corpus)
+      ASSERT_TRUE(WriteFileBytes(In(file), file.bytes)) << file.name;
     if (UnderAddressSanitizer()) limits.memoryBytes = 3ull << 30;
   }
 
   std::string In(const HostileFile& file) const { return dir.File("in/" + file.name); }
 
-  ChildResult Convert(const std::vector<std::string>& options, const std::vector<std::string>& sources) {
+  ChildResult Convert(const std::vector<std::string>& options,
+                      const std::vector<std::string>& sources) {
     std::vector<std::string> argv = {QV_CLI_PATH};
     argv.insert(argv.end(), options.begin(), options.end());
     argv.insert(argv.end(), {"--out", dir.File("out"), "--on-exists", "rename", "--"});
     argv.insert(argv.end(), sources.begin(), sources.end());
     // A home of its own: no saved settings are read or written.
-    return RunProgram({argv, {"HOME=" + dir.File("home"), "QT_QPA_PLATFORM=offscreen"}, {}}, limits);
+    return RunProgram({argv, {"HOME=" + dir.File("home"), "QT_QPA_PLATFORM=offscreen"}, {}},
+                      limits);
   }
 
   std::vector<std::string> OutFiles() const {
@@ -129,7 +134,8 @@ TEST_F(ConverterOnHostileFiles, EachFileEndsWithItsErrorLineOrConverts) {
     EXPECT_TRUE(EndsAsAllowed(file, logs[0])) << "as " << format << ":\n" << run.output;
     const bool converted = !logs[0].Output().empty();
     EXPECT_EQ(run.exitCode, converted ? 0 : 1) << run.Describe();
-    EXPECT_EQ(summary, converted ? "总计文件: 1; 已转换: 1; 错误: 0。" : "总计文件: 1; 已转换: 0; 错误: 1。");
+    EXPECT_EQ(summary, converted ? "总计文件: 1; 已转换: 1; 错误: 0。"
+                                 : "总计文件: 1; 已转换: 0; 错误: 1。");
     const std::vector<std::string> left = OutFiles();
     EXPECT_EQ(left.size(), converted ? 1u : 0u)
         << "left in the destination: " << ::testing::PrintToString(left);
@@ -168,6 +174,7 @@ TEST_F(ConverterOnHostileFiles, ValidFilesBesideThemStillConvert) {
     EXPECT_TRUE(EndsAsAllowed(corpus[i], logs[i]));
     if (!logs[i].Output().empty()) ++converted;
   }
-  EXPECT_EQ(summary, "总计文件: " + std::to_string(corpus.size()) + "; 已转换: " + std::to_string(converted) +
+  EXPECT_EQ(summary, "总计文件: " + std::to_string(corpus.size()) +
+                         "; 已转换: " + std::to_string(converted) +
                          "; 错误: " + std::to_string(corpus.size() - converted) + "。");
 }

@@ -71,7 +71,8 @@ TEST(FileNames, AwkwardNamesConvertAndNeverCountAsOptions) {
   fs::create_directory(dir.File("out"));
   const std::vector<std::string> names = AwkwardNames();
   for (size_t i = 0; i < names.size(); ++i)
-    ASSERT_TRUE(MakePlasma(8 + static_cast<uint32_t>(i), 8, 1).Save(dir.File("in/" + names[i]), kFormatJpeg))
+    ASSERT_TRUE(MakePlasma(8 + static_cast<uint32_t>(i), 8, 1)
+                    .Save(dir.File("in/" + names[i]), kFormatJpeg))
         << names[i];
   const Converted c = ConvertInFolder(dir.File("in"), dir.File("out"), names, dir.Path());
   EXPECT_TRUE(c.run.Exited(0)) << c.run.Describe() << "\n" << c.log;
@@ -91,13 +92,15 @@ TEST(FileNames, AwkwardNamesConvertAndNeverCountAsOptions) {
 TEST(FileNames, LongPathsConvert) {
   TempDir dir;
   std::string deep = dir.Path();
-  for (int level = 0; level < 6; ++level) deep += "/" + std::string(200, static_cast<char>('a' + level));
+  for (int level = 0; level < 6; ++level)
+    deep += "/" + std::string(200, static_cast<char>('a' + level));
   fs::create_directories(deep + "/in");
   fs::create_directories(deep + "/out");
   const std::string name = std::string(200, 'x') + ".jpg";
   ASSERT_TRUE(MakePlasma(12, 9, 2).Save(deep + "/in/" + name, kFormatJpeg));
   ASSERT_GT(deep.size(), 1200u);
-  const Converted c = ConvertInFolder(deep + "/in", deep + "/out", {deep + "/in/" + name}, dir.Path());
+  const Converted c =
+      ConvertInFolder(deep + "/in", deep + "/out", {deep + "/in/" + name}, dir.Path());
   EXPECT_TRUE(c.run.Exited(0)) << c.run.Describe() << "\n" << c.log;
   CxImage written;
   EXPECT_TRUE(written.Load(deep + "/out/" + OutputName(name), kFormatPng));

@@ -53,7 +53,8 @@ void PutChunk(Bytes& png, const char* type, const Bytes& data) {
   const size_t start = png.size();
   png.insert(png.end(), type, type + 4);
   png.insert(png.end(), data.begin(), data.end());
-  PutBe32(png, static_cast<uint32_t>(crc32(0, png.data() + start, static_cast<uInt>(png.size() - start))));
+  PutBe32(png, static_cast<uint32_t>(
+                   crc32(0, png.data() + start, static_cast<uInt>(png.size() - start))));
 }
 
 // An 8-bit grey PNG whose image data is `rows` zero rows of `rowBytes`
@@ -138,9 +139,9 @@ Bytes OnePixelFrames(int frames) {
   // Graphic control (delay 2), image descriptor 1 x 1, LZW code size 2 and
   // the codes clear, 0, end of information.
   const uint8_t frame[] = {
-      0x21, 0xF9, 4, 0, 2, 0, 0, 0,     // graphic control
-      0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0,  // image descriptor
-      2, 2, 0x44, 0x01, 0,              // LZW data
+      0x21, 0xF9, 4,    0,    2, 0, 0, 0,        // graphic control
+      0x2C, 0,    0,    0,    0, 1, 0, 1, 0, 0,  // image descriptor
+      2,    2,    0x44, 0x01, 0,                 // LZW data
   };
   for (int i = 0; i < frames; ++i) b.insert(b.end(), std::begin(frame), std::end(frame));
   b.push_back(0x3B);
@@ -187,7 +188,8 @@ Bytes FlipBits(Bytes bytes, size_t from, size_t to, uint32_t seed) {
   std::mt19937 rng(seed);
   to = std::min(to, bytes.size());
   if (from >= to) return bytes;
-  for (int i = 0; i < 6; ++i) bytes[from + rng() % (to - from)] ^= static_cast<uint8_t>(1u << (rng() % 8));
+  for (int i = 0; i < 6; ++i)
+    bytes[from + rng() % (to - from)] ^= static_cast<uint8_t>(1u << (rng() % 8));
   return bytes;
 }
 
@@ -266,18 +268,19 @@ std::vector<HostileFile> MakeHostileCorpus() {
             whole || format.cutFails ? Verdict::Fails : Verdict::Either);
       }
       for (uint32_t seed = 1; seed <= 2; ++seed) {
-        add(stem + "-flips-in-header-" + std::to_string(seed) + ext, FlipBits(base, 0, header, seed),
-            Verdict::Either);
+        add(stem + "-flips-in-header-" + std::to_string(seed) + ext,
+            FlipBits(base, 0, header, seed), Verdict::Either);
         add(stem + "-flips-in-data-" + std::to_string(seed) + ext,
             FlipBits(base, header, base.size(), seed + 10), Verdict::Either);
       }
     }
-    add(std::string("random-bytes") + ext, RandomBytes(3000, static_cast<uint32_t>(f) + 1), Verdict::Fails);
+    add(std::string("random-bytes") + ext, RandomBytes(3000, static_cast<uint32_t>(f) + 1),
+        Verdict::Fails);
     // The file name is only a hint: a file of this format under every other format's extension.
     for (const Format& other : kFormats)
       if (&other != &format)
-        add(std::string(format.ext) + "-named-as." + other.ext, SampleBytes(samples, format.bases[0]),
-            Verdict::Converts);
+        add(std::string(format.ext) + "-named-as." + other.ext,
+            SampleBytes(samples, format.bases[0]), Verdict::Converts);
   }
 
   // Impossible and absurd sizes.
@@ -317,23 +320,27 @@ std::vector<HostileFile> MakeHostileCorpus() {
   // memory bound, or fail for the decoder's working memory.
   add("png-bomb-100000x100000.png", GreyPng(100000, 100000, 100, 100001), Verdict::Fails);
   add("png-bomb-4000x4000.png", GreyPng(4000, 4000, 4000, 4001), Verdict::Converts);
-  add("tiff-bomb-4000x4000.tif", GreyTiff(4000, 4000, 8, Deflate(Bytes(4000 * 4000, 0))), Verdict::Converts);
+  add("tiff-bomb-4000x4000.tif", GreyTiff(4000, 4000, 8, Deflate(Bytes(4000 * 4000, 0))),
+      Verdict::Converts);
   Bytes bmpBomb = bmp;
   for (size_t at : {18, 22}) StoreLe32(bmpBomb, at, 4000);
   add("bmp-rle8-bomb-4000x4000.bmp", bmpBomb, Verdict::Converts);
-  add("jpeg-bomb-progressive-4000x4000.jpg", SizedJpeg(FlatProgressiveJpeg(64, 64, false), 4000, 4000),
-      Verdict::Converts);
-  add("jpeg-bomb-progressive-444-16000x16000.jpg", SizedJpeg(FlatProgressiveJpeg(64, 64, true), 16000, 16000),
+  add("jpeg-bomb-progressive-4000x4000.jpg",
+      SizedJpeg(FlatProgressiveJpeg(64, 64, false), 4000, 4000), Verdict::Converts);
+  add("jpeg-bomb-progressive-444-16000x16000.jpg",
+      SizedJpeg(FlatProgressiveJpeg(64, 64, true), 16000, 16000), Verdict::Fails);
+  add("tiff-bomb-100000x100000.tif", GreyTiff(100000, 100000, 8, Deflate(Bytes(1 << 20, 0))),
       Verdict::Fails);
-  add("tiff-bomb-100000x100000.tif", GreyTiff(100000, 100000, 8, Deflate(Bytes(1 << 20, 0))), Verdict::Fails);
   add("tiff-width-0.tif", GreyTiff(0, 16, 1, Bytes(16, 0)), Verdict::Fails);
   add("tiff-strip-past-the-end.tif", GreyTiff(64, 64, 1, Bytes(), 1 << 20), Verdict::Fails);
   add("tiff-directory-loop.tif", GreyTiff(16, 16, 1, Bytes(256, 7), 0, 8), Verdict::Fails);
   add("gif-10000-frames.gif", OnePixelFrames(10000), Verdict::Converts);
   // Scans are allowed by the image size: thousands never, hundreds on a small image only.
-  add("jpeg-3000-scans.jpg", RepeatedScans(FlatProgressiveJpeg(64, 64, false), 3000), Verdict::Fails);
+  add("jpeg-3000-scans.jpg", RepeatedScans(FlatProgressiveJpeg(64, 64, false), 3000),
+      Verdict::Fails);
   add("jpeg-1024x1024-300-scans.jpg", RepeatedScans(FlatProgressiveJpeg(1024, 1024, false), 290),
       Verdict::Fails);
-  add("jpeg-64x64-300-scans.jpg", RepeatedScans(FlatProgressiveJpeg(64, 64, false), 290), Verdict::Converts);
+  add("jpeg-64x64-300-scans.jpg", RepeatedScans(FlatProgressiveJpeg(64, 64, false), 290),
+      Verdict::Converts);
   return corpus;
 }

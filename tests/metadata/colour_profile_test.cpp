@@ -4,8 +4,8 @@
 #include <iterator>
 #include <vector>
 
-#include "metadata/colour_profile.h"
 #include "image/cx_image.h"
+#include "metadata/colour_profile.h"
 #include "photo_fixtures.h"
 #include "test_images.h"
 
@@ -21,7 +21,8 @@ int SrgbFromLinear(int value) {
 // Rows of steps from black to white, dense in the shadows where the tone
 // curves differ most, in all channels at once and in each alone.
 CxImage Steps() {
-  static constexpr uint8_t kSteps[] = {0, 1, 2, 3, 4, 6, 8, 12, 16, 24, 32, 48, 64, 96, 128, 160, 192, 224, 255};
+  static constexpr uint8_t kSteps[] = {0,  1,  2,  3,  4,   6,   8,   12,  16, 24,
+                                       32, 48, 64, 96, 128, 160, 192, 224, 255};
   CxImage image;
   EXPECT_TRUE(image.Create(std::size(kSteps), 4, 24));
   for (uint32_t x = 0; x < std::size(kSteps); ++x) {
@@ -61,7 +62,8 @@ TEST(ConvertToSrgb, PaletteImagesConvertTheirPaletteAndKeepTheirIndices) {
   ASSERT_TRUE(ConvertToSrgb(image));
   ExpectSrgbOfLinear(image, before);
   for (uint32_t y = 0; y < 8; ++y)
-    for (uint32_t x = 0; x < 16; ++x) ASSERT_EQ(image.GetPixelIndex(x, y), before.GetPixelIndex(x, y));
+    for (uint32_t x = 0; x < 16; ++x)
+      ASSERT_EQ(image.GetPixelIndex(x, y), before.GetPixelIndex(x, y));
   EXPECT_EQ(image.GetTransIndex(), 2);
 }
 

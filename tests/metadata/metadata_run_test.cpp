@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "conversion_options.h"
-#include "image/cx_image.h"
 #include "file_conversion.h"
+#include "image/cx_image.h"
 #include "photo_fixtures.h"
 #include "temp_dir.h"
 #include "test_images.h"
@@ -17,13 +17,17 @@ namespace {
 // with every kind of metadata and a colour profile that changes mid tones.
 constexpr uint32_t kWidth = 48;
 constexpr uint32_t kHeight = 64;
-const FixtureTags kCameraTags = {.orientation = 6, .camera = true, .thumbnail = true,
-                                 .keywords = {"harbour", "夜景"}, .xmp = true};
+const FixtureTags kCameraTags = {.orientation = 6,
+                                 .camera = true,
+                                 .thumbnail = true,
+                                 .keywords = {"harbour", "夜景"},
+                                 .xmp = true};
 
 // The sRGB encoding (IEC 61966-2-1) of a linear value, on 0..255.
 int SrgbFromLinear(int value) {
   const double v = value / 255.0;
-  return static_cast<int>(std::lround(255 * (v <= 0.0031308 ? 12.92 * v : 1.055 * std::pow(v, 1 / 2.4) - 0.055)));
+  return static_cast<int>(
+      std::lround(255 * (v <= 0.0031308 ? 12.92 * v : 1.055 * std::pow(v, 1 / 2.4) - 0.055)));
 }
 
 class MetadataRun : public ::testing::Test {
@@ -180,13 +184,16 @@ TEST_P(KeepRun, StrippingKeepsOnlyTheProfile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, KeepRun, ::testing::ValuesIn(kKeepCases),
-                         [](const ::testing::TestParamInfo<KeepCase>& i) { return std::string(i.param.label); });
+                         [](const ::testing::TestParamInfo<KeepCase>& i) {
+                           return std::string(i.param.label);
+                         });
 
 // ---- colours ---------------------------------------------------------------------
 
 // Flat 16 x 16 patches, so that the JPEG source holds them nearly exactly.
 CxImage Patches() {
-  static constexpr RgbQuad kColours[] = {{32, 32, 32, 0}, {128, 128, 128, 0}, {30, 60, 200, 0}, {240, 180, 90, 0}};
+  static constexpr RgbQuad kColours[] = {
+      {32, 32, 32, 0}, {128, 128, 128, 0}, {30, 60, 200, 0}, {240, 180, 90, 0}};
   CxImage image;
   EXPECT_TRUE(image.Create(32, 32, 24));
   for (uint32_t y = 0; y < 32; ++y)
@@ -198,7 +205,8 @@ class ColourRun : public MetadataRun, public ::testing::WithParamInterface<const
 
 // Formats without profiles get the colours the profile meant, in sRGB.
 TEST_P(ColourRun, FormatsWithoutProfilesGetSrgbPixels) {
-  const std::string source = PutJpeg("patches.jpg", Patches(), {.camera = true, .keywords = {"k"}, .xmp = true});
+  const std::string source =
+      PutJpeg("patches.jpg", Patches(), {.camera = true, .keywords = {"k"}, .xmp = true});
   const CxImage decoded = DecodeBytes(ReadFileBytes(source));
   const CxImage written = DecodeBytes(Convert(source, GetParam()));
   ASSERT_EQ(written.GetWidth(), 32u);
@@ -229,8 +237,9 @@ class DamagedRun : public MetadataRun, public ::testing::WithParamInterface<cons
 
 TEST_P(DamagedRun, ACorruptExifBlockStillConverts) {
   CxImage stored = MakePlasma(kWidth, kHeight, 24);
-  const std::string source =
-      Put("damaged.jpg", WithDamagedExif(TaggedFile(stored, kFormatJpeg, {.orientation = 6, .camera = true, .xmp = true})));
+  const std::string source = Put(
+      "damaged.jpg", WithDamagedExif(TaggedFile(stored, kFormatJpeg,
+                                                {.orientation = 6, .camera = true, .xmp = true})));
   options.SetResize(true);
   options.nResizeType = IgnoreRatio;
   options.nWidth = 20;

@@ -14,8 +14,11 @@
 
 namespace {
 
-const FixtureTags kEverything = {.orientation = 6, .camera = true, .thumbnail = true,
-                                 .keywords = {"harbour", "夜景"}, .xmp = true};
+const FixtureTags kEverything = {.orientation = 6,
+                                 .camera = true,
+                                 .thumbnail = true,
+                                 .keywords = {"harbour", "夜景"},
+                                 .xmp = true};
 
 std::string TypeName(uint32_t type) {
   switch (type) {
@@ -48,7 +51,8 @@ class MetadataInto : public MetadataTest, public ::testing::WithParamInterface<u
 // with the output's size, the orientation reset and no thumbnail; the
 // output's pixels and colour profile are untouched.
 TEST_P(MetadataInto, CarriesEveryBlockAndKeepsPixelsAndProfile) {
-  const PhotoMetadata metadata = ReadFrom(TaggedFile(MakePlasma(48, 32, 1), kFormatJpeg, kEverything));
+  const PhotoMetadata metadata =
+      ReadFrom(TaggedFile(MakePlasma(48, 32, 1), kFormatJpeg, kEverything));
   ASSERT_FALSE(metadata.exif.empty());
   ASSERT_FALSE(metadata.iptc.empty());
   ASSERT_FALSE(metadata.xmp.empty());
@@ -83,11 +87,15 @@ TEST_P(MetadataInto, CarriesEveryBlockAndKeepsPixelsAndProfile) {
   EXPECT_EQ(written.GetExifOrientation(), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, MetadataInto, ::testing::Values(kFormatJpeg, kFormatPng, kFormatTiff),
-                         [](const ::testing::TestParamInfo<uint32_t>& i) { return TypeName(i.param); });
+INSTANTIATE_TEST_SUITE_P(Formats, MetadataInto,
+                         ::testing::Values(kFormatJpeg, kFormatPng, kFormatTiff),
+                         [](const ::testing::TestParamInfo<uint32_t>& i) {
+                           return TypeName(i.param);
+                         });
 
 TEST_F(MetadataTest, OrientationStaysWhenThePixelsWereNotTurned) {
-  const PhotoMetadata metadata = ReadFrom(TaggedFile(MakePlasma(48, 32, 1), kFormatJpeg, kEverything));
+  const PhotoMetadata metadata =
+      ReadFrom(TaggedFile(MakePlasma(48, 32, 1), kFormatJpeg, kEverything));
   std::vector<uint8_t> file = EncodeToBytes(MakePlasma(32, 48, 3), kFormatJpeg);
   EXPECT_TRUE(WritePhotoMetadata(metadata, {32, 48, false}, file));
   const FoundTags tags = ReadTags(file);
@@ -98,14 +106,17 @@ TEST_F(MetadataTest, OrientationStaysWhenThePixelsWereNotTurned) {
 
 // A TIFF's tags describe its own strips; in another file they would lie.
 TEST_F(MetadataTest, TiffStorageTagsStayBehind) {
-  const PhotoMetadata metadata = ReadFrom(TaggedFile(MakePaletteImage(40, 30, 8), kFormatTiff, {.camera = true}));
+  const PhotoMetadata metadata =
+      ReadFrom(TaggedFile(MakePaletteImage(40, 30, 8), kFormatTiff, {.camera = true}));
   std::vector<uint8_t> jpeg = EncodeToBytes(MakePlasma(20, 10, 4), kFormatJpeg);
   EXPECT_TRUE(WritePhotoMetadata(metadata, {20, 10, false}, jpeg));
   const FoundTags tags = ReadTags(jpeg);
   EXPECT_EQ(tags.Exif("Exif.Image.Model"), kModel);
-  for (const char* key : {"Exif.Image.ImageWidth", "Exif.Image.ImageLength", "Exif.Image.BitsPerSample",
-                          "Exif.Image.Compression", "Exif.Image.StripOffsets", "Exif.Image.RowsPerStrip",
-                          "Exif.Image.StripByteCounts", "Exif.Image.ColorMap", "Exif.Image.PhotometricInterpretation"})
+  for (const char* key :
+       {"Exif.Image.ImageWidth", "Exif.Image.ImageLength", "Exif.Image.BitsPerSample",
+        "Exif.Image.Compression", "Exif.Image.StripOffsets", "Exif.Image.RowsPerStrip",
+        "Exif.Image.StripByteCounts", "Exif.Image.ColorMap",
+        "Exif.Image.PhotometricInterpretation"})
     EXPECT_EQ(tags.exif.count(key), 0u) << key;
 
   // And into a TIFF, the output keeps its own.
@@ -118,11 +129,13 @@ TEST_F(MetadataTest, TiffStorageTagsStayBehind) {
 
 // JPEG holds at most 64 KiB of XMP; PNG and TIFF take more.
 TEST_F(MetadataTest, ABlockTheOutputCannotHoldIsLeftOut) {
-  std::vector<uint8_t> source = TaggedFile(MakePlasma(48, 32, 1), kFormatPng, {.camera = true, .keywords = {"k"}, .xmp = true});
+  std::vector<uint8_t> source = TaggedFile(MakePlasma(48, 32, 1), kFormatPng,
+                                           {.camera = true, .keywords = {"k"}, .xmp = true});
   PhotoMetadata metadata = ReadFrom(source);
   metadata.xmp.insert(metadata.xmp.find("</rdf:RDF>"),
                       "<rdf:Description rdf:about='' xmlns:dc='http://purl.org/dc/elements/1.1/'>"
-                      "<dc:source>" + std::string(100000, 'x') + "</dc:source></rdf:Description>");
+                      "<dc:source>" +
+                          std::string(100000, 'x') + "</dc:source></rdf:Description>");
 
   const std::vector<uint8_t> plain = EncodeToBytes(MakePlasma(30, 20, 2), kFormatJpeg);
   std::vector<uint8_t> jpeg = plain;
@@ -162,7 +175,8 @@ TEST_F(MetadataTest, FilesWithoutMetadata) {
   metadata.xmp = "stale";
   EXPECT_FALSE(ReadPhotoMetadata(dir.File("missing.jpg"), metadata));
   EXPECT_TRUE(metadata.Empty());
-  ASSERT_TRUE(WriteFileBytes(dir.File("text.jpg"), {'n', 'o', 't', ' ', 'a', 'n', ' ', 'i', 'm', 'a', 'g', 'e'}));
+  ASSERT_TRUE(WriteFileBytes(dir.File("text.jpg"),
+                             {'n', 'o', 't', ' ', 'a', 'n', ' ', 'i', 'm', 'a', 'g', 'e'}));
   EXPECT_FALSE(ReadPhotoMetadata(dir.File("text.jpg"), metadata));
   EXPECT_TRUE(metadata.Empty());
 
@@ -179,11 +193,13 @@ TEST_F(MetadataTest, DamagedSourcesReadAndWriteCleanly) {
   for (uint32_t type : {kFormatJpeg, kFormatPng, kFormatTiff}) {
     const std::vector<uint8_t> valid = TaggedFile(MakePlasma(24, 16, 7), type, kEverything);
     std::vector<std::vector<uint8_t>> damaged;
-    for (const NamedBytes& variant : TruncatedVariants(valid, 32)) damaged.push_back(variant.second);
+    for (const NamedBytes& variant : TruncatedVariants(valid, 32))
+      damaged.push_back(variant.second);
     std::mt19937 rng(type);
     for (int i = 0; i < 60; ++i) {
       std::vector<uint8_t> bytes = valid;
-      for (int flip = 0; flip < 4; ++flip) bytes[rng() % bytes.size()] ^= static_cast<uint8_t>(1u << (rng() % 8));
+      for (int flip = 0; flip < 4; ++flip)
+        bytes[rng() % bytes.size()] ^= static_cast<uint8_t>(1u << (rng() % 8));
       damaged.push_back(std::move(bytes));
     }
     const std::vector<uint8_t> plain = EncodeToBytes(MakePlasma(8, 8, 1), type);

@@ -37,7 +37,8 @@ TEST_P(EveryOrientation, LoadsUprightAndProbesTheSameSize) {
   const CxImage upright = MakePlasma(kWidth, kHeight, 11);
   TempDir dir;
   const std::string path = dir.File("photo");
-  ASSERT_TRUE(WriteFileBytes(path, TaggedFile(StoredFor(upright, orientation), type, {.orientation = orientation})));
+  ASSERT_TRUE(WriteFileBytes(
+      path, TaggedFile(StoredFor(upright, orientation), type, {.orientation = orientation})));
 
   CxImage loaded;
   ASSERT_TRUE(loaded.Load(path, 0)) << loaded.GetLastError();
@@ -98,7 +99,8 @@ TEST(AutoOrient, OffKeepsThePixelsAsStored) {
 // quarter-scale decode. Read as a stored minimum it would need full size.
 TEST(AutoOrient, ShrinkOnLoadMinimumMeansTheUprightSize) {
   const CxImage upright = MakePlasma(64, 256, 13);
-  const std::vector<uint8_t> file = TaggedFile(StoredFor(upright, 8), kFormatJpeg, {.orientation = 8});
+  const std::vector<uint8_t> file =
+      TaggedFile(StoredFor(upright, 8), kFormatJpeg, {.orientation = 8});
 
   CxImage loaded;
   loaded.SetDecodeMinSize(16, 64);
@@ -132,18 +134,38 @@ struct ExifBlock {
     std::vector<uint8_t> b = {'E', 'x', 'i', 'f', 0, 0};
     auto u16 = [&](uint32_t v) {
       const uint8_t hi = static_cast<uint8_t>(v >> 8), lo = static_cast<uint8_t>(v);
-      if (bigEndian) b.insert(b.end(), {hi, lo}); else b.insert(b.end(), {lo, hi});
+      if (bigEndian)
+        b.insert(b.end(), {hi, lo});
+      else
+        b.insert(b.end(), {lo, hi});
     };
     auto u32 = [&](uint32_t v) {
-      if (bigEndian) { u16(v >> 16); u16(v & 0xFFFF); } else { u16(v & 0xFFFF); u16(v >> 16); }
+      if (bigEndian) {
+        u16(v >> 16);
+        u16(v & 0xFFFF);
+      } else {
+        u16(v & 0xFFFF);
+        u16(v >> 16);
+      }
     };
-    b.insert(b.end(), bigEndian ? std::initializer_list<uint8_t>{'M', 'M'} : std::initializer_list<uint8_t>{'I', 'I'});
+    b.insert(b.end(), bigEndian ? std::initializer_list<uint8_t>{'M', 'M'}
+                                : std::initializer_list<uint8_t>{'I', 'I'});
     u16(42);
     u32(directoryOffset);
     u16(entries);
-    u16(0x010E); u16(2); u32(4); b.insert(b.end(), {'a', 'b', 'c', 0});  // ImageDescription
-    u16(0x0112); u16(type); u32(count);
-    if (type == 3) { u16(value); u16(0); } else { u32(value); }
+    u16(0x010E);
+    u16(2);
+    u32(4);
+    b.insert(b.end(), {'a', 'b', 'c', 0});  // ImageDescription
+    u16(0x0112);
+    u16(type);
+    u32(count);
+    if (type == 3) {
+      u16(value);
+      u16(0);
+    } else {
+      u32(value);
+    }
     u32(0);  // no next directory
     return b;
   }
@@ -155,7 +177,8 @@ std::vector<uint8_t> JpegWithApp1(const std::vector<std::vector<uint8_t>>& paylo
   std::vector<uint8_t> markers;
   for (const std::vector<uint8_t>& p : payloads) {
     const size_t length = p.size() + 2;
-    markers.insert(markers.end(), {0xFF, 0xE1, static_cast<uint8_t>(length >> 8), static_cast<uint8_t>(length)});
+    markers.insert(markers.end(),
+                   {0xFF, 0xE1, static_cast<uint8_t>(length >> 8), static_cast<uint8_t>(length)});
     markers.insert(markers.end(), p.begin(), p.end());
   }
   jpeg.insert(jpeg.begin() + 2, markers.begin(), markers.end());
@@ -175,13 +198,16 @@ struct BlockCase {
 };
 
 std::vector<BlockCase> BlockCases() {
-  const std::vector<uint8_t> xmp = {'h', 't', 't', 'p', ':', '/', '/', 'n', 's', '.', 'a', 'd', 'o', 'b', 'e', 0};
+  const std::vector<uint8_t> xmp = {'h', 't', 't', 'p', ':', '/', '/', 'n',
+                                    's', '.', 'a', 'd', 'o', 'b', 'e', 0};
   return {
       {"LittleEndian", {ExifBlock{}.Bytes()}, 6},
       {"BigEndian", {ExifBlock{.bigEndian = true, .value = 8}.Bytes()}, 8},
       {"LongValue", {ExifBlock{.type = 4, .value = 3}.Bytes()}, 3},
       {"AfterAnXmpBlock", {xmp, ExifBlock{.value = 5}.Bytes()}, 5},
-      {"OnlyTheFirstExifBlockCounts", {ExifBlock{.value = 2}.Bytes(), ExifBlock{.value = 7}.Bytes()}, 2},
+      {"OnlyTheFirstExifBlockCounts",
+       {ExifBlock{.value = 2}.Bytes(), ExifBlock{.value = 7}.Bytes()},
+       2},
       {"ValueZero", {ExifBlock{.value = 0}.Bytes()}, 1},
       {"ValueNine", {ExifBlock{.value = 9}.Bytes()}, 1},
       {"HugeLongValue", {ExifBlock{.type = 4, .value = 0x10006}.Bytes()}, 1},
@@ -193,8 +219,20 @@ std::vector<BlockCase> BlockCases() {
       {"EntryCutInHalf", {Cut(ExifBlock{}.Bytes(), 6 + 8 + 2 + 12 + 6)}, 1},
       {"HeaderOnly", {Cut(ExifBlock{}.Bytes(), 6 + 8)}, 1},
       {"SignatureOnly", {Cut(ExifBlock{}.Bytes(), 6)}, 1},
-      {"NoByteOrderMark", {[] { auto b = ExifBlock{}.Bytes(); b[6] = 'X'; return b; }()}, 1},
-      {"NotExif", {[] { auto b = ExifBlock{}.Bytes(); b[0] = 'e'; return b; }()}, 1},
+      {"NoByteOrderMark",
+       {[] {
+         auto b = ExifBlock{}.Bytes();
+         b[6] = 'X';
+         return b;
+       }()},
+       1},
+      {"NotExif",
+       {[] {
+         auto b = ExifBlock{}.Bytes();
+         b[0] = 'e';
+         return b;
+       }()},
+       1},
   };
 }
 
@@ -219,7 +257,8 @@ INSTANTIATE_TEST_SUITE_P(Blocks, DamagedExif, ::testing::ValuesIn(BlockCases()),
 
 TEST(DamagedExif, BitFlipsNeverCrash) {
   DecodeSurvivesBitFlips(JpegWithApp1({ExifBlock{}.Bytes()}), kFormatJpeg, 200, 7);
-  DecodeSurvivesBitFlips(TaggedFile(MakePlasma(40, 30, 15), kFormatTiff, {.orientation = 5}), kFormatTiff, 200, 8);
+  DecodeSurvivesBitFlips(TaggedFile(MakePlasma(40, 30, 15), kFormatTiff, {.orientation = 5}),
+                         kFormatTiff, 200, 8);
 }
 
 }  // namespace

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include <exiv2/exiv2.hpp>
 #include <lcms2.h>
+#include <exiv2/exiv2.hpp>
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,8 @@
 namespace {
 
 Exiv2::Image::AutoPtr OpenInMemory(const std::vector<uint8_t>& file) {
-  Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(file.data(), static_cast<long>(file.size()));
+  Exiv2::Image::AutoPtr image =
+      Exiv2::ImageFactory::open(file.data(), static_cast<long>(file.size()));
   image->readMetadata();
   return image;
 }
@@ -63,7 +64,8 @@ std::vector<uint8_t> SavedProfile(cmsHPROFILE profile) {
 // Where the stored pixel (sx, sy) is shown, by the orientation tag's
 // definition (EXIF 2.32, Orientation): which side stored row 0 and stored
 // column 0 are shown on. w and h are the upright size.
-std::pair<uint32_t, uint32_t> ShownAt(int orientation, uint32_t sx, uint32_t sy, uint32_t w, uint32_t h) {
+std::pair<uint32_t, uint32_t> ShownAt(int orientation, uint32_t sx, uint32_t sy, uint32_t w,
+                                      uint32_t h) {
   switch (orientation) {
     case 2: return {w - 1 - sx, sy};          // row 0 top, column 0 right
     case 3: return {w - 1 - sx, h - 1 - sy};  // row 0 bottom, column 0 right
@@ -114,7 +116,8 @@ std::vector<uint8_t> WithTags(const std::vector<uint8_t>& encoded, const Fixture
     }
     if (tags.xmp) {
       AddXmp(image->xmpData());
-      if (tags.orientation) image->xmpData()["Xmp.tiff.Orientation"] = std::to_string(tags.orientation);
+      if (tags.orientation)
+        image->xmpData()["Xmp.tiff.Orientation"] = std::to_string(tags.orientation);
     }
     image->writeMetadata();
     return Bytes(*image);

@@ -12,11 +12,11 @@
 
 // What to write into a fixture; empty or zero fields are not written.
 struct FixtureTags {
-  int orientation = 0;       // Exif.Image.Orientation (and Xmp.tiff.Orientation with xmp)
-  bool camera = false;       // make, model, dates, exposure, GPS, pixel dimensions
-  bool thumbnail = false;    // an EXIF JPEG thumbnail
+  int orientation = 0;     // Exif.Image.Orientation (and Xmp.tiff.Orientation with xmp)
+  bool camera = false;     // make, model, dates, exposure, GPS, pixel dimensions
+  bool thumbnail = false;  // an EXIF JPEG thumbnail
   std::vector<std::string> keywords = {};  // Iptc.Application2.Keywords
-  bool xmp = false;          // creator, subject, rating
+  bool xmp = false;                        // creator, subject, rating
 };
 
 // The camera values a fixture with camera tags holds.

@@ -28,16 +28,8 @@ TEST(SettingsStore, IntThatIsMissingOrNotA32BitNumberReadsAsDefault) {
     int32_t expected;
   };
   const Case cases[] = {
-      {"95", 95},
-      {"-16", -16},
-      {" 7 ", 7},
-      {"-2147483648", INT32_MIN},
-      {"12a", -1},
-      {"", -1},
-      {"abc", -1},
-      {"1.5", -1},
-      {"0x10", -1},
-      {"2147483648", -1},
+      {"95", 95},  {"-16", -16}, {" 7 ", 7},   {"-2147483648", INT32_MIN}, {"12a", -1}, {"", -1},
+      {"abc", -1}, {"1.5", -1},  {"0x10", -1}, {"2147483648", -1},
   };
   TempDir dir;
   QByteArray ini = "[Settings2]\n";
@@ -54,8 +46,8 @@ TEST(SettingsStore, IntThatIsMissingOrNotA32BitNumberReadsAsDefault) {
 }
 
 TEST(SettingsStore, ValuesRoundTripThroughTheFile) {
-  const QString texts[] = {Q("源目录"), Q("a, b"), Q("\"quoted\""), Q("  blanks  "), Q(""),
-                           Q("C:\\out\\dir"), Q("line;semi=colon")};
+  const QString texts[] = {Q("源目录"), Q("a, b"),         Q("\"quoted\""),     Q("  blanks  "),
+                           Q(""),       Q("C:\\out\\dir"), Q("line;semi=colon")};
   TempDir dir;
   const QString path = QString::fromStdString(dir.File("s.ini"));
   {
@@ -70,7 +62,8 @@ TEST(SettingsStore, ValuesRoundTripThroughTheFile) {
   EXPECT_EQ(store.GetProfileInt(Q("Settings2"), Q("min"), 0), INT32_MIN);
   EXPECT_EQ(store.GetProfileInt(Q("Settings2"), Q("max"), 0), INT32_MAX);
   for (int i = 0; i < static_cast<int>(std::size(texts)); ++i)
-    EXPECT_EQ(store.GetProfileString(Q("Settings2"), QString("t%1").arg(i), Q("default")), texts[i]);
+    EXPECT_EQ(store.GetProfileString(Q("Settings2"), QString("t%1").arg(i), Q("default")),
+              texts[i]);
   EXPECT_EQ(store.GetProfileString(Q("Settings2"), Q("absent"), Q("pic")), Q("pic"));
   EXPECT_EQ(store.GetProfileString(Q("Settings2"), Q("absent")), QString());
 }

@@ -19,24 +19,56 @@ QString Q(const char* utf8) { return QString::fromUtf8(utf8); }
 // The stored values as documented for users and earlier versions, written
 // out independently of the table under test.
 const std::map<std::string, int32_t> kIntDefaults = {
-    {"m_nFormatType", 0}, {"Output Quality", 95}, {"m_bRename", 0}, {"m_bResize", 0},
-    {"m_nResizeType", 0}, {"m_nWidth", 800}, {"m_nHeight", 600}, {"m_bSharpen", 0},
-    {"m_bDontEnlarge", 0}, {"m_bRotate", 0}, {"m_nrotateType", 0}, {"m_bStamp", 0},
-    {"fcr", 0}, {"fcg", 0}, {"fcb", 0}, {"fontHeight", -16}, {"fontWidth", 0},
-    {"fontEscapement", 0}, {"fontWeight", 400}, {"fontItalic", 0}, {"fontUnderline", 0},
-    {"fontStrickOut", 0}, {"fontCharSet", 0}, {"bMaximized", 0}, {"AutoClose", 1},
-    {"Progress", 0}, {"bViewFullSize", 1}, {"bSildeShowDelay", 5}, {"iRed", 0},
-    {"iGreen", 0}, {"iBlue", 0}, {"KeepMetadata", 1},
+    {"m_nFormatType", 0},
+    {"Output Quality", 95},
+    {"m_bRename", 0},
+    {"m_bResize", 0},
+    {"m_nResizeType", 0},
+    {"m_nWidth", 800},
+    {"m_nHeight", 600},
+    {"m_bSharpen", 0},
+    {"m_bDontEnlarge", 0},
+    {"m_bRotate", 0},
+    {"m_nrotateType", 0},
+    {"m_bStamp", 0},
+    {"fcr", 0},
+    {"fcg", 0},
+    {"fcb", 0},
+    {"fontHeight", -16},
+    {"fontWidth", 0},
+    {"fontEscapement", 0},
+    {"fontWeight", 400},
+    {"fontItalic", 0},
+    {"fontUnderline", 0},
+    {"fontStrickOut", 0},
+    {"fontCharSet", 0},
+    {"bMaximized", 0},
+    {"AutoClose", 1},
+    {"Progress", 0},
+    {"bViewFullSize", 1},
+    {"bSildeShowDelay", 5},
+    {"iRed", 0},
+    {"iGreen", 0},
+    {"iBlue", 0},
+    {"KeepMetadata", 1},
 };
 const std::map<std::string, std::string> kStringDefaults = {
-    {"OutDir", "源目录"}, {"RenamePrefix", "pic"}, {"RenameSuffix", ""}, {"StampText", ""},
-    {"fontFaceName", "MS Sans Serif"}, {"OutputDir1", "源目录"}, {"OutputDir2", ""},
-    {"OutputDir3", ""}, {"OutputDir4", ""}, {"OutputDir5", ""},
+    {"OutDir", "源目录"},
+    {"RenamePrefix", "pic"},
+    {"RenameSuffix", ""},
+    {"StampText", ""},
+    {"fontFaceName", "MS Sans Serif"},
+    {"OutputDir1", "源目录"},
+    {"OutputDir2", ""},
+    {"OutputDir3", ""},
+    {"OutputDir4", ""},
+    {"OutputDir5", ""},
 };
 const std::set<std::string> kMeasured = {
-    "ptMainDlgPos_x", "ptMainDlgPos_y", "szMainDlg_cx", "szMainDlg_cy", "nHeightListSel",
-    "rtSplitVer_left", "rtSplitVer_top", "rtSplitVer_right", "rtSplitVer_bottom",
-    "rtSplitHor_left", "rtSplitHor_top", "rtSplitHor_right", "rtSplitHor_bottom",
+    "ptMainDlgPos_x",    "ptMainDlgPos_y",  "szMainDlg_cx",   "szMainDlg_cy",
+    "nHeightListSel",    "rtSplitVer_left", "rtSplitVer_top", "rtSplitVer_right",
+    "rtSplitVer_bottom", "rtSplitHor_left", "rtSplitHor_top", "rtSplitHor_right",
+    "rtSplitHor_bottom",
 };
 
 std::string NameOf(const AnySetting& setting) {
@@ -53,7 +85,8 @@ QString TextValue(size_t i) { return QString("值 %1, x").arg(i); }
 void WriteEverything(SettingsStore& store) {
   const auto table = settings::AllSettings();
   for (size_t i = 0; i < table.size(); ++i) {
-    if (auto* s = std::get_if<settings::IntSetting>(&table[i])) settings::Write(store, *s, IntValue(i));
+    if (auto* s = std::get_if<settings::IntSetting>(&table[i]))
+      settings::Write(store, *s, IntValue(i));
     if (auto* s = std::get_if<settings::MeasuredIntSetting>(&table[i]))
       settings::Write(store, *s, IntValue(i));
     if (auto* s = std::get_if<settings::StringSetting>(&table[i]))
@@ -107,7 +140,8 @@ TEST(SettingsTable, FirstStartReadsEveryDefault) {
       EXPECT_FALSE(settings::Read(store, std::get<settings::BinarySetting>(setting), &bytes));
     }
   }
-  EXPECT_FALSE(QFile::exists(QString::fromStdString(dir.File("none.ini"))));  // reading writes nothing
+  EXPECT_FALSE(
+      QFile::exists(QString::fromStdString(dir.File("none.ini"))));  // reading writes nothing
 }
 
 TEST(SettingsTable, EveryValueRoundTripsThroughTheFile) {
@@ -188,7 +222,8 @@ TEST(WatermarkPacking, ColourTakesTheLowByteOfEachComponent) {
       {-256, 0x12345678, 1000, 0xE87800},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(settings::PackColour(c.red, c.green, c.blue), c.colour) << c.red << "," << c.green << "," << c.blue;
+    EXPECT_EQ(settings::PackColour(c.red, c.green, c.blue), c.colour)
+        << c.red << "," << c.green << "," << c.blue;
     TempDir dir;
     SettingsStore store(QString::fromStdString(dir.File("s.ini")));
     settings::Write(store, settings::kFontColourRed, c.red);
@@ -257,7 +292,8 @@ TEST(WatermarkPacking, OneByteFieldsTakeLow8BitsAndTheFaceNameIsCut) {
   };
   for (const Case& c : cases) {
     settings::Write(store, settings::kFontFaceName, c.stored);
-    EXPECT_EQ(QString::fromStdString(settings::ReadWatermarkFont(store, LogFont{}).lfFaceName), c.kept)
+    EXPECT_EQ(QString::fromStdString(settings::ReadWatermarkFont(store, LogFont{}).lfFaceName),
+              c.kept)
         << c.stored.toStdString();
   }
 }
@@ -278,10 +314,10 @@ TEST(WatermarkPacking, FontDialogWritesTwelveValuesInOrderAndTheyReadBack) {
   std::vector<std::string> order;
   for (const settings::NamedValue& value : settings::WatermarkFontValues(chosen, colour))
     order.push_back(value.name);
-  EXPECT_EQ(order, (std::vector<std::string>{"fcr", "fcg", "fcb", "fontHeight", "fontWidth",
-                                             "fontEscapement", "fontItalic", "fontWeight",
-                                             "fontUnderline", "fontStrickOut", "fontCharSet",
-                                             "fontFaceName"}));
+  EXPECT_EQ(order,
+            (std::vector<std::string>{"fcr", "fcg", "fcb", "fontHeight", "fontWidth",
+                                      "fontEscapement", "fontItalic", "fontWeight", "fontUnderline",
+                                      "fontStrickOut", "fontCharSet", "fontFaceName"}));
 
   TempDir dir;
   const QString path = QString::fromStdString(dir.File("s.ini"));

@@ -46,8 +46,8 @@ TEST(MoveToTrash, AsksWithTheFileNameAndMovesOnlyOnYes) {
   QString asked;
   QMessageBox::StandardButtons offered;
   QMessageBox::StandardButton answer = QMessageBox::No;
-  ui::ScopedMessageBoxHook hook([&](QWidget*, QMessageBox::Icon, const QString&, const QString& text,
-                                    QMessageBox::StandardButtons buttons) {
+  ui::ScopedMessageBoxHook hook([&](QWidget*, QMessageBox::Icon, const QString&,
+                                    const QString& text, QMessageBox::StandardButtons buttons) {
     asked = text;
     offered = buttons;
     return answer;
@@ -91,16 +91,15 @@ TEST(OpenUrl, FallsBackToTheBrowserCommandWithTheAddressAsOneArgument) {
     QString program;
     QStringList arguments;
     QUrl opened;
-    const ui::UrlLaunchers launchers{
-        [&](const QUrl& url) {
-          opened = url;
-          return c.desktopOpens;
-        },
-        [&](const QString& p, const QStringList& a) {
-          program = p;
-          arguments = a;
-          return c.commandStarts;
-        }};
+    const ui::UrlLaunchers launchers{[&](const QUrl& url) {
+                                       opened = url;
+                                       return c.desktopOpens;
+                                     },
+                                     [&](const QString& p, const QStringList& a) {
+                                       program = p;
+                                       arguments = a;
+                                       return c.commandStarts;
+                                     }};
     EXPECT_EQ(ui::OpenUrl(address, launchers), c.expected);
     EXPECT_EQ(opened.scheme(), QStringLiteral("https"));
     EXPECT_EQ(opened.host(), QStringLiteral("example.com"));

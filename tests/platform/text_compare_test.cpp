@@ -10,14 +10,15 @@ TEST(TextCompare, CaseIsIgnoredInEveryScript) {
   };
   const Case cases[] = {
       {"C:/Photos/CAT.JPG", "c:/photos/cat.jpg", true},
-      {"ФОТО.png", "фото.PNG", true},      // Cyrillic
-      {"ΣΟΦΊΑ", "σοφία", true},            // Greek
+      {"ФОТО.png", "фото.PNG", true},  // Cyrillic
+      {"ΣΟΦΊΑ", "σοφία", true},        // Greek
       {"图片.jpg", "图片.JPG", true},
       {"photo.jpg", "photo.jpeg", false},
       {"a", "", false},
       {"", "", true},
   };
-  for (const Case& c : cases) EXPECT_EQ(text::EqualsIgnoringCase(c.a, c.b), c.equal) << c.a << " / " << c.b;
+  for (const Case& c : cases)
+    EXPECT_EQ(text::EqualsIgnoringCase(c.a, c.b), c.equal) << c.a << " / " << c.b;
 }
 
 TEST(TextCompare, EndsWithIgnoresCase) {

@@ -48,7 +48,7 @@ TEST(DialogUnits, MapToPixelsRoundingHalvesUp) {
       {QRect(1, 1, 1, 1), QRect(2, 2, 2, 2)},            // 1.5 rounds up
       {QRect(3, 3, 3, 3), QRect(5, 5, 5, 5)},            // 4.5 rounds up
       {QRect(2, 2, 2, 2), QRect(3, 3, 3, 3)},
-      {QRect(0, 0, 504, 335), QRect(0, 0, 756, 503)},    // the main dialog's client area
+      {QRect(0, 0, 504, 335), QRect(0, 0, 756, 503)},  // the main dialog's client area
   };
   for (const Case& c : cases) EXPECT_EQ(MapDialogRect(c.units, design), c.pixels) << c.units.x();
   EXPECT_EQ(MapDialogRect(QRect(8, 8, 8, 8), DialogBaseUnits{8, 16}), QRect(16, 16, 16, 16));
@@ -68,7 +68,9 @@ TEST(DialogBuilder, EveryTemplateBuildsWithAllItsControls) {
     QDialog dialog;
     ASSERT_TRUE(BuildDialog(dialog, dialogTemplate.id));
     EXPECT_EQ(dialog.windowTitle(), Q(dialogTemplate.caption));
-    EXPECT_EQ(dialog.size(), MapDialogRect(dialog, QRect(0, 0, dialogTemplate.width, dialogTemplate.height)).size());
+    EXPECT_EQ(
+        dialog.size(),
+        MapDialogRect(dialog, QRect(0, 0, dialogTemplate.width, dialogTemplate.height)).size());
     EXPECT_EQ(dialog.font().family(), Q("宋体"));
     EXPECT_EQ(dialog.font().pointSize(), 9);
 
@@ -107,24 +109,64 @@ TEST(DialogBuilder, KnownControlsHaveTheirKindTextAndPlace) {
       {dialog::kMain, main_dlg::kQuality, "QLineEdit", "", {103, 274, 44, 12}, true},
       {dialog::kMain, main_dlg::kRotateMinus90, "QRadioButton", "-90", {384, 260, 23, 8}, true},
       {dialog::kMain, main_dlg::kOutputGroup, "QGroupBox", "输出", {4, 245, 162, 63}, true},
-      {dialog::kMain, main_dlg::kQualityLabel, "QLabel", "JPEG，TIFF 品质:", {35, 276, 66, 8}, false},
+      {dialog::kMain,
+       main_dlg::kQualityLabel,
+       "QLabel",
+       "JPEG，TIFF 品质:",
+       {35, 276, 66, 8},
+       false},
       {dialog::kMain, main_dlg::kFormat, "QComboBox", "", {35, 258, 127, 99}, false},
       {dialog::kMain, main_dlg::kFont, "QPushButton", "字体", {471, 290, 21, 14}, true},
       {dialog::kAbout, kIdOk, "QPushButton", "确定", {208, 8, 50, 14}, true},
       {dialog::kAbout, about_dlg::kHomePageLink, "QLabel", kHomePageText, {65, 38, 119, 8}, false},
-      {dialog::kProgress, progress_dlg::kViewResults, "QPushButton", "查看结果", {267, 10, 56, 14}, true},
-      {dialog::kProgress, progress_dlg::kDetails, "QPushButton", "详细信息 >>", {267, 44, 56, 14}, true},
+      {dialog::kProgress,
+       progress_dlg::kViewResults,
+       "QPushButton",
+       "查看结果",
+       {267, 10, 56, 14},
+       true},
+      {dialog::kProgress,
+       progress_dlg::kDetails,
+       "QPushButton",
+       "详细信息 >>",
+       {267, 44, 56, 14},
+       true},
       {dialog::kProgress, progress_dlg::kProgressBar, "QProgressBar", "", {9, 45, 250, 12}, true},
-      {dialog::kProgress, progress_dlg::kAutoClose, "QCheckBox", "完成后关闭", {9, 61, 104, 10}, true},
+      {dialog::kProgress,
+       progress_dlg::kAutoClose,
+       "QCheckBox",
+       "完成后关闭",
+       {9, 61, 104, 10},
+       true},
       {dialog::kProgress, progress_dlg::kLog, "QPlainTextEdit", "", {14, 92, 303, 123}, true},
       {dialog::kViewer, viewer_dlg::kAnimation, "QLabel", "文件打开错误!", {0, 1, 54, 8}, false},
       {dialog::kSlideShowDelay, delay_dlg::kDelay, "QLineEdit", "", {71, 8, 32, 12}, true},
       {dialog::kFileExists, file_exists_dlg::kMessage, "QLabel", "", {54, 11, 223, 44}, true},
-      {dialog::kFileExists, file_exists_dlg::kRemember, "QCheckBox", "为该任务保存该设置", {54, 61, 140, 10}, true},
-      {dialog::kFileExists, file_exists_dlg::kAutoRename, "QPushButton", "自动重命名", {55, 75, 56, 16}, true},
-      {dialog::kFileExists, file_exists_dlg::kOverwrite, "QPushButton", "覆盖", {115, 75, 56, 16}, true},
+      {dialog::kFileExists,
+       file_exists_dlg::kRemember,
+       "QCheckBox",
+       "为该任务保存该设置",
+       {54, 61, 140, 10},
+       true},
+      {dialog::kFileExists,
+       file_exists_dlg::kAutoRename,
+       "QPushButton",
+       "自动重命名",
+       {55, 75, 56, 16},
+       true},
+      {dialog::kFileExists,
+       file_exists_dlg::kOverwrite,
+       "QPushButton",
+       "覆盖",
+       {115, 75, 56, 16},
+       true},
       {dialog::kFileExists, kIdCancel, "QPushButton", "取消", {175, 75, 56, 16}, true},
-      {dialog::kBackgroundColour, background_dlg::kColourPicker, "QPushButton", "", {51, 9, 84, 12}, true},
+      {dialog::kBackgroundColour,
+       background_dlg::kColourPicker,
+       "QPushButton",
+       "",
+       {51, 9, 84, 12},
+       true},
       {dialog::kBackgroundColour, kIdOk, "QPushButton", "确定", {22, 30, 45, 14}, true},
   };
   for (const Case& c : cases) {
@@ -187,7 +229,8 @@ TEST(DialogBuilder, TemplateDetailsReachTheWidgets) {
   EXPECT_FALSE(FindControl(progress, progress_dlg::kViewResults)->isEnabled());
   EXPECT_TRUE(FindControl(progress, progress_dlg::kStop)->isEnabled());
   EXPECT_TRUE(FindControlAs<QPlainTextEdit>(progress, progress_dlg::kLog)->isReadOnly());
-  EXPECT_EQ(progress.findChild<QLabel*>(QStringLiteral("static-0"))->pixmap().size(), QSize(32, 32));
+  EXPECT_EQ(progress.findChild<QLabel*>(QStringLiteral("static-0"))->pixmap().size(),
+            QSize(32, 32));
 }
 
 TEST(DialogBuilder, RotationRadiosFormOneGroupIndexedFromZero) {
@@ -210,11 +253,12 @@ TEST(DialogBuilder, RotationRadiosFormOneGroupIndexedFromZero) {
 TEST(DialogBuilder, FactoryWidgetsAreNamedPlacedAndLabelled) {
   QDialog about;
   QWidget* made = nullptr;
-  ASSERT_TRUE(BuildDialog(about, dialog::kAbout, [&](const ControlTemplate& control, QWidget* parent) -> QWidget* {
-    if (control.id != about_dlg::kHomePageLink) return nullptr;
-    made = new QLabel(parent);
-    return made;
-  }));
+  ASSERT_TRUE(BuildDialog(about, dialog::kAbout,
+                          [&](const ControlTemplate& control, QWidget* parent) -> QWidget* {
+                            if (control.id != about_dlg::kHomePageLink) return nullptr;
+                            made = new QLabel(parent);
+                            return made;
+                          }));
   ASSERT_NE(made, nullptr);
   EXPECT_EQ(FindControl(about, about_dlg::kHomePageLink), made);
   EXPECT_EQ(made->parent(), &about);
@@ -239,8 +283,8 @@ TEST(UpDownControl, StepsItsBuddyWithinTheRange) {
   spin->SetPos(95);
   EXPECT_EQ(edit->text(), Q("95"));
   const Step steps[] = {
-      {nullptr, 1, "96"}, {nullptr, 10, "100"}, {"50", -1, "49"}, {"abc", 1, "50"},
-      {"0", 1, "1"},      {"250", -1, "100"},    {nullptr, -200, "1"},
+      {nullptr, 1, "96"}, {nullptr, 10, "100"}, {"50", -1, "49"},     {"abc", 1, "50"},
+      {"0", 1, "1"},      {"250", -1, "100"},   {nullptr, -200, "1"},
   };
   for (const Step& s : steps) {
     if (s.typed) edit->setText(Q(s.typed));

@@ -60,7 +60,8 @@ TEST(Pictures, RotationArrowsAreDrawnOnTheExactKeyColour) {
     EXPECT_EQ(others.size(), 1u);
   }
   // The -90 arrow turns the other way: the mirror image of the 90 arrow.
-  EXPECT_EQ(LoadBitmap(picture::kRotateMinus90), LoadBitmap(picture::kRotate90).mirrored(true, false));
+  EXPECT_EQ(LoadBitmap(picture::kRotateMinus90),
+            LoadBitmap(picture::kRotate90).mirrored(true, false));
   EXPECT_NE(LoadBitmap(picture::kRotateMinus90), LoadBitmap(picture::kRotate90));
 }
 
@@ -72,7 +73,8 @@ TEST(Pictures, LoadingPlaceholderIsWhiteWithGreenText) {
   for (int y = 0; y < image.height(); ++y)
     for (int x = 0; x < image.width(); ++x) {
       const QColor c = image.pixelColor(x, y);
-      EXPECT_TRUE(c.green() >= c.red() && c.green() >= c.blue()) << x << "," << y;  // white or green
+      EXPECT_TRUE(c.green() >= c.red() && c.green() >= c.blue())
+          << x << "," << y;  // white or green
       if (c.green() - c.red() > 60) ++green;
     }
   EXPECT_GT(green, 40);
@@ -132,10 +134,14 @@ TEST(Pictures, ErrorGifResourceDecodesToTheErrorPicture) {
 
 TEST(Cursors, StandardShapesById) {
   const std::pair<int, Qt::CursorShape> cases[] = {
-      {cursor::kDragCopy, Qt::DragCopyCursor},     {cursor::kHand, Qt::PointingHandCursor},
-      {cursor::kOpenHand, Qt::OpenHandCursor},     {cursor::kClosedHand, Qt::ClosedHandCursor},
-      {cursor::kSplitVer, Qt::SplitHCursor},       {cursor::kSplitHor, Qt::SplitVCursor},
-      {cursor::kForbidden, Qt::ForbiddenCursor},   {cursor::kArrow, Qt::ArrowCursor},
+      {cursor::kDragCopy, Qt::DragCopyCursor},
+      {cursor::kHand, Qt::PointingHandCursor},
+      {cursor::kOpenHand, Qt::OpenHandCursor},
+      {cursor::kClosedHand, Qt::ClosedHandCursor},
+      {cursor::kSplitVer, Qt::SplitHCursor},
+      {cursor::kSplitHor, Qt::SplitVCursor},
+      {cursor::kForbidden, Qt::ForbiddenCursor},
+      {cursor::kArrow, Qt::ArrowCursor},
       {1, Qt::ArrowCursor},
   };
   for (const auto& [id, shape] : cases) EXPECT_EQ(LoadCursor(id).shape(), shape) << id;

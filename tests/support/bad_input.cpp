@@ -36,7 +36,8 @@ void DecodeSurvivesBitFlips(const std::vector<uint8_t>& valid, uint32_t type, in
   for (int i = 0; i < copies; ++i) {
     std::vector<uint8_t> bad = valid;
     const int flips = 1 + static_cast<int>(rng() % 8);
-    for (int f = 0; f < flips && !bad.empty(); ++f) bad[rng() % bad.size()] ^= static_cast<uint8_t>(1u << (rng() % 8));
+    for (int f = 0; f < flips && !bad.empty(); ++f)
+      bad[rng() % bad.size()] ^= static_cast<uint8_t>(1u << (rng() % 8));
     CxImage img;
     if (img.Decode(bad.data(), bad.size(), type)) {
       EXPECT_GT(img.GetWidth(), 0u);

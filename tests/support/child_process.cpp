@@ -148,7 +148,8 @@ bool Drain(int fd, std::string& to) {
   }
 }
 
-ChildResult Supervise(pid_t pid, Pipes& pipes, const ChildLimits& limits, const KillCondition& killWhen) {
+ChildResult Supervise(pid_t pid, Pipes& pipes, const ChildLimits& limits,
+                      const KillCondition& killWhen) {
   ChildResult result;
   result.started = true;
   const int fds[2] = {pipes.out[0], pipes.err[0]};
@@ -194,7 +195,8 @@ ChildResult Supervise(pid_t pid, Pipes& pipes, const ChildLimits& limits, const 
   if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
   result.peakResidentBytes = static_cast<uint64_t>(usage.ru_maxrss) * 1024;
-  if (limits.memoryBytes && result.peakResidentBytes > limits.memoryBytes) result.memoryExceeded = true;
+  if (limits.memoryBytes && result.peakResidentBytes > limits.memoryBytes)
+    result.memoryExceeded = true;
   return result;
 }
 
@@ -228,14 +230,16 @@ ChildResult RunInChild(const std::function<int()>& body, const ChildLimits& limi
   return Supervise(pid, pipes, limits, killWhen);
 }
 
-ChildResult RunProgram(const Program& program, const ChildLimits& limits, const KillCondition& killWhen) {
+ChildResult RunProgram(const Program& program, const ChildLimits& limits,
+                       const KillCondition& killWhen) {
   if (program.argv.empty()) return {};
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e) {
     const std::string entry = *e;
     const std::string name = entry.substr(0, entry.find('=') + 1);
     bool replaced = false;
-    for (const std::string& mine : program.environment) replaced = replaced || mine.rfind(name, 0) == 0;
+    for (const std::string& mine : program.environment)
+      replaced = replaced || mine.rfind(name, 0) == 0;
     if (!replaced) env.push_back(entry);
   }
   env.insert(env.end(), program.environment.begin(), program.environment.end());

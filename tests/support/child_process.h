@@ -62,4 +62,5 @@ struct Program {
   std::string workingDirectory;  // empty: this process's
 };
 
-ChildResult RunProgram(const Program& program, const ChildLimits& limits, const KillCondition& killWhen = {});
+ChildResult RunProgram(const Program& program, const ChildLimits& limits,
+                       const KillCondition& killWhen = {});

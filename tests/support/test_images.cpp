@@ -22,15 +22,29 @@ std::vector<double> PlasmaField(uint32_t size, std::mt19937& rng) {
     for (uint32_t y = half; y < size; y += step)
       for (uint32_t x = half; x < size; x += step)
         at(x, y) = (at(x - half, y - half) + at(x + half, y - half) + at(x - half, y + half) +
-                    at(x + half, y + half)) / 4 + amp * u(rng);
+                    at(x + half, y + half)) /
+                       4 +
+                   amp * u(rng);
     for (uint32_t y = 0; y < size; y += half)
       for (uint32_t x = (y / half) % 2 == 0 ? half : 0; x < size; x += step) {
         double sum = 0;
         int n = 0;
-        if (x >= half) { sum += at(x - half, y); ++n; }
-        if (x + half < size) { sum += at(x + half, y); ++n; }
-        if (y >= half) { sum += at(x, y - half); ++n; }
-        if (y + half < size) { sum += at(x, y + half); ++n; }
+        if (x >= half) {
+          sum += at(x - half, y);
+          ++n;
+        }
+        if (x + half < size) {
+          sum += at(x + half, y);
+          ++n;
+        }
+        if (y >= half) {
+          sum += at(x, y - half);
+          ++n;
+        }
+        if (y + half < size) {
+          sum += at(x, y + half);
+          ++n;
+        }
         at(x, y) = sum / n + amp * u(rng);
       }
   }
@@ -59,7 +73,8 @@ CxImage MakePlasma(uint32_t width, uint32_t height, uint32_t seed) {
     const uint32_t x1 = std::min(x0 + 1, grid - 1), y1 = std::min(y0 + 1, grid - 1);
     const double tx = fx - x0, ty = fy - y0;
     auto v = [&](uint32_t x, uint32_t y) { return f[static_cast<size_t>(y) * grid + x]; };
-    return (v(x0, y0) * (1 - tx) + v(x1, y0) * tx) * (1 - ty) + (v(x0, y1) * (1 - tx) + v(x1, y1) * tx) * ty;
+    return (v(x0, y0) * (1 - tx) + v(x1, y0) * tx) * (1 - ty) +
+           (v(x0, y1) * (1 - tx) + v(x1, y1) * tx) * ty;
   };
   for (uint32_t y = 0; y < height; ++y) {
     uint8_t* row = img.ScanLine(y);
@@ -73,8 +88,14 @@ CxImage MakePlasma(uint32_t width, uint32_t height, uint32_t seed) {
       const double n = noise(rng);
       double rv = 255 * sample(r, fx, fy) + n, gv = 255 * sample(g, fx, fy) + n,
              bv = 255 * sample(b, fx, fy) + n;
-      if (band) { rv = 0.6 * rv + 90; bv *= 0.5; }
-      if (disc) { rv = 240 - 0.2 * rv; gv = 30 + 0.2 * gv; }
+      if (band) {
+        rv = 0.6 * rv + 90;
+        bv *= 0.5;
+      }
+      if (disc) {
+        rv = 240 - 0.2 * rv;
+        gv = 30 + 0.2 * gv;
+      }
       row[3 * x + 0] = Clamp255(bv);
       row[3 * x + 1] = Clamp255(gv);
       row[3 * x + 2] = Clamp255(rv);
@@ -154,7 +175,8 @@ double Psnr(const CxImage& a, const CxImage& b) {
   for (uint32_t y = 0; y < a.GetHeight(); ++y)
     for (uint32_t x = 0; x < a.GetWidth(); ++x) {
       const RgbQuad ca = a.GetPixelColor(x, y), cb = b.GetPixelColor(x, y);
-      const double dr = ca.rgbRed - cb.rgbRed, dg = ca.rgbGreen - cb.rgbGreen, db = ca.rgbBlue - cb.rgbBlue;
+      const double dr = ca.rgbRed - cb.rgbRed, dg = ca.rgbGreen - cb.rgbGreen,
+                   db = ca.rgbBlue - cb.rgbBlue;
       sum += dr * dr + dg * dg + db * db;
     }
   const double mse = sum / (3.0 * a.GetWidth() * a.GetHeight());
