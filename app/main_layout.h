@@ -102,7 +102,7 @@ class MainLayout {
   void BuildAnchorTable(const LayoutRect& dialog);
   void PlaceAnchored(const LayoutRect& window);
   // The thumbnail view, the selected list, the count label and the buttons.
-  void PlaceLists(const LayoutRect& window);
+  void PlaceLists(const LayoutRect& r);
   void DrawSplitterBar(const LayoutRect& rect);
   void ApplyMinimumSize();
   QSize FrameExtra() const;

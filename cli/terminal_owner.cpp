@@ -1,6 +1,7 @@
 #include "terminal_owner.h"
 
 #include <cctype>
+#include <cmath>
 
 namespace {
 
@@ -21,7 +22,7 @@ std::string NativeLines(const std::string& text) {
 }
 
 std::string Clock(double seconds) {
-  const long s = static_cast<long>(seconds + 0.5);
+  const long s = std::lround(seconds);
   char buf[32];
   std::snprintf(buf, sizeof buf, "%ld:%02ld", s / 60, s % 60);
   return buf;

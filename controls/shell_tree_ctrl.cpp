@@ -20,7 +20,7 @@ QTreeWidgetItem* AddItem(QTreeWidgetItem* parent, const QString& text,
 }
 
 QString VolumeText(const QStorageInfo& volume) {
-  const QString root = QDir::toNativeSeparators(volume.rootPath());
+  QString root = QDir::toNativeSeparators(volume.rootPath());
 #ifdef Q_OS_WIN
   QString drive = root;
   while (drive.endsWith(QLatin1Char('\\'))) drive.chop(1);

@@ -5,7 +5,8 @@
 #   scripts/setup.sh [BUILD_DIR] [extra CMake arguments...]
 #
 # BUILD_DIR defaults to "build". Uses sudo for apt-get when not root.
-# QV_JOBS sets the number of parallel build jobs (default: one per core).
+# QV_JOBS sets the number of parallel build jobs (default: one per core);
+# QV_EXTRA_PACKAGES names more Debian packages to install.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -20,6 +21,9 @@ packages=(
   libgtest-dev
   fonts-noto-cjk fonts-dejavu-core
 )
+# Callers add what only they need (the test command: the linters).
+read -r -a extra <<< "${QV_EXTRA_PACKAGES:-}"
+packages+=("${extra[@]}")
 
 missing=()
 for p in "${packages[@]}"; do

@@ -18,7 +18,7 @@ class QImage;
 int32_t MeasureTextWidth(const LogFont& font, const std::string& text);
 
 // The Qt font for a font record.
-QFont QFontFromLogFont(const LogFont& font);
+QFont QFontFromLogFont(const LogFont& lf);
 
 // The font record of a Qt font, as a window reports its own font: lfHeight is
 // minus the character height in pixels, the face is the family asked for

@@ -22,8 +22,8 @@ class SumToByte {
     if (reach <= kMaxTableReach) {
       m_reach = static_cast<int32_t>(reach);
       m_table.resize(2 * static_cast<size_t>(reach) + 1);
-      for (int32_t s = -m_reach; s <= m_reach; ++s)
-        m_table[static_cast<size_t>(s + m_reach)] = Compute(s);
+      for (size_t i = 0; i < m_table.size(); ++i)
+        m_table[i] = Compute(static_cast<int32_t>(i) - m_reach);
     }
   }
 

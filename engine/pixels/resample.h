@@ -9,4 +9,4 @@ class CxImage;
 // transparent index or colour. Only the pixels are set; out has none of the
 // source's other facts. False when out cannot be created; may throw
 // std::bad_alloc.
-bool ResampleInto(const CxImage& source, uint32_t width, uint32_t height, CxImage& out);
+bool ResampleInto(const CxImage& image, uint32_t dstWidth, uint32_t dstHeight, CxImage& out);

@@ -325,7 +325,7 @@ TEST_F(MainDialogTest, StartWritesTheOptionsInOrder) {
       "RenamePrefix",   "RenameSuffix",  "m_bRename",     "Output Quality"};
   std::vector<std::string> names;
   for (const settings::NamedValue& value : StartOptionValues(MainDialogValues{}))
-    names.push_back(value.name);
+    names.emplace_back(value.name);
   EXPECT_EQ(names, expected);
 }
 

@@ -3,7 +3,7 @@
 #include "cli_arguments.h"
 
 namespace {
-CliParseResult Parse(std::vector<std::string> args) { return ParseCliArguments(args); }
+CliParseResult Parse(const std::vector<std::string>& args) { return ParseCliArguments(args); }
 }  // namespace
 
 TEST(CliArguments, ReadsEveryOption) {

@@ -95,7 +95,7 @@ std::vector<bool> LocalColourTableFlags(const std::vector<uint8_t>& gif) {
 class Animation : public ConversionRunTest {
  protected:
   std::string PutAnimation(const std::string& name, const AnimationRecipe& recipe) {
-    const std::string path = In(name);
+    std::string path = In(name);
     const std::vector<uint8_t> bytes = EncodeAnimation(recipe);
     EXPECT_FALSE(bytes.empty());
     EXPECT_TRUE(WriteFileBytes(path, bytes));

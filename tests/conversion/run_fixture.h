@@ -35,7 +35,7 @@ class ConversionRunTest : public ::testing::Test {
 
   // Saves a fixture into "in" and lists it as a source.
   std::string Put(const std::string& name, const CxImage& image, uint32_t type) {
-    const std::string path = In(name);
+    std::string path = In(name);
     EXPECT_TRUE(image.Save(path, type)) << "cannot write fixture " << name;
     job.sources.push_back(path);
     return path;

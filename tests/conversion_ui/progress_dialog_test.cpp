@@ -53,7 +53,7 @@ class ProgressDialogTest : public ::testing::Test {
 
   // A small BMP source; the run converts it to PNG in "out".
   std::string AddSource(const std::string& name) {
-    const std::string path = In(name + ".bmp");
+    std::string path = In(name + ".bmp");
     EXPECT_TRUE(
         MakePlasma(32, 24, static_cast<uint32_t>(sources.size() + 1)).Save(path, kFormatBmp));
     sources.push_back(path);

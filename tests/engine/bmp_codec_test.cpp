@@ -334,9 +334,9 @@ std::vector<NamedBytes> BadFiles() {
     if (s.pixels.empty()) s.pixels = Rows({{1, 2, 3}});
     return MakeBmp(s);
   };
-  auto rle8 = [&](Bytes codes, int32_t height = 2) {
+  auto rle8 = [&](const Bytes& codes, int32_t height = 2) {
     return MakeBmp({.width = 4, .height = height, .bitCount = 8, .compression = 1, .clrUsed = 16,
-                    .palette = p16, .pixels = std::move(codes)});
+                    .palette = p16, .pixels = codes});
   };
   Bytes noBm = rgb({.width = 1, .height = 1});
   noBm[1] = 'A';

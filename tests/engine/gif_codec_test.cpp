@@ -708,7 +708,7 @@ std::vector<uint8_t> HugeFrameClaim() {
 TEST(GifBadInput, FailsCleanly) {
   const std::vector<uint8_t> animation = WriteFixture(AnimationFixture());
   std::vector<std::pair<NamedBytes, int32_t>> cases;
-  for (NamedBytes& v : TruncatedVariants(animation, 13 + 768)) cases.push_back({std::move(v), 0});
+  for (NamedBytes& v : TruncatedVariants(animation, 13 + 768)) cases.emplace_back(std::move(v), 0);
   cases.push_back({{"frame index past the last", animation}, 5});
   cases.push_back({{"negative frame index", animation}, -1});
   cases.push_back({{"a frame claiming 65535 x 65535", HugeFrameClaim()}, 0});

@@ -123,7 +123,7 @@ RgbQuad MapColour(uint32_t i) {
 }
 
 // The stored value of sample s of pixel (x, y).
-uint32_t RawSample(const Fixture& f, uint32_t x, uint32_t y, uint16_t s) {
+uint32_t RawSample(const Fixture& f, uint32_t x, uint32_t y, uint32_t s) {
   if (f.photometric == PHOTOMETRIC_PALETTE) return (x * 3 + y) % (1u << f.bits);
   if (f.bits < 8) return (x + 2 * y) % (1u << f.bits);
   uint32_t v = IsAlphaSample(f, s) ? AlphaAt(f, x, y) : Level(x, y, s);
@@ -162,7 +162,7 @@ void AppendPacked(const Fixture& f, uint32_t x0, uint32_t y, uint32_t count, uin
   const bool contiguous = f.planar == kContig;
   std::vector<uint32_t> values;
   for (uint32_t x = x0; x < x0 + count; ++x)
-    for (uint16_t s = contiguous ? 0 : plane; s < (contiguous ? f.samples : plane + 1); ++s)
+    for (uint32_t s = contiguous ? 0u : plane; s < (contiguous ? f.samples : plane + 1u); ++s)
       values.push_back(RawSample(f, std::min(x, kWidth - 1), std::min(y, kHeight - 1), s));
   if (f.bits == 16) {
     for (uint32_t v : values) {

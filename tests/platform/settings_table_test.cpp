@@ -313,7 +313,7 @@ TEST(WatermarkPacking, FontDialogWritesTwelveValuesInOrderAndTheyReadBack) {
 
   std::vector<std::string> order;
   for (const settings::NamedValue& value : settings::WatermarkFontValues(chosen, colour))
-    order.push_back(value.name);
+    order.emplace_back(value.name);
   EXPECT_EQ(order,
             (std::vector<std::string>{"fcr", "fcg", "fcb", "fontHeight", "fontWidth",
                                       "fontEscapement", "fontItalic", "fontWeight", "fontUnderline",
