@@ -10,7 +10,7 @@
 
 #include "conversion_job.h"
 #include "image/dib_types.h"
-#include "image/log_font.h"
+#include "image/text_info.h"
 #include "option_values.h"
 
 class CReportListCtrl;

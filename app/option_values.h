@@ -7,7 +7,7 @@
 
 #include "build_job.h"
 #include "image/dib_types.h"
-#include "image/log_font.h"
+#include "image/text_info.h"
 #include "settings_table.h"
 
 class SettingsStore;

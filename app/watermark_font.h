@@ -1,7 +1,7 @@
 #pragma once
 
 #include "image/dib_types.h"
-#include "image/log_font.h"
+#include "image/text_info.h"
 
 class QWidget;
 class SettingsStore;

@@ -5,7 +5,7 @@
 
 #include "build_job.h"
 #include "cli_arguments.h"
-#include "image/log_font.h"
+#include "image/text_info.h"
 
 class SettingsStore;
 

@@ -3,7 +3,7 @@
 #include <QDialog>
 
 #include "image/dib_types.h"
-#include "image/log_font.h"
+#include "image/text_info.h"
 
 class QCheckBox;
 class QComboBox;

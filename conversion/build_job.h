@@ -6,7 +6,7 @@
 
 #include "conversion_job.h"
 #include "image/dib_types.h"
-#include "image/log_font.h"
+#include "image/text_info.h"
 
 // The main dialog's values that Start turns into a job, as read from its
 // controls after validation.

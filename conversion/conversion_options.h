@@ -6,7 +6,7 @@
 
 #include "image/dib_types.h"
 #include "image/image_format_type.h"
-#include "image/log_font.h"
+#include "image/text_info.h"
 
 // Item order of the output format combo box. The options keep the item text
 // ("JPG", ...), or an empty text for "keep each file's own format".

@@ -8,8 +8,8 @@
 #include <QByteArray>
 #include <QString>
 
-#include "image/dib_types.h"
-#include "image/log_font.h"
+#include "colour_ref.h"
+#include "log_font.h"
 #include "settings_store.h"
 
 // Every value the program stores, with its section, exact name, type and

@@ -8,7 +8,7 @@
 
 #include "image/dib_types.h"
 #include "image/image_format_type.h"
-#include "image/log_font.h"
+#include "image/text_info.h"
 #include "io/cx_file.h"
 
 class QPainter;

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "image/log_font.h"
+#include "image/text_info.h"
 
 class CxImage;
 class QFont;

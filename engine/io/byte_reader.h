@@ -4,26 +4,12 @@
 #include <cstdint>
 #include <vector>
 
+#include "byte_order.h"
 #include "io/cx_file.h"
 
-// Little-endian field access and a bounded, buffered stream reader for the
-// codecs that parse their files themselves (BMP, PCX) or feed a library in
-// small pieces (GIF).
-
-inline uint16_t LoadLe16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-inline uint32_t LoadLe32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-         (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
-inline void StoreLe16(uint8_t* p, uint16_t v) {
-  p[0] = static_cast<uint8_t>(v);
-  p[1] = static_cast<uint8_t>(v >> 8);
-}
-inline void StoreLe32(uint8_t* p, uint32_t v) {
-  StoreLe16(p, static_cast<uint16_t>(v));
-  StoreLe16(p + 2, static_cast<uint16_t>(v >> 16));
-}
-
+// A bounded, buffered stream reader for the codecs that parse their files
+// themselves (BMP, PCX) or feed a library in small pieces (GIF).
+//
 // Reads a stream from the position it had when the reader was made (the
 // origin); offsets are counted from there. Every read is bounded by the end of
 // the stream: a read that cannot be served in full returns false, so a

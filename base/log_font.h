@@ -3,8 +3,6 @@
 #include <cstdint>
 #include <string>
 
-#include "image/dib_types.h"
-
 // A font description with the fields of a Windows LOGFONT, as the watermark
 // settings store it. lfHeight < 0 is the character height in pixels;
 // lfHeight > 0 is the cell height. lfWeight is 100..900 (400 normal, 700 bold).
@@ -29,14 +27,3 @@ struct LogFont {
 };
 
 constexpr int kMaxFaceNameChars = 31;
-
-// The text record given to CxImage::DrawStringEx.
-struct tagCxTextInfo {
-  std::string text;  // UTF-8, one line
-  LogFont lfont;
-  ColorRef fcolor = 0;  // text colour, 0x00BBGGRR
-  bool smooth = true;   // antialiased glyph edges
-  bool opaque = false;  // fill a background box behind the text
-  ColorRef bcolor = 0xFFFFFF;
-};
-using CxTextInfo = tagCxTextInfo;
