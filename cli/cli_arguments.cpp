@@ -152,11 +152,11 @@ CliParseResult ParseCliArguments(const std::vector<std::string>& argv) {
       {"--on-exists",
        [&](const std::string& v) -> std::string {
          if (v == "ask")
-           a.onExists = CliArguments::ExistsPolicy::Ask;
+           a.onExists = OverwritePolicy::Ask;
          else if (v == "rename")
-           a.onExists = CliArguments::ExistsPolicy::Rename;
+           a.onExists = OverwritePolicy::AutoRename;
          else if (v == "overwrite")
-           a.onExists = CliArguments::ExistsPolicy::Overwrite;
+           a.onExists = OverwritePolicy::Overwrite;
          else
            return "unknown policy \"" + v + "\" (ask, rename or overwrite)";
          return {};

@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "overwrite_policy.h"
+
 // What the command line asked for. Option values the user did not give are
 // empty optionals, so that they can be laid over either the defaults or the
 // options the window saved (--settings).
 struct CliArguments {
-  enum class ExistsPolicy { Ask, Rename, Overwrite };
-
   std::optional<std::string> format;  // "" keeps each file's format, else "JPG", "BMP", ...
   std::optional<int> quality;
   std::optional<std::string> outDir;
@@ -29,9 +29,9 @@ struct CliArguments {
   std::optional<unsigned> stampColor;  // 0x00BBGGRR
   bool stampBold = false;
   bool stampItalic = false;
-  std::optional<ExistsPolicy> onExists;
-  bool stripMetadata = false;  // no EXIF, IPTC or XMP in the outputs
-  bool noAutoOrient = false;   // pixels as stored, not turned upright
+  std::optional<OverwritePolicy> onExists;  // "ask", "rename", "overwrite"
+  bool stripMetadata = false;               // no EXIF, IPTC or XMP in the outputs
+  bool noAutoOrient = false;                // pixels as stored, not turned upright
   bool recursive = false;
   std::optional<int> jobs;
   bool quiet = false;

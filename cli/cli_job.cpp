@@ -91,11 +91,6 @@ void ApplyArguments(const CliArguments& a, std::vector<std::string> sources, Sta
 }
 
 OverwritePolicy PolicyFor(const CliArguments& args, bool stdinIsTerminal) {
-  if (!args.onExists) return stdinIsTerminal ? Ask : AutoRename;
-  switch (*args.onExists) {
-    case CliArguments::ExistsPolicy::Ask: return Ask;
-    case CliArguments::ExistsPolicy::Overwrite: return Overwrite;
-    case CliArguments::ExistsPolicy::Rename: break;
-  }
-  return AutoRename;
+  return args.onExists.value_or(stdinIsTerminal ? OverwritePolicy::Ask
+                                                : OverwritePolicy::AutoRename);
 }

@@ -52,7 +52,7 @@ ConversionJob BuildJob(const StartDialogValues& values, std::vector<std::string>
     o.szOutDir = *values.destination;
 
   job.sources = values.selectedPaths;
-  o.nOverwrite = Ask;
+  o.nOverwrite = OverwritePolicy::Ask;
 
   results.clear();
   job.pResults = &results;

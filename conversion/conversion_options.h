@@ -7,6 +7,7 @@
 #include "image/dib_types.h"
 #include "image/image_format_type.h"
 #include "image/text_info.h"
+#include "overwrite_policy.h"
 
 // Item order of the output format combo box. The options keep the item text
 // ("JPG", ...), or an empty text for "keep each file's own format".
@@ -42,13 +43,6 @@ enum RotateType : int32_t {
   kRotate180 = 2,      // "180"
 };
 
-// What happens when an output file already exists.
-enum OverwritePolicy : int32_t {
-  Overwrite = 0,
-  AutoRename = 1,
-  Ask = 2,
-};
-
 // Every setting a conversion run reads, copied as a whole. Texts are UTF-8 and
 // kept whole; limits on what the user may type belong to the dialog.
 struct ConversionOptions {
@@ -71,7 +65,7 @@ struct ConversionOptions {
   ColorRef crStampColor = 0;
   // Watermark font, owned by the caller, which keeps it alive for the run.
   const LogFont* pStampFont = nullptr;
-  int32_t nOverwrite = Ask;
+  OverwritePolicy nOverwrite = OverwritePolicy::Ask;
   bool bSharpen = false;
   bool bDontEnlarge = false;
   int32_t nQuality = 90;  // JPEG quality 0..100

@@ -384,7 +384,7 @@ TEST_F(MainDialogTest, StartStoresTheOptionsAndRunsTheJob) {
   EXPECT_EQ(o.szFormat, "GIF");
   EXPECT_EQ(o.szOutDir, "");
   EXPECT_EQ(o.nQuality, 70);
-  EXPECT_EQ(o.nOverwrite, Ask);
+  EXPECT_EQ(o.nOverwrite, OverwritePolicy::Ask);
 
   const std::vector<std::pair<const char*, QVariant>> stored = {
       {"m_bResize", 1},          {"m_bRotate", 1},           {"m_bStamp", 1},

@@ -70,7 +70,7 @@ TEST(CliArguments, ReadsEveryOption) {
   EXPECT_EQ(a.stampFont, "Noto Sans");
   EXPECT_EQ(a.stampSize, 24);
   EXPECT_EQ(a.stampColor, 0x0080FFu);  // RRGGBB in, 0x00BBGGRR kept
-  EXPECT_EQ(a.onExists, CliArguments::ExistsPolicy::Overwrite);
+  EXPECT_EQ(a.onExists, OverwritePolicy::Overwrite);
   EXPECT_EQ(a.jobs, 3);
   EXPECT_EQ(a.inputs, (std::vector<std::string>{"a.png", "dir"}));
 }

@@ -78,7 +78,7 @@ TEST_F(CliRunTest, WritesTheSameFilesAndLogAsTheWorker) {
   v.selectedPaths = {a, missing, b};
   std::vector<std::string> results;
   ConversionJob job = BuildJob(v, results);
-  job.options.nOverwrite = Overwrite;
+  job.options.nOverwrite = OverwritePolicy::Overwrite;
   RecordingOwner owner;
   std::atomic<bool> stop{false};
   ConvertThreadProc(job, owner, stop);

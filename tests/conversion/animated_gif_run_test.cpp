@@ -230,7 +230,7 @@ TEST_F(Animation, JpegOutputTakesTheFirstFrameOnly) {
 TEST_F(Animation, FailedFrameTransformWritesNothingAndKeepsTheOldOutput) {
   const std::string path = PutAnimation("f.gif", kThreeFrames);
   ASSERT_TRUE(WriteFileBytes(Out("f.gif"), {7, 7}));
-  job.options.nOverwrite = Overwrite;
+  job.options.nOverwrite = OverwritePolicy::Overwrite;
   job.options.SetResize(true);
   job.options.nResizeType = IgnoreRatio;  // 0 x 0 fails on the first frame
   Run();

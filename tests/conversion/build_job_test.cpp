@@ -80,7 +80,7 @@ TEST(BuildJob, CopiesEveryTickedSetting) {
   EXPECT_EQ(o.nQuality, 60);
   EXPECT_EQ(o.szFormat, "PNG");
   EXPECT_EQ(o.szOutDir, "/out");
-  EXPECT_EQ(o.nOverwrite, Ask);
+  EXPECT_EQ(o.nOverwrite, OverwritePolicy::Ask);
   // Same order, duplicates kept.
   EXPECT_EQ(job.sources, v.selectedPaths);
   EXPECT_TRUE(results.empty());

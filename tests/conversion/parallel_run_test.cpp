@@ -182,9 +182,9 @@ TEST(ParallelRun, MixedFolderMatchesOneThread) {
     job.options.szStampText = "Q";
     job.options.crStampColor = MakeColorRef(255, 255, 0);
     job.options.pStampFont = &font;
-    job.options.nOverwrite = Ask;
+    job.options.nOverwrite = OverwritePolicy::Ask;
   };
-  s.answers = {{FileExistsChoice::AutoRename, false}, {FileExistsChoice::Overwrite, false}};
+  s.answers = {{OverwritePolicy::AutoRename, false}, {OverwritePolicy::Overwrite, false}};
   s.onLog = [](const std::string& text, const Folder& f, std::atomic<bool>&) {
     if (text.find("b.png") == std::string::npos) return;
     fs::remove(f.Path("in/gone.bmp"));
@@ -215,9 +215,9 @@ TEST(ParallelRun, SourceReplacedByAnEarlierOutputIsReadAgain) {
     job.options.nResizeType = FitWithin;
     job.options.nWidth = 32;
     job.options.nHeight = 32;
-    job.options.nOverwrite = Ask;
+    job.options.nOverwrite = OverwritePolicy::Ask;
   };
-  s.answers = {{FileExistsChoice::Overwrite, true}};
+  s.answers = {{OverwritePolicy::Overwrite, true}};
   const RunRecord many = ExpectSameAsOneThread(s);
   ASSERT_EQ(many.files.count("x.PNG"), 1u);
   CxImage written;
@@ -239,7 +239,7 @@ TEST(ParallelRun, AutoRenameInTheSourceFolderMatchesOneThread) {
     job.options.szFormat = "BMP";
     job.options.SetRotate(true);
     job.options.nRotateType = kRotateRight90;
-    job.options.nOverwrite = AutoRename;
+    job.options.nOverwrite = OverwritePolicy::AutoRename;
   };
   const RunRecord many = ExpectSameAsOneThread(s);
   EXPECT_EQ(many.summary, "\r\n总计文件: 4; 已转换: 4; 错误: 0。");
@@ -282,9 +282,9 @@ TEST(ParallelRun, CancelEndsTheRunAndDropsTheWorkAhead) {
   s.setUp = [makeSources](const Folder& f, ConversionJob& job) {
     makeSources(f, job);
     f.Write("out/s13.PNG", {'o', 'l', 'd'});
-    job.options.nOverwrite = Ask;
+    job.options.nOverwrite = OverwritePolicy::Ask;
   };
-  s.answers = {{FileExistsChoice::Cancel, false}};
+  s.answers = {{std::nullopt, false}};
   const RunRecord many = ExpectSameAsOneThread(s);
   EXPECT_TRUE(many.log.ends_with("s13.bmp\r\n")) << many.log;
   EXPECT_EQ(many.completions, std::vector<int>{1});

@@ -18,7 +18,7 @@ TEST(FailedOverwrite, EncodeFailureKeepsTheSourceThatWasToBeReplaced) {
   job.options.nWidth = 70000;
   job.options.nHeight = 1;
   RecordingOwner owner;
-  owner.answers = {{FileExistsChoice::Overwrite, false}};
+  owner.answers = {{OverwritePolicy::Overwrite, false}};
   std::atomic<bool> stop{false};
   ConvertThreadProc(job, owner, stop);
   EXPECT_EQ(owner.questions.size(), 1u);
