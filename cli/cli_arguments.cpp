@@ -121,8 +121,10 @@ CliParseResult ParseCliArguments(const std::vector<std::string>& argv) {
       {"--suffix", text(a.suffix)},
       {"--resize",
        [&](const std::string& v) -> std::string {
-         const std::map<std::string, int> modes = {
-             {"fit", 0}, {"width", 1}, {"height", 2}, {"exact", 3}};
+         const std::map<std::string, ResizeMode> modes = {{"fit", ResizeMode::FitWithin},
+                                                          {"width", ResizeMode::FitWidth},
+                                                          {"height", ResizeMode::FitHeight},
+                                                          {"exact", ResizeMode::IgnoreRatio}};
          const auto m = modes.find(v);
          if (m == modes.end())
            return "unknown resize mode \"" + v + "\" (fit, width, height or exact)";
@@ -133,7 +135,9 @@ CliParseResult ParseCliArguments(const std::vector<std::string>& argv) {
       {"--height", intIn(a.height, 0, 2147483647, "--height")},
       {"--rotate",
        [&](const std::string& v) -> std::string {
-         const std::map<std::string, int> angles = {{"-90", 0}, {"90", 1}, {"180", 2}};
+         const std::map<std::string, RotateType> angles = {{"-90", RotateType::Left90},
+                                                           {"90", RotateType::Right90},
+                                                           {"180", RotateType::Turn180}};
          const auto r = angles.find(v);
          if (r == angles.end()) return "unknown rotation \"" + v + "\" (-90, 90 or 180)";
          a.rotateType = r->second;

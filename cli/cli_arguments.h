@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "overwrite_policy.h"
+#include "option_enums.h"
 
 // What the command line asked for. Option values the user did not give are
 // empty optionals, so that they can be laid over either the defaults or the
@@ -17,12 +17,12 @@ struct CliArguments {
   std::optional<std::string> prefix;
   std::optional<int> startNumber;
   std::optional<std::string> suffix;
-  std::optional<int> resizeMode;  // 0 fit, 1 width, 2 height, 3 exact
+  std::optional<ResizeMode> resizeMode;  // "fit", "width", "height", "exact"
   std::optional<int> width;
   std::optional<int> height;
   bool sharpen = false;
   bool noEnlarge = false;
-  std::optional<int> rotateType;  // 0 "-90", 1 "90", 2 "180"
+  std::optional<RotateType> rotateType;  // "-90", "90", "180"
   std::optional<std::string> stampText;
   std::optional<std::string> stampFont;
   std::optional<int> stampSize;        // character height in pixels

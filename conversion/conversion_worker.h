@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "conversion_job.h"
-#include "overwrite_policy.h"
+#include "option_enums.h"
 
 // The message number the run's end is known by (WM_USER + 5); its wParam is 1.
 inline constexpr int kConversionDoneMessage = 1029;

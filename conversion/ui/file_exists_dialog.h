@@ -4,7 +4,7 @@
 #include <QString>
 
 #include "conversion_worker.h"
-#include "overwrite_policy.h"
+#include "option_enums.h"
 
 // The question of a run when an output file exists: "覆盖" (overwrite),
 // "自动重命名" (rename automatically) or "取消" (end the run), with

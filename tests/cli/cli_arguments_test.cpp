@@ -59,13 +59,13 @@ TEST(CliArguments, ReadsEveryOption) {
   EXPECT_EQ(a.prefix, "p_");
   EXPECT_EQ(a.startNumber, 7);
   EXPECT_EQ(a.suffix, "_s");
-  EXPECT_EQ(a.resizeMode, 2);
+  EXPECT_EQ(a.resizeMode, ResizeMode::FitHeight);
   EXPECT_EQ(a.width, 10);
   EXPECT_EQ(a.height, 20);
   EXPECT_TRUE(a.sharpen && a.noEnlarge && a.stampBold && a.stampItalic && a.recursive && a.quiet);
   EXPECT_TRUE(a.useSettings);
   EXPECT_TRUE(a.stripMetadata && a.noAutoOrient);
-  EXPECT_EQ(a.rotateType, 0);
+  EXPECT_EQ(a.rotateType, RotateType::Left90);
   EXPECT_EQ(a.stampText, "水印");
   EXPECT_EQ(a.stampFont, "Noto Sans");
   EXPECT_EQ(a.stampSize, 24);

@@ -66,11 +66,11 @@ TEST_F(CliRunTest, WritesTheSameFilesAndLogAsTheWorker) {
   v.strPrefix = "p_";
   v.strStartNumber = "3";
   v.bResizeChecked = true;
-  v.nResizeTypeIndex = FitWithin;
+  v.nResizeTypeIndex = ResizeMode::FitWithin;
   v.nWidth = 32;
   v.nHeight = 32;
   v.nQuality = 95;
-  v.nFormatIndex = kOutputPng;
+  v.nFormatIndex = OutputFormat::Png;
   v.strFormatText = "PNG";
   v.destination = dir.File("worker");
   LogFont font;

@@ -145,7 +145,7 @@ TEST_F(OwnOutput, OverwriteWithoutTransformLeavesTheFile) {
 
 TEST_F(OwnOutput, OverwriteWithTransformReplacesTheSource) {
   job.options.SetRotate(true);
-  job.options.nRotateType = kRotateLeft90;
+  job.options.nRotateType = RotateType::Left90;
   Run();
   EXPECT_EQ(owner.log, From(source) + To(source) + "\r\n总计文件: 1; 已转换: 1; 错误: 0。");
   const CxImage written = Load(source);

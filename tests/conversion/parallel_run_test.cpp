@@ -175,7 +175,7 @@ TEST(ParallelRun, MixedFolderMatchesOneThread) {
     job.options.szPrefix = "n";
     job.options.nStartNumber = 1;
     job.options.SetResize(true);
-    job.options.nResizeType = FitWithin;
+    job.options.nResizeType = ResizeMode::FitWithin;
     job.options.nWidth = 32;
     job.options.nHeight = 32;
     job.options.SetStamp(true);
@@ -212,7 +212,7 @@ TEST(ParallelRun, SourceReplacedByAnEarlierOutputIsReadAgain) {
       job.sources.push_back(f.Path(name));
     job.options.szFormat = "PNG";
     job.options.SetResize(true);
-    job.options.nResizeType = FitWithin;
+    job.options.nResizeType = ResizeMode::FitWithin;
     job.options.nWidth = 32;
     job.options.nHeight = 32;
     job.options.nOverwrite = OverwritePolicy::Ask;
@@ -238,7 +238,7 @@ TEST(ParallelRun, AutoRenameInTheSourceFolderMatchesOneThread) {
       job.sources.push_back(f.Path(name));
     job.options.szFormat = "BMP";
     job.options.SetRotate(true);
-    job.options.nRotateType = kRotateRight90;
+    job.options.nRotateType = RotateType::Right90;
     job.options.nOverwrite = OverwritePolicy::AutoRename;
   };
   const RunRecord many = ExpectSameAsOneThread(s);
@@ -259,7 +259,7 @@ Scenario TwelveSources() {
     job.options.szOutDir = f.Path("out");
     job.options.szFormat = "PNG";
     job.options.SetRotate(true);
-    job.options.nRotateType = kRotate180;
+    job.options.nRotateType = RotateType::Turn180;
   };
   return s;
 }

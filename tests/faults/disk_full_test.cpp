@@ -54,7 +54,7 @@ TEST_F(DiskFull, OverwritingItsOwnSourceKeepsTheSource) {
   const std::string self = Put("self.bmp", MakePlasma(200, 200, 4), kFormatBmp);
   const std::vector<uint8_t> before = ReadFileBytes(self);
   job.options.SetRotate(true);
-  job.options.nRotateType = kRotateRight90;
+  job.options.nRotateType = RotateType::Right90;
   owner.answers = {{OverwritePolicy::Overwrite, false}};
   const std::string log = RunInChildProcess(Full());
   EXPECT_EQ(log, From(self) + kSaveError + Summary(1, 0));

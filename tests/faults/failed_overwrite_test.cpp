@@ -14,7 +14,7 @@ TEST(FailedOverwrite, EncodeFailureKeepsTheSourceThatWasToBeReplaced) {
   ConversionJob job;
   job.sources = {self};
   job.options.SetResize(true);
-  job.options.nResizeType = IgnoreRatio;
+  job.options.nResizeType = ResizeMode::IgnoreRatio;
   job.options.nWidth = 70000;
   job.options.nHeight = 1;
   RecordingOwner owner;
