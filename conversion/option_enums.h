@@ -31,9 +31,6 @@ enum class ResizeMode : int32_t {
   IgnoreRatio = 3,  // exactly width x height
 };
 
-inline constexpr std::array<const char*, 4> kResizeModeItems = {"固定图像", "限制宽度", "限制高度",
-                                                                "忽略比例"};
-
 // Index of the checked rotation radio button, as stored in "m_nrotateType";
 // any other value rotates nothing.
 enum class RotateType : int32_t {
