@@ -112,6 +112,13 @@ TEST_F(CliRunTest, QuietStillReportsErrorsOnStandardError) {
   EXPECT_EQ(r.err, "从: " + In("none.png") + "\n  错误: 文件不存在。\n");
 }
 
+TEST_F(CliRunTest, VersionNamesTheProgramAndItsVersion) {
+  const CliResult r = RunCli({"--version"});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.out, "quorvane-cli 2.72\n");
+  EXPECT_EQ(r.err, "");
+}
+
 TEST_F(CliRunTest, UsageErrorsConvertNothing) {
   const std::string a = Put("a.png", MakePlasma(8, 8, 4), kFormatPng);
   const std::vector<std::vector<std::string>> cases = {
