@@ -46,22 +46,23 @@ TEST_P(ResizeRun, WritesTheComputedSize) {
   }
 }
 
+using enum ResizeMode;
+
 const ResizeRunCase kResizeRunCases[] = {
-    {"FitWithinShrinks", ResizeMode::FitWithin, 60, 60, false, 60, 40},
-    {"FitWithinShrinksDespiteDontEnlarge", ResizeMode::FitWithin, 60, 60, true, 60, 40},
-    {"FitWithinEnlarges", ResizeMode::FitWithin, 240, 240, false, 240, 160},
-    {"FitWithinDontEnlarge", ResizeMode::FitWithin, 240, 240, true, 120, 80},
-    {"FitWidthShrinks", ResizeMode::FitWidth, 60, 0, true, 60, 40},
-    {"FitWidthEnlarges", ResizeMode::FitWidth, 180, 0, false, 180, 120},
-    {"FitWidthDontEnlarge", ResizeMode::FitWidth, 180, 0, true, 120, 80},
-    {"FitHeightShrinks", ResizeMode::FitHeight, 0, 20, true, 30, 20},
-    {"FitHeightEnlarges", ResizeMode::FitHeight, 0, 160, false, 240, 160},
-    {"FitHeightDontEnlarge", ResizeMode::FitHeight, 0, 160, true, 120, 80},
-    {"IgnoreRatio", ResizeMode::IgnoreRatio, 60, 100, false, 60, 100},
-    {"IgnoreRatioOneSideGrows", ResizeMode::IgnoreRatio, 60, 100, true, 120, 80},
-    {"IgnoreRatioBothShrink", ResizeMode::IgnoreRatio, 100, 50, true, 100, 50},
-    {"IgnoreRatioSameWidth", ResizeMode::IgnoreRatio, 120, 50, true, 120,
-     80},  // strictly smaller only
+    {"FitWithinShrinks", FitWithin, 60, 60, false, 60, 40},
+    {"FitWithinShrinksDespiteDontEnlarge", FitWithin, 60, 60, true, 60, 40},
+    {"FitWithinEnlarges", FitWithin, 240, 240, false, 240, 160},
+    {"FitWithinDontEnlarge", FitWithin, 240, 240, true, 120, 80},
+    {"FitWidthShrinks", FitWidth, 60, 0, true, 60, 40},
+    {"FitWidthEnlarges", FitWidth, 180, 0, false, 180, 120},
+    {"FitWidthDontEnlarge", FitWidth, 180, 0, true, 120, 80},
+    {"FitHeightShrinks", FitHeight, 0, 20, true, 30, 20},
+    {"FitHeightEnlarges", FitHeight, 0, 160, false, 240, 160},
+    {"FitHeightDontEnlarge", FitHeight, 0, 160, true, 120, 80},
+    {"IgnoreRatio", IgnoreRatio, 60, 100, false, 60, 100},
+    {"IgnoreRatioOneSideGrows", IgnoreRatio, 60, 100, true, 120, 80},
+    {"IgnoreRatioBothShrink", IgnoreRatio, 100, 50, true, 100, 50},
+    {"IgnoreRatioSameWidth", IgnoreRatio, 120, 50, true, 120, 80},  // strictly smaller only
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, ResizeRun, ::testing::ValuesIn(kResizeRunCases), CaseLabel());
