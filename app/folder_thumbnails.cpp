@@ -22,12 +22,13 @@ QString ThumbnailLabel(uint32_t width, uint32_t height, const QString& name) {
 
 }  // namespace
 
-FolderThumbnails::FolderThumbnails(CThumbnailListCtrl& view)
+FolderThumbnails::FolderThumbnails(CThumbnailListCtrl& view, const ThumbnailCache& cache)
     : m_view(view),
       // The placeholder bitmap is a little larger than a cell; the cell takes
       // its top left part.
       m_placeholder(QPixmap::fromImage(res::LoadBitmap(res::picture::kLoadingPlaceholder)
-                                           .copy(0, 0, kThumbCellWidth, kThumbCellHeight))) {
+                                           .copy(0, 0, kThumbCellWidth, kThumbCellHeight))),
+      m_cache(cache) {
   QObject::connect(&m_loader, &ThumbnailLoader::thumbnailsReady, &m_loader,
                    [this](const std::vector<LoadedThumbnail>& batch) { ShowThumbnails(batch); });
 }
@@ -61,7 +62,9 @@ void FolderThumbnails::FillThumbnailView() {
   m_view.setUpdatesEnabled(true);
 }
 
-void FolderThumbnails::StartThumbnailLoader() { m_loader.Start(m_strCurDir, m_arrNames); }
+void FolderThumbnails::StartThumbnailLoader() {
+  m_loader.Start(m_strCurDir, m_arrNames, {m_view.devicePixelRatioF(), &m_cache});
+}
 
 void FolderThumbnails::StopThumbnailLoader() { m_loader.Stop(); }
 

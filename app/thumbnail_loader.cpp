@@ -12,6 +12,7 @@ struct ThumbnailLoader::Run {
   uint64_t generation = 0;
   std::string folder;
   std::vector<std::string> names;
+  ThumbnailRequest request;
   std::atomic<size_t> next{0};
   std::atomic<bool> stop{false};
   std::atomic<int> workersLeft{0};
@@ -23,9 +24,9 @@ struct ThumbnailLoader::Run {
 
 namespace {
 
-// Leaves a core for the UI thread, and a few at most: decoding is quick
-// next to reading the files.
-int WorkersPerRun() { return std::clamp(QThread::idealThreadCount() - 1, 1, 4); }
+// Decoding large photos is the slow part: every core takes files. The UI
+// thread only turns finished cells into icons, a batch at a time.
+int WorkersPerRun() { return std::max(1, QThread::idealThreadCount()); }
 
 }  // namespace
 
@@ -41,12 +42,14 @@ ThumbnailLoader::~ThumbnailLoader() {
   m_pool.waitForDone();
 }
 
-void ThumbnailLoader::Start(const std::string& folder, std::vector<std::string> names) {
+void ThumbnailLoader::Start(const std::string& folder, std::vector<std::string> names,
+                            const ThumbnailRequest& request) {
   Stop();
   auto run = std::make_shared<Run>();
   run->generation = ++m_generation;
   run->folder = folder;
   run->names = std::move(names);
+  run->request = request;
   if (run->names.empty()) return;
   m_current = run;
   const int workers = std::min<int>(WorkersPerRun(), static_cast<int>(run->names.size()));
@@ -67,7 +70,7 @@ void ThumbnailLoader::Work(const std::shared_ptr<Run>& run) {
     if (i >= run->names.size()) break;
     LoadedThumbnail loaded;
     loaded.index = static_cast<int>(i);
-    loaded.thumbnail = MakeThumbnail(paths::Join(run->folder, run->names[i]));
+    loaded.thumbnail = MakeThumbnail(paths::Join(run->folder, run->names[i]), run->request);
     if (run->stop) break;  // nobody wants it any more
     Deliver(run, std::move(loaded));
   }
