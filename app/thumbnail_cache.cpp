@@ -107,8 +107,7 @@ QImage ThumbnailCache::Find(const QFileInfo& source, Flavour flavour) const {
   return QImage();
 }
 
-QImage ThumbnailCache::Read(const QString& thumbnailPath, const QFileInfo& source,
-                            int edge) const {
+QImage ThumbnailCache::Read(const QString& thumbnailPath, const QFileInfo& source, int edge) const {
   const QFileInfo file(thumbnailPath);
   if (!file.isFile() || file.size() > MaxThumbnailBytes(edge)) return QImage();
   QImageReader reader(thumbnailPath, "png");

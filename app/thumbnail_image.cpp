@@ -14,15 +14,13 @@
 
 namespace {
 
-int ToDevice(int logical, double scale) {
-  return static_cast<int>(std::lround(logical * scale));
-}
+int ToDevice(int logical, double scale) { return static_cast<int>(std::lround(logical * scale)); }
 
 // The size of a width x height picture within a square of edge pixels, its
 // aspect ratio kept; never larger than the picture, never less than 1 x 1.
 QSize FitWithin(uint32_t width, uint32_t height, int edge) {
-  const double scale = std::min({1.0, static_cast<double>(edge) / width,
-                                 static_cast<double>(edge) / height});
+  const double scale =
+      std::min({1.0, static_cast<double>(edge) / width, static_cast<double>(edge) / height});
   return QSize(std::max(1, static_cast<int>(std::lround(width * scale))),
                std::max(1, static_cast<int>(std::lround(height * scale))));
 }
@@ -33,7 +31,7 @@ QImage DecodePicture(const std::string& path, uint32_t type, const ImageHeader& 
                      Thumbnail& thumbnail) {
   CxImage image;
   const QSize wanted = header.width && header.height ? FitWithin(header.width, header.height, edge)
-                                                      : QSize(edge, edge);
+                                                     : QSize(edge, edge);
   image.SetDecodeMinSize(static_cast<uint32_t>(wanted.width()),
                          static_cast<uint32_t>(wanted.height()));
   if (!image.Load(path, type)) return QImage();
@@ -101,9 +99,9 @@ Thumbnail MakeThumbnail(const std::string& path, const ThumbnailRequest& request
     picture = DecodePicture(path, type, header, flavour.edge, thumbnail);
     if (picture.isNull()) return Thumbnail{};
     if (request.cache)
-      request.cache->Store(source, picture, flavour,
-                           QSize(static_cast<int>(thumbnail.width),
-                                 static_cast<int>(thumbnail.height)));
+      request.cache->Store(
+          source, picture, flavour,
+          QSize(static_cast<int>(thumbnail.width), static_cast<int>(thumbnail.height)));
   }
   thumbnail.cell = DrawCell(picture, thumbnail, scale);
   return thumbnail;
