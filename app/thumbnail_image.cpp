@@ -14,6 +14,10 @@
 
 namespace {
 
+// A picture of fewer pixels decodes about as fast as its thumbnail loads:
+// storing it would cost more than it ever saves.
+constexpr uint64_t kPixelsWorthStoring = 1u << 20;
+
 int ToDevice(int logical, double scale) { return static_cast<int>(std::lround(logical * scale)); }
 
 // The size of a width x height picture within a square of edge pixels, its
@@ -98,7 +102,7 @@ Thumbnail MakeThumbnail(const std::string& path, const ThumbnailRequest& request
     thumbnail = Thumbnail{};
     picture = DecodePicture(path, type, header, flavour.edge, thumbnail);
     if (picture.isNull()) return Thumbnail{};
-    if (request.cache)
+    if (request.cache && uint64_t{thumbnail.width} * thumbnail.height >= kPixelsWorthStoring)
       request.cache->Store(
           source, picture, flavour,
           QSize(static_cast<int>(thumbnail.width), static_cast<int>(thumbnail.height)));

@@ -70,7 +70,7 @@ class ThumbnailCacheFiles : public ::testing::Test {
  protected:
   void SetUp() override {
     fs::create_directory(m_dir.File("photos"));
-    ASSERT_TRUE(WriteImageFile(Photo(), 400, 300, kFormatJpeg));
+    ASSERT_TRUE(WriteImageFile(Photo(), 1600, 1200, kFormatJpeg));
   }
   std::string Photo() const { return m_dir.File("photos/me.jpg"); }
   QString CacheFile(const ThumbnailCache::Flavour& flavour = ThumbnailCache::kNormal) const {
@@ -108,24 +108,30 @@ TEST_F(ThumbnailCacheFiles, WritesTheThumbnailThenUsesIt) {
   EXPECT_EQ(stored.text("Thumb::URI"), "file://" + Q(Photo()));
   EXPECT_EQ(stored.text("Thumb::MTime"),
             QString::number(QFileInfo(Q(Photo())).lastModified().toSecsSinceEpoch()));
-  EXPECT_EQ(stored.text("Thumb::Image::Width"), "400");
+  EXPECT_EQ(stored.text("Thumb::Image::Width"), "1600");
   EXPECT_EQ(QFile::permissions(CacheFile()) & (QFile::ReadOther | QFile::ReadGroup), 0);
 
   // The next visit takes the stored picture, as it would one a file manager made.
   PaintCachedRed(CacheFile());
   const Thumbnail again = Make();
-  EXPECT_EQ(again.width, 400u);
-  EXPECT_EQ(again.height, 300u);
+  EXPECT_EQ(again.width, 1600u);
+  EXPECT_EQ(again.height, 1200u);
   EXPECT_TRUE(IsRed(again.cell.pixel(48, 36)));
+
+  // A small picture decodes as fast as its thumbnail would load: none is stored.
+  const std::string small = m_dir.File("photos/small.jpg");
+  ASSERT_TRUE(WriteImageFile(small, 640, 480, kFormatJpeg));
+  EXPECT_FALSE(MakeThumbnail(small, {1.0, &m_cache}).cell.isNull());
+  EXPECT_FALSE(QFile::exists(m_cache.ThumbnailPath(QFileInfo(Q(small)), ThumbnailCache::kNormal)));
 }
 
 TEST_F(ThumbnailCacheFiles, MakesItAgainWhenTheFileChanged) {
   Make();
   PaintCachedRed(CacheFile());
-  ASSERT_TRUE(WriteImageFile(Photo(), 200, 300, kFormatJpeg));
+  ASSERT_TRUE(WriteImageFile(Photo(), 1000, 1500, kFormatJpeg));
   SetModified(Photo(), QDateTime::currentDateTime().addSecs(10));
   const Thumbnail changed = Make();
-  EXPECT_EQ(changed.width, 200u);
+  EXPECT_EQ(changed.width, 1000u);
   EXPECT_FALSE(IsRed(changed.cell.pixel(48, 36)));
   EXPECT_EQ(QImage(CacheFile()).size(), QSize(85, 128));
 }
@@ -150,7 +156,7 @@ TEST_F(ThumbnailCacheFiles, ReplacesDamagedAndForeignThumbnails) {
     WriteFile(CacheFile(), bytes);
     const Thumbnail t = Make();
     EXPECT_FALSE(IsRed(t.cell.pixel(48, 36)));
-    EXPECT_EQ(t.width, 400u);
+    EXPECT_EQ(t.width, 1600u);
     EXPECT_EQ(QImage(CacheFile()).text("Thumb::URI"), "file://" + Q(Photo()));
   }
 }
@@ -193,7 +199,7 @@ TEST_F(ThumbnailCacheFiles, NeverWritesOutsideTheCacheFolder) {
 
   // A picture inside the cache folder gets no thumbnail of its own.
   const std::string inCache = m_dir.File("cache/thumbnails/picture.jpg");
-  ASSERT_TRUE(WriteImageFile(inCache, 64, 48, kFormatJpeg));
+  ASSERT_TRUE(WriteImageFile(inCache, 1280, 960, kFormatJpeg));
   EXPECT_FALSE(MakeThumbnail(inCache, {1.0, &m_cache}).cell.isNull());
   EXPECT_FALSE(
       QFile::exists(m_cache.ThumbnailPath(QFileInfo(Q(inCache)), ThumbnailCache::kNormal)));
