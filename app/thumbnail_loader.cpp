@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <iterator>
 #include <mutex>
 
 #include <QThread>
@@ -27,6 +28,9 @@ namespace {
 // Decoding large photos is the slow part: every core takes files. The UI
 // thread only turns finished cells into icons, a batch at a time.
 int WorkersPerRun() { return std::max(1, QThread::idealThreadCount()); }
+
+// Thumbnails the UI thread takes in one event: a few milliseconds of work.
+constexpr size_t kMaxBatch = 32;
 
 }  // namespace
 
@@ -97,12 +101,23 @@ void ThumbnailLoader::Deliver(const std::shared_ptr<Run>& run, LoadedThumbnail l
 void ThumbnailLoader::Drain(const std::shared_ptr<Run>& run) {
   if (run->generation != m_generation) return;
   std::vector<LoadedThumbnail> batch;
+  bool more = false;
   {
     std::lock_guard lock(run->mutex);
-    batch.swap(run->inbox);
-    run->drainPosted = false;
+    const auto taken = static_cast<std::ptrdiff_t>(std::min(run->inbox.size(), kMaxBatch));
+    batch.assign(std::make_move_iterator(run->inbox.begin()),
+                 std::make_move_iterator(run->inbox.begin() + taken));
+    run->inbox.erase(run->inbox.begin(), run->inbox.begin() + taken);
+    more = !run->inbox.empty();
+    run->drainPosted = more;
   }
+  // The rest waits for the next turn of the event loop, so input and
+  // painting come between the batches.
+  if (more)
+    QMetaObject::invokeMethod(
+        this, [this, run] { Drain(run); }, Qt::QueuedConnection);
   if (!batch.empty()) emit thumbnailsReady(batch);
+  if (more) return;
   // The signal's receivers may have stopped or restarted the loader.
   if (run->generation == m_generation && run->workersLeft == 0) {
     {

@@ -24,7 +24,8 @@ struct LoadedThumbnail {
 // immutable and shared by all runs), an atomic next-index counter, an
 // atomic stop flag and an inbox of finished thumbnails guarded by the run's
 // one mutex. A worker that fills an empty inbox posts one queued drain to the
-// loader, so the UI thread takes many thumbnails per event. A drain of any
+// loader, so the UI thread takes many thumbnails per event (a few dozen at
+// most; a drain that leaves some posts the next). A drain of any
 // generation but the current one is dropped: after Stop or a new Start, no
 // thumbnail of the old run is ever reported.
 //
