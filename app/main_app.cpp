@@ -1,6 +1,8 @@
 #include "main_app.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
@@ -10,7 +12,14 @@
 #include "main_dialog.h"
 #include "settings_store.h"
 
-int CMainApp::InitInstance() {
+QString FolderToShow(const QStringList& arguments) {
+  if (arguments.isEmpty()) return QString();
+  for (const QString& argument : arguments)
+    if (!QFileInfo(argument).isDir()) return QString();
+  return QDir::cleanPath(QFileInfo(arguments.front()).absoluteFilePath());
+}
+
+int CMainApp::InitInstance(const QStringList& arguments) {
   QCoreApplication::setOrganizationName(QStringLiteral("Dremmit"));
   QCoreApplication::setApplicationName(SettingsStore::ApplicationKeyName());
 
@@ -26,6 +35,8 @@ int CMainApp::InitInstance() {
   {
     SettingsStore store;
     CMainDialog dialog(store);
+    if (const QString folder = FolderToShow(arguments); !folder.isEmpty())
+      dialog.ShowFolder(folder);
     dialog.exec();
   }
   WaitForConversionThreads();

@@ -230,6 +230,10 @@ void CMainDialog::OnViewImages() { m_selected->ShowFolderInViewer(m_arrViewPaths
 
 void CMainDialog::ScanFolder(const QString& path) { m_thumbnails->ScanFolder(path); }
 
+void CMainDialog::ShowFolder(const QString& folder) {
+  if (!m_pTree->SelectPath(folder)) ScanFolder(folder);
+}
+
 std::vector<std::string> CMainDialog::SelectedPaths() const { return m_selected->SelectedPaths(); }
 
 void CMainDialog::showEvent(QShowEvent* event) {

@@ -44,5 +44,6 @@ struct ThumbnailRequest {
 // stored for the file as it is now, else decoded as the type its name
 // promises (shrinking while decoding where the codec can), scaled to the
 // cache's size for the screen and, for pictures of a megapixel or more,
-// stored in the cache. Then drawn fitted into a cell. A pure function of the file and the cache: safe on any thread.
+// stored in the cache. Then drawn fitted into a cell. A pure function of the file and the cache:
+// safe on any thread.
 Thumbnail MakeThumbnail(const std::string& path, const ThumbnailRequest& request = {});
