@@ -67,8 +67,8 @@ constexpr auto kKeepRightIds = std::to_array({
 });
 
 constexpr int kFrameWaitMs = 2000;  // how long a shown window may wait for its frame
-constexpr int kBandHeight = 36;  // the horizontal splitter band
-constexpr int kListTop = 24;     // top of the tree and the thumbnail view
+constexpr int kBandHeight = 36;     // the horizontal splitter band
+constexpr int kListTop = 24;        // top of the tree and the thumbnail view
 constexpr int kTreeLeft = 6;
 constexpr int kResetListHeight = 152;  // when the stored height no longer fits
 constexpr int kResetSplitLeft = 186;   // when the tree leaves too little room
