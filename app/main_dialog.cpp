@@ -20,6 +20,7 @@
 #include "masked_bitmap_static.h"
 #include "message_box.h"
 #include "options_panel.h"
+#include "panel_fitting.h"
 #include "pictures.h"
 #include "report_list_ctrl.h"
 #include "resource_ids.h"
@@ -58,6 +59,7 @@ CMainDialog::CMainDialog(SettingsStore& store, QWidget* parent)
       m_hIcon(res::LoadIcon(res::picture::kAppIcon)),
       m_runProgress(RunConvertProgressDialog) {
   res::BuildDialog(*this, res::dialog::kMain, MakeMainControl);
+  FitOptionsPanelToTexts(*this);
   m_panel = std::make_unique<OptionsPanel>(*this);
   m_pTree = res::FindControlAs<CShellTreeCtrl>(*this, ids::kFolderTree);
   m_pThumbnailView = res::FindControlAs<CThumbnailListCtrl>(*this, ids::kThumbnails);

@@ -17,6 +17,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOption>
 #include <QTreeWidget>
 
 #include "pictures.h"
@@ -144,6 +146,23 @@ void ApplyContent(QWidget* widget, const ControlTemplate& control, const QPixmap
     widget->metaObject()->property(textProperty).write(widget, Text(control.text));
 }
 
+// A line edit centres its text's line box, which for the stand-in faces
+// has much room above the letters; in the low edits of the layouts the
+// letters then sit off centre. Shifting the line by text margins puts the
+// middle of the capitals (and of Chinese characters, which reach about as
+// high) at the middle of the box.
+void CentreEditText(QLineEdit* edit) {
+  QStyleOptionFrame frame;
+  frame.initFrom(edit);
+  frame.lineWidth = edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &frame, edit);
+  const QRect inner = edit->style()->subElementRect(QStyle::SE_LineEditContents, &frame, edit);
+  const QFontMetrics metrics = edit->fontMetrics();
+  const int baseline = inner.y() + (inner.height() - metrics.height() + 1) / 2 + metrics.ascent();
+  const int wanted = inner.y() + (inner.height() + metrics.capHeight() + 1) / 2;
+  const int shift = baseline - wanted;
+  if (shift != 0) edit->setTextMargins(0, -shift, 0, shift);
+}
+
 void PlaceControl(QWidget* widget, const ControlTemplate& control, DialogBaseUnits units,
                   const QPixmap& picture) {
   QRect rect = MapDialogRect(QRect(control.x, control.y, control.width, control.height), units);
@@ -159,6 +178,7 @@ void PlaceControl(QWidget* widget, const ControlTemplate& control, DialogBaseUni
     rect.setHeight(std::max(rect.height(), lineHeight));
   }
   widget->setGeometry(rect);
+  if (auto* edit = qobject_cast<QLineEdit*>(widget)) CentreEditText(edit);
 }
 
 }  // namespace
