@@ -46,6 +46,7 @@ class FolderThumbnails {
   std::string m_strCurDir;
   std::vector<std::string> m_arrNames;
   QIcon m_placeholder;
+  double m_placeholderScale = 0;  // the device pixel ratio it was drawn for
   const ThumbnailCache m_cache;
   ThumbnailLoader m_loader;  // after the cache: its workers use it until they end
 };

@@ -111,11 +111,14 @@ QWidget* MakeStandardControl(const ControlTemplate& control, QWidget* parent) {
   return new QWidget(parent);
 }
 
-// The picture of an icon or bitmap control, or a null pixmap.
-QPixmap PictureOf(const ControlTemplate& control) {
+// The picture of an icon or bitmap control at the dialog's device pixels,
+// or a null pixmap.
+QPixmap PictureOf(const ControlTemplate& control, double scale) {
   if (control.picture == 0) return QPixmap();
-  if (control.kind == ControlKind::Icon) return LoadIcon(control.picture).pixmap(32, 32);
-  if (control.kind == ControlKind::Bitmap) return QPixmap::fromImage(LoadBitmap(control.picture));
+  if (control.kind == ControlKind::Icon)
+    return LoadIcon(control.picture).pixmap(QSize(32, 32), scale);
+  if (control.kind == ControlKind::Bitmap)
+    return QPixmap::fromImage(LoadBitmap(control.picture, scale));
   return QPixmap();
 }
 
@@ -219,7 +222,7 @@ bool BuildDialog(QDialog& dialog, int templateId, const ControlFactory& factory)
     if (!custom) widget = MakeStandardControl(control, &dialog);
     widget->setObjectName(control.id == kIdStatic ? QStringLiteral("static-%1").arg(staticCount++)
                                                   : QString::number(control.id));
-    const QPixmap picture = PictureOf(control);
+    const QPixmap picture = PictureOf(control, dialog.devicePixelRatioF());
     if (custom || !picture.isNull()) ApplyContent(widget, control, picture);
     PlaceControl(widget, control, units, picture);
     if (control.style & kDisabled) widget->setEnabled(false);

@@ -27,7 +27,7 @@ DesktopSession::DesktopSession() {
     ++display;
   m_strDisplay = QStringLiteral(":%1").arg(display);
   m_server.start(QStringLiteral("Xvfb"), {m_strDisplay, QStringLiteral("-screen"),
-                                          QStringLiteral("0"), QStringLiteral("1600x1000x24"),
+                                          QStringLiteral("0"), QStringLiteral("3200x2000x24"),
                                           QStringLiteral("-nolisten"), QStringLiteral("tcp")});
   QElapsedTimer clock;
   clock.start();

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 
 #include <QSettings>
 #include <QSize>
@@ -26,12 +27,17 @@ QSize ClientSize(const DesktopSession& desktop, const QString& window) {
 // The program as started from a desktop, run until it shows its main
 // window and the window manager has framed it; then, with the window,
 // during (for instance to resize it, or to tell its size); then closed
-// with Escape as the user would. Empty when it ended well, else what went
-// wrong.
+// with Escape as the user would. settings ("NAME=value") are added to its
+// environment. Empty when it ended well, else what went wrong.
 std::string RunAndQuit(const DesktopSession& desktop,
-                       const std::function<void(const QString& window)>& during) {
+                       const std::function<void(const QString& window)>& during,
+                       const QStringList& settings = {}) {
   QProcess program;
-  program.setProcessEnvironment(desktop.Environment());
+  QProcessEnvironment environment = desktop.Environment();
+  for (const QString& setting : settings)
+    environment.insert(setting.section(QLatin1Char('='), 0, 0),
+                       setting.section(QLatin1Char('='), 1));
+  program.setProcessEnvironment(environment);
   program.start(QStringLiteral(QV_APP_PATH), {});
   if (!program.waitForStarted()) return "the program did not start";
   const QString window = desktop.WaitForWindow(QStringLiteral("^Quorvane [0-9]"));
@@ -85,6 +91,23 @@ TEST(WindowSize, StaysTheSameOverThreeRestarts) {
     EXPECT_EQ(shown, client);
     EXPECT_EQ(StoredSize(desktop), stored);
   }
+}
+
+// On a screen of two device pixels per pixel (QT_SCALE_FACTOR=2) the
+// window keeps its layout in dialog units: it opens exactly twice as large
+// in device pixels, with its controls where they were.
+TEST(WindowSize, KeepsItsLayoutOnADenseScreen) {
+  QSize plain;
+  QSize dense;
+  for (const auto& [factor, shown] : {std::pair{"1", &plain}, std::pair{"2", &dense}}) {
+    const DesktopSession desktop;  // a first start each time
+    if (!desktop.Available()) GTEST_SKIP() << desktop.WhyUnavailable().toStdString();
+    ASSERT_EQ(
+        RunAndQuit(desktop, [&](const QString& window) { *shown = ClientSize(desktop, window); },
+                   {QStringLiteral("QT_SCALE_FACTOR=") + QLatin1String(factor)}),
+        "");
+  }
+  EXPECT_EQ(dense, plain * 2);
 }
 
 }  // namespace
