@@ -506,6 +506,7 @@ TEST(PngDecode, SurvivesBitFlips) {
       {"palette with alpha", PNG_COLOR_TYPE_PALETTE, 8, 0, 30, {0, 128}, 8, 30, true, -1},
       {"grey 2 interlaced", PNG_COLOR_TYPE_GRAY, 2, kInterlaced, 0, {}, 4, 4, false, -1},
       {"RGB 16 with tRNS", PNG_COLOR_TYPE_RGB, 16, kTrnsColour, 0, {}, 24, 0, true, -1},
+      kRgba8,  // shrunk while decoding, below
   };
   uint32_t seed = 20;
   for (const PngFixture& f : fixtures) {
@@ -521,6 +522,7 @@ TEST(PngDecode, SurvivesBitFlips) {
         bad[8 + rng() % (bad.size() - 8)] ^= static_cast<uint8_t>(1u << (rng() % 8));
       FixAllCrcs(bad);
       CxImage img;
+      img.SetDecodeMinSize(i % 2 ? 4 : 0, i % 2 ? 3 : 0);  // whole, or shrunk
       if (img.Decode(bad.data(), bad.size(), kFormatPng)) {
         EXPECT_GT(img.GetWidth(), 0u);
         EXPECT_NE(img.GetDIB(), nullptr);
