@@ -45,7 +45,7 @@ void LoadDestinationHistory(QComboBox& combo, const SettingsStore& store) {
 }
 
 QString BrowseStartFolder(const QComboBox& combo) {
-  const QString destination = combo.currentText();
+  QString destination = combo.currentText();
   if (destination != QString::fromUtf8(kSourceFolderItem) && QFileInfo(destination).isDir())
     return destination;
   return QDir::homePath();

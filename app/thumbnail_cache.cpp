@@ -47,7 +47,7 @@ bool IsInside(const QString& folder, const QString& path) {
 }  // namespace
 
 QString ThumbnailCache::UserCacheHome() {
-  const QString xdg = qEnvironmentVariable("XDG_CACHE_HOME");
+  QString xdg = qEnvironmentVariable("XDG_CACHE_HOME");
   // Relative paths in the variable are invalid and ignored.
   if (!xdg.isEmpty() && QDir::isAbsolutePath(xdg)) return xdg;
   return QDir::homePath() + QStringLiteral("/.cache");

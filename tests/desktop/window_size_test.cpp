@@ -99,12 +99,13 @@ TEST(WindowSize, StaysTheSameOverThreeRestarts) {
 TEST(WindowSize, KeepsItsLayoutOnADenseScreen) {
   QSize plain;
   QSize dense;
-  for (const auto& [factor, shown] : {std::pair{"1", &plain}, std::pair{"2", &dense}}) {
+  for (const auto& run : {std::pair{"1", &plain}, std::pair{"2", &dense}}) {
+    QSize* shown = run.second;
     const DesktopSession desktop;  // a first start each time
     if (!desktop.Available()) GTEST_SKIP() << desktop.WhyUnavailable().toStdString();
     ASSERT_EQ(
         RunAndQuit(desktop, [&](const QString& window) { *shown = ClientSize(desktop, window); },
-                   {QStringLiteral("QT_SCALE_FACTOR=") + QLatin1String(factor)}),
+                   {QStringLiteral("QT_SCALE_FACTOR=") + QLatin1String(run.first)}),
         "");
   }
   EXPECT_EQ(dense, plain * 2);
