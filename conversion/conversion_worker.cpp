@@ -4,8 +4,8 @@
 #include <initializer_list>
 #include <vector>
 
+#include "atomic_file.h"
 #include "file_conversion.h"
-#include "io/atomic_file.h"
 #include "output_naming.h"
 #include "prepare_pool.h"
 
@@ -26,14 +26,6 @@ std::string FileExistsMessage(const std::string& path) {
 std::string SummaryText(size_t count, size_t errors) {
   return "\r\n总计文件: " + std::to_string(count) + "; 已转换: " + std::to_string(count - errors) +
          "; 错误: " + std::to_string(errors) + "。";
-}
-
-bool WriteFileAtomically(const std::string& path, const std::vector<uint8_t>& bytes) {
-  AtomicFileWriter writer(path);
-  if (!writer.Open()) return false;
-  if (!bytes.empty() && writer.Stream().Write(bytes.data(), 1, bytes.size()) != bytes.size())
-    return false;  // the writer removes the temporary
-  return writer.Commit();
 }
 
 // Passes reports on to the owner until a stop is requested, and from then on
@@ -168,7 +160,7 @@ class ConversionRun {
 
   FileEnd Write(const std::vector<uint8_t>& bytes, const std::string& output) {
     if (m_owner.Stopped()) return FileEnd::Stopped;
-    if (!WriteFileAtomically(output, bytes)) return Fail({kErrSave});
+    if (!WriteFileAtomically(output, bytes.data(), bytes.size())) return Fail({kErrSave});
     m_owner.AppendLog(kLogTo + output + kLogEnd);
     m_owner.AddResult(output);
     return FileEnd::Next;

@@ -126,6 +126,6 @@ std::string MakeAutoRename(const std::string& path) {
   return candidate;
 }
 
-bool ShellCopyFile(const std::string& sourcePath, const std::string& outputPath) {
+FileResult ShellCopyFile(const std::string& sourcePath, const std::string& outputPath) {
   return fileops::CopyFileReplacing(sourcePath, outputPath);
 }

@@ -6,6 +6,7 @@
 
 #include "conversion_job.h"
 #include "conversion_options.h"
+#include "file_result.h"
 
 // Paths are UTF-8; separators follow the paths module (on POSIX only "/").
 
@@ -37,5 +38,6 @@ std::string MakeOutputName(ConversionJob& job, const std::string& sourcePath, si
 // that already ends in "_" and three digits continues from that number.
 std::string MakeAutoRename(const std::string& path);
 
-// Copies a file, replacing an existing output; false when nothing was copied.
-bool ShellCopyFile(const std::string& sourcePath, const std::string& outputPath);
+// Copies a file, replacing an existing output; a failure (nothing copied)
+// carries its reason.
+FileResult ShellCopyFile(const std::string& sourcePath, const std::string& outputPath);

@@ -4,27 +4,11 @@
 #include <cstring>
 #include <limits>
 
-#ifdef _WIN32
-#include <windows.h>
-#endif
+#include "paths.h"
 
 int CxFile::GetC() {
   uint8_t c = 0;
   return Read(&c, 1, 1) == 1 ? c : -1;
-}
-
-FILE* OpenFileUtf8(const std::string& path, const char* mode) {
-#ifdef _WIN32
-  auto widen = [](const std::string& s) {
-    int n = MultiByteToWideChar(CP_UTF8, 0, s.c_str(), -1, nullptr, 0);
-    std::wstring w(n > 0 ? static_cast<size_t>(n) : 0, L'\0');
-    if (n > 0) MultiByteToWideChar(CP_UTF8, 0, s.c_str(), -1, w.data(), n);
-    return w;
-  };
-  return _wfopen(widen(path).c_str(), widen(mode).c_str());
-#else
-  return std::fopen(path.c_str(), mode);
-#endif
 }
 
 bool ReadAllBytes(CxFile& in, std::vector<uint8_t>& out, uint64_t maxBytes) {
@@ -55,7 +39,7 @@ CxIOFile::~CxIOFile() { Close(); }
 
 bool CxIOFile::Open(const std::string& path, const char* mode) {
   Close();
-  m_fp = OpenFileUtf8(path, mode);
+  m_fp = paths::OpenFile(path, mode);
   m_owned = m_fp != nullptr;
   return m_fp != nullptr;
 }
