@@ -54,6 +54,9 @@ class GuardedOwner {
   FileExistsAnswer AskFileExists(const std::string& message) {
     return Stopped() ? FileExistsAnswer{} : m_owner.AskFileExists(message);
   }
+  void ReportFailureReason(const FileResult& reason) {
+    if (!Stopped()) m_owner.ReportFailureReason(reason);
+  }
 
  private:
   ConversionOwner& m_owner;
@@ -154,13 +157,15 @@ class ConversionRun {
   // is the source itself needs nothing at all.
   FileEnd Copy(const std::string& source, const std::string& output) {
     if (m_owner.Stopped()) return FileEnd::Stopped;
-    if (output == source || ShellCopyFile(source, output)) return FileEnd::Next;
-    return Fail({kErrSave});
+    if (output == source) return FileEnd::Next;
+    const FileResult copied = ShellCopyFile(source, output);
+    return copied ? FileEnd::Next : FailWriting(copied);
   }
 
   FileEnd Write(const std::vector<uint8_t>& bytes, const std::string& output) {
     if (m_owner.Stopped()) return FileEnd::Stopped;
-    if (!WriteFileAtomically(output, bytes.data(), bytes.size())) return Fail({kErrSave});
+    const FileResult written = WriteFileAtomically(output, bytes.data(), bytes.size());
+    if (!written) return FailWriting(written);
     m_owner.AppendLog(kLogTo + output + kLogEnd);
     m_owner.AddResult(output);
     return FileEnd::Next;
@@ -171,6 +176,13 @@ class ConversionRun {
     ++m_errors;
     for (const char* line : lines) m_owner.AppendLog(line);
     return FileEnd::Next;
+  }
+
+  // A save error, and why the file could not be written.
+  FileEnd FailWriting(const FileResult& reason) {
+    const FileEnd end = Fail({kErrSave});
+    m_owner.ReportFailureReason(reason);
+    return end;
   }
 
   void SetProgress(size_t index) {
