@@ -76,7 +76,7 @@ class ConversionRun {
       : m_job(job),
         m_owner(owner, stop),
         m_options(job.options),
-        m_sources(job.sources),
+        m_sources(DescribeSources(job.sources)),
         m_count(m_sources.size()),
         m_pool(m_sources, m_options, threads) {}
 
@@ -98,9 +98,9 @@ class ConversionRun {
  private:
   FileEnd ConvertOne(size_t index) {
     m_owner.UpdateStatusText();
-    const std::string& source = m_sources[index];
-    m_owner.AppendLog(kLogFrom + source + kLogEnd);
-    if (!FileExists(source)) {
+    const SourceFile& source = m_sources[index];
+    m_owner.AppendLog(kLogFrom + source.path + kLogEnd);
+    if (!FileExists(source.path)) {
       m_pool.Skip(index);
       return Fail({kErrMissing});
     }
@@ -135,9 +135,9 @@ class ConversionRun {
     return FileEnd::Next;
   }
 
-  FileEnd Produce(const PreparedFile& file, const std::string& source, const std::string& output) {
+  FileEnd Produce(const PreparedFile& file, const SourceFile& source, const std::string& output) {
     switch (file.kind) {
-      case ProduceKind::Copy: return Copy(source, output);
+      case ProduceKind::Copy: return Copy(source.path, output);
       case ProduceKind::AnimatedGif:
         for (int i = 0; i < file.statusSteps; ++i) m_owner.UpdateStatusText();
         break;
@@ -192,7 +192,7 @@ class ConversionRun {
   ConversionJob& m_job;
   GuardedOwner m_owner;
   ConversionOptions m_options;  // private copy; only nOverwrite changes
-  const std::vector<std::string> m_sources;
+  const std::vector<SourceFile> m_sources;
   const size_t m_count;
   size_t m_errors = 0;
   PreparePool m_pool;  // last: its threads go before the rest of the run
