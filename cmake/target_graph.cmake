@@ -1,7 +1,7 @@
-# qv_write_target_graph(<file> <folder>...)
+# qv_write_target_graph(<file> EXCEPT <folder>...)
 #
-# Writes the link dependencies between the targets defined in the folders
-# (and their subfolders) to <file>: a line "target <name>" for each target
+# Writes the link dependencies between the targets defined in this folder
+# and its subfolders, except those under the folders named, to <file>: a line "target <name>" for each target
 # and "<a> -> <b>" for each target b that a links directly. The check of
 # docs/ARCHITECTURE.md (scripts/check_architecture.cmake) reads it.
 function(qv_targets_in folder out)
@@ -15,20 +15,31 @@ function(qv_targets_in folder out)
 endfunction()
 
 function(qv_write_target_graph file)
+  cmake_parse_arguments(ARG "" "" "EXCEPT" ${ARGN})
+  qv_targets_in(${CMAKE_CURRENT_SOURCE_DIR} all)
+  # Libraries and programs; not interface or utility targets.
+  set(kinds STATIC_LIBRARY SHARED_LIBRARY MODULE_LIBRARY OBJECT_LIBRARY EXECUTABLE)
   set(ours "")
-  foreach(folder IN LISTS ARGN)
-    if(EXISTS ${folder}/CMakeLists.txt)
-      qv_targets_in(${folder} found)
-      list(APPEND ours ${found})
+  foreach(target IN LISTS all)
+    get_target_property(kind ${target} TYPE)
+    get_target_property(folder ${target} SOURCE_DIR)
+    set(excluded FALSE)
+    if(NOT kind IN_LIST kinds)
+      set(excluded TRUE)
+    endif()
+    foreach(except IN LISTS ARG_EXCEPT)
+      set(prefix ${CMAKE_CURRENT_SOURCE_DIR}/${except})
+      cmake_path(IS_PREFIX prefix ${folder} NORMALIZE under)
+      if(under)
+        set(excluded TRUE)
+      endif()
+    endforeach()
+    if(NOT excluded)
+      list(APPEND ours ${target})
     endif()
   endforeach()
-  set(kinds STATIC_LIBRARY SHARED_LIBRARY MODULE_LIBRARY OBJECT_LIBRARY EXECUTABLE)
   set(text "")
   foreach(target IN LISTS ours)
-    get_target_property(kind ${target} TYPE)
-    if(NOT kind IN_LIST kinds)
-      continue()
-    endif()
     string(APPEND text "target ${target}\n")
     get_target_property(links ${target} LINK_LIBRARIES)
     if(links)
