@@ -6,6 +6,7 @@
 
 #include "commit_steps.h"
 #include "paths.h"
+#include "stdio_file.h"
 #include "temporary_files.h"
 
 namespace {
@@ -25,7 +26,7 @@ FileResult AtomicFileWriter::Open() {
   for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {
     const std::string candidate = TemporaryPathFor(m_target);
     // "x": fail if the name exists, so we never write into someone else's file.
-    m_file = paths::OpenFile(candidate, "wbx");
+    m_file = cfile::Open(candidate, "wbx");
     if (m_file) {
       m_tempPath = candidate;
       return m_status;
@@ -56,30 +57,14 @@ size_t AtomicFileWriter::Read(void* data, size_t bytes) {
 
 bool AtomicFileWriter::Seek(int64_t offset, int origin) {
   if (!m_file) return false;
-#ifdef _WIN32
-  const bool moved = _fseeki64(m_file, offset, origin) == 0;
-#else
-  const bool moved = fseeko(m_file, static_cast<off_t>(offset), origin) == 0;
-#endif
+  const bool moved = cfile::Seek(m_file, offset, origin);
   if (!moved) Note(FileResult::FromErrno(errno));
   return moved;
 }
 
-int64_t AtomicFileWriter::Tell() {
-  if (!m_file) return -1;
-#ifdef _WIN32
-  return _ftelli64(m_file);
-#else
-  return static_cast<int64_t>(ftello(m_file));
-#endif
-}
+int64_t AtomicFileWriter::Tell() { return m_file ? cfile::Tell(m_file) : -1; }
 
-int64_t AtomicFileWriter::Size() {
-  const int64_t position = Tell();
-  if (position < 0 || !Seek(0, SEEK_END)) return -1;
-  const int64_t end = Tell();
-  return Seek(position, SEEK_SET) ? end : -1;
-}
+int64_t AtomicFileWriter::Size() { return m_file ? cfile::Size(m_file) : -1; }
 
 bool AtomicFileWriter::Flush() {
   if (!m_file) return false;

@@ -92,13 +92,4 @@ std::string FromNative(const std::filesystem::path& path) {
   return std::string(text.begin(), text.end());
 }
 
-FILE* OpenFile(const std::string& path, const char* mode) {
-#ifdef _WIN32
-  const std::wstring wideMode(mode, mode + std::char_traits<char>::length(mode));
-  return _wfopen(Native(path).c_str(), wideMode.c_str());
-#else
-  return std::fopen(path.c_str(), mode);
-#endif
-}
-
 }  // namespace paths

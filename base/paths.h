@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -38,9 +37,5 @@ bool IsDirectory(const std::string& path);
 // The UTF-8 path as a file system path (wide characters on Windows), and back.
 std::filesystem::path Native(const std::string& path);
 std::string FromNative(const std::filesystem::path& path);
-
-// Opens a UTF-8 path with an fopen mode ("rb", "wbx"); the wide-character
-// API on Windows, so that every name opens.
-FILE* OpenFile(const std::string& path, const char* mode);
 
 }  // namespace paths

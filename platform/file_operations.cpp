@@ -10,6 +10,7 @@
 #include "atomic_file.h"
 #include "commit_steps.h"
 #include "paths.h"
+#include "stdio_file.h"
 
 namespace fs = std::filesystem;
 
@@ -39,7 +40,7 @@ FileResult CopyBytes(FILE* in, AtomicFileWriter& out) {
 }  // namespace
 
 FileResult CopyFileReplacing(const std::string& source, const std::string& target) {
-  const FileHandle in(paths::OpenFile(source, "rb"));
+  const FileHandle in(cfile::Open(source, "rb"));
   if (!in) return FileResult::FromErrno(errno);
   AtomicFileWriter writer(target);
   FileResult result = writer.Open();
