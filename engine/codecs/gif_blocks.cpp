@@ -120,7 +120,7 @@ bool GifBlockWalker::SkipFrame() {
   return StepOver(KindAt(m_pos));
 }
 
-bool GifBlockWalker::ExtractFrame(GifFrameBlock& frame) {
+bool GifBlockWalker::LocateFrame(GifFrameBlock& frame) {
   frame = GifFrameBlock{};
   if (!SkipApplicationAndComments()) return false;
   const size_t start = m_pos;
@@ -144,12 +144,19 @@ bool GifBlockWalker::ExtractFrame(GifFrameBlock& frame) {
     frame.height = LoadLe16(m_data + last + 7);
     frame.descriptorOffset = m_headerBytes + (last - start);
   }
-  const size_t frameBytes = m_pos - start;
+  frame.sourceBegin = start;
+  frame.sourceEnd = m_pos;
+  return true;
+}
+
+void GifBlockWalker::CutOut(GifFrameBlock& frame) const {
+  frame.bytes.clear();
+  if (!m_valid || frame.sourceBegin > frame.sourceEnd || frame.sourceEnd > m_size) return;
+  const size_t frameBytes = frame.sourceEnd - frame.sourceBegin;
   frame.bytes.resize(m_headerBytes + frameBytes + 1);
   std::memcpy(frame.bytes.data(), m_data, m_headerBytes);
-  std::memcpy(frame.bytes.data() + m_headerBytes, m_data + start, frameBytes);
+  std::memcpy(frame.bytes.data() + m_headerBytes, m_data + frame.sourceBegin, frameBytes);
   frame.bytes.back() = kTrailer;
-  return true;
 }
 
 int GifBlockWalker::CountFrames(int most) {

@@ -14,12 +14,16 @@
 // True when the data begins "GIF87a" or "GIF89a".
 bool HasGifSignature(const uint8_t* data, size_t size);
 
-// One frame cut out of an animation.
+// One frame of an animation, found and cut out.
 struct GifFrameBlock {
-  // Header, logical screen descriptor and global colour table of the source,
-  // the frame's blocks (its graphic control extension and what follows it up
-  // to and including the image descriptor with its data, or a plain text
-  // extension), then the trailer 0x3B.
+  // Where the frame's blocks lie in the source: its graphic control
+  // extension and what follows it up to and including the image descriptor
+  // with its data, or a plain text extension.
+  size_t sourceBegin = 0;
+  size_t sourceEnd = 0;
+  // The frame cut out as a stand-alone GIF: header, logical screen
+  // descriptor and global colour table of the source, the frame's blocks,
+  // then the trailer 0x3B.
   std::vector<uint8_t> bytes;
   bool hasImage = false;        // an image descriptor (not a plain text extension)
   size_t descriptorOffset = 0;  // of the image descriptor within bytes, when hasImage
@@ -51,8 +55,18 @@ class GifBlockWalker {
   // Steps over the next frame; false (the position undefined) at the
   // trailer, an unknown block or malformed data.
   bool SkipFrame();
-  // Cuts out the next frame; false as SkipFrame.
-  bool ExtractFrame(GifFrameBlock& frame);
+  // Finds the next frame: its facts and its place, without its bytes; false
+  // as SkipFrame.
+  bool LocateFrame(GifFrameBlock& frame);
+  // Fills the bytes of a frame located in this data. Reads the data only, so
+  // frames may be cut out on several threads at once.
+  void CutOut(GifFrameBlock& frame) const;
+  // Locates the next frame and cuts it out; false as SkipFrame.
+  bool ExtractFrame(GifFrameBlock& frame) {
+    if (!LocateFrame(frame)) return false;
+    CutOut(frame);
+    return true;
+  }
 
   // Rewinds and counts the frames, up to most.
   int CountFrames(int most);
