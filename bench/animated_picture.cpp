@@ -7,6 +7,7 @@
 //
 // The animations are generated in memory. Runs on the offscreen platform
 // unless another is set.
+#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -84,12 +85,13 @@ int main(int argc, char** argv) {
     double held = 0;
     for (int round = 0; round < rounds; ++round) {
       CAnimatedPicture control;
+      malloc_trim(0);  // what earlier rounds freed goes back, so it is not counted
       const double before = ResidentMiB();
       QElapsedTimer clock;
       clock.start();
       loaded = control.LoadFromMemory(a.bytes.data(), a.bytes.size());
       times.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e6);
-      held = std::max(held, ResidentMiB() - before);  // freed memory is reused later
+      held = std::max(held, ResidentMiB() - before);
       frames = control.FrameCount();
     }
     std::printf("%-42s %8.1f KiB file: %s, %6d frames, load %8.2f ms, holding %.0f MiB\n",
