@@ -5,12 +5,9 @@
 #include <QPalette>
 
 #include "edge_drawing.h"
+#include "qt_colour.h"
 
 namespace {
-
-QColor ToQColor(ColorRef colour) {
-  return QColor(ColorRefRed(colour), ColorRefGreen(colour), ColorRefBlue(colour));
-}
 
 // The edge of an item: raised when hot, else sunken when chosen.
 void DrawItemEdge(QPainter& painter, const QRect& rect, bool hot, bool chosen,

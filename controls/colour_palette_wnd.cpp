@@ -15,6 +15,7 @@
 
 #include "colour_palette_painter.h"
 #include "colour_palette_walk.h"
+#include "qt_colour.h"
 
 namespace {
 
@@ -110,16 +111,13 @@ void CColourPaletteWnd::EndSelection(Ending ending) {
 
 bool CColourPaletteWnd::ChooseMoreColour(ColorRef* colour) {
   LeavePopupMode();
-  const QColor start(ColorRefRed(m_crInitial), ColorRefGreen(m_crInitial),
-                     ColorRefBlue(m_crInitial));
-  QPointer<QColorDialog> dialog = new QColorDialog(start, this);
+  QPointer<QColorDialog> dialog = new QColorDialog(ToQColor(m_crInitial), this);
   const bool accepted = dialog->exec() == QDialog::Accepted;
   if (!dialog) return false;
   const QColor chosen = dialog->currentColor();
   delete dialog;
   if (!accepted) return false;
-  *colour = MakeColorRef(static_cast<uint8_t>(chosen.red()), static_cast<uint8_t>(chosen.green()),
-                         static_cast<uint8_t>(chosen.blue()));
+  *colour = ToColorRef(chosen);
   return true;
 }
 

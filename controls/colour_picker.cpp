@@ -9,20 +9,12 @@
 
 #include "colour_palette_wnd.h"
 #include "edge_drawing.h"
+#include "qt_colour.h"
 
 namespace {
 
 // The width and height of a 3-D edge.
 constexpr int kEdge = 2;
-
-QColor ToQColor(ColorRef colour) {
-  return QColor(ColorRefRed(colour), ColorRefGreen(colour), ColorRefBlue(colour));
-}
-
-ColorRef ToColorRef(const QColor& colour) {
-  return MakeColorRef(static_cast<uint8_t>(colour.red()), static_cast<uint8_t>(colour.green()),
-                      static_cast<uint8_t>(colour.blue()));
-}
 
 // A downward triangle centred in the rectangle, about half its width.
 void DrawArrowGlyph(QPainter& painter, const QRect& rect, const QColor& colour) {

@@ -17,6 +17,8 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include "qt_colour.h"
+
 namespace {
 
 struct NamedColour {
@@ -50,10 +52,6 @@ constexpr int kItalicBit = 1;
 constexpr int kBoldBit = 2;
 constexpr int32_t kBoldWeight = 700;
 constexpr int32_t kNormalWeight = 400;
-
-QColor ToQColor(ColorRef colour) {
-  return QColor(ColorRefRed(colour), ColorRefGreen(colour), ColorRefBlue(colour));
-}
 
 void AddColour(QComboBox* combo, const QString& name, ColorRef colour) {
   QPixmap swatch(16, 12);
