@@ -46,7 +46,7 @@ Bytes Deflate(const Bytes& raw) {
   return out;
 }
 
-// --- PNG, by chunks (PNG specification, section 5) --------------------------
+// --- PNG, by chunks (ISO/IEC 15948, section 5) -----------------------------
 
 void PutChunk(Bytes& png, const char* type, const Bytes& data) {
   PutBe32(png, static_cast<uint32_t>(data.size()));
