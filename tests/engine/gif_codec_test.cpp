@@ -269,14 +269,6 @@ QImage QtFirstFrame(const std::vector<uint8_t>& bytes) {
   return reader->read().convertToFormat(QImage::Format_ARGB32);
 }
 
-std::vector<uint8_t> EncodeAnimation(CxImageGIF& codec, std::vector<CxImage>& frames, bool local) {
-  std::vector<CxImage*> table;
-  for (CxImage& f : frames) table.push_back(&f);
-  CxMemFile out;
-  if (!codec.Encode(out, table.data(), static_cast<int>(table.size()), local)) return {};
-  return out.TakeBuffer();
-}
-
 // Whether each frame of a file carries a local colour table (read with giflib).
 std::vector<bool> LocalTableFlags(const std::vector<uint8_t>& bytes) {
   struct Reader {

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <string>
 #include <vector>
 
@@ -8,6 +7,7 @@
 #include "file_conversion.h"
 #include "image/cx_image.h"
 #include "photo_fixtures.h"
+#include "profile_fixtures.h"
 #include "temp_dir.h"
 #include "test_images.h"
 
@@ -22,13 +22,6 @@ const FixtureTags kCameraTags = {.orientation = 6,
                                  .thumbnail = true,
                                  .keywords = {"harbour", "夜景"},
                                  .xmp = true};
-
-// The sRGB encoding (IEC 61966-2-1) of a linear value, on 0..255.
-int SrgbFromLinear(int value) {
-  const double v = value / 255.0;
-  return static_cast<int>(
-      std::lround(255 * (v <= 0.0031308 ? 12.92 * v : 1.055 * std::pow(v, 1 / 2.4) - 0.055)));
-}
 
 class MetadataRun : public ::testing::Test {
  protected:
