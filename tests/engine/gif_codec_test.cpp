@@ -1,4 +1,3 @@
-#include <gif_lib.h>
 #include <gtest/gtest.h>
 
 #include <QBuffer>
@@ -16,6 +15,7 @@
 #include "bad_input.h"
 #include "codecs/codec.h"
 #include "codecs/cx_image_gif.h"
+#include "giflib_files.h"
 #include "image/cx_image.h"
 #include "qt_reference.h"
 #include "temp_dir.h"
@@ -63,79 +63,42 @@ uint8_t FixtureIndex(int frame, uint32_t x, uint32_t y, int tableSize) {
   return static_cast<uint8_t>((x * 3 + y * 5 + static_cast<uint32_t>(frame)) % tableSize);
 }
 
-ColorMapObject* FixtureMap(int table, int bits) {
-  std::vector<GifColorType> colours(1u << bits);
-  for (size_t i = 0; i < colours.size(); ++i) {
-    const RgbQuad c = FixtureColour(table, static_cast<int>(i));
-    colours[i] = GifColorType{c.rgbRed, c.rgbGreen, c.rgbBlue};
-  }
-  return GifMakeMapObject(static_cast<int>(colours.size()), colours.data());
-}
-
-int AppendBytes(GifFileType* gif, const GifByteType* data, int length) {
-  auto* out = static_cast<std::vector<uint8_t>*>(gif->UserData);
-  out->insert(out->end(), data, data + length);
-  return length;
-}
-
-// GIF89a, appendix E: the row order of an interlaced image.
-std::vector<uint32_t> RowOrder(uint32_t height, bool interlaced) {
-  std::vector<uint32_t> rows;
-  if (!interlaced) {
-    for (uint32_t y = 0; y < height; ++y) rows.push_back(y);
-    return rows;
-  }
-  const uint32_t passes[4][2] = {{0, 8}, {4, 8}, {2, 4}, {1, 2}};
-  for (const auto& p : passes)
-    for (uint32_t y = p[0]; y < height; y += p[1]) rows.push_back(y);
-  return rows;
+std::vector<RgbQuad> FixtureTable(int table, int bits) {
+  std::vector<RgbQuad> colours;
+  for (int i = 0; i < (1 << bits); ++i) colours.push_back(FixtureColour(table, i));
+  return colours;
 }
 
 std::vector<uint8_t> WriteFixture(const FixtureFile& file) {
-  std::vector<uint8_t> bytes;
-  int error = 0;
-  GifFileType* gif = EGifOpen(&bytes, AppendBytes, &error);
-  EXPECT_NE(gif, nullptr);
-  if (!gif) return {};
-  EGifSetGifVersion(gif, true);
-  ColorMapObject* global = file.globalBits ? FixtureMap(0, file.globalBits) : nullptr;
-  bool ok = EGifPutScreenDesc(gif, file.width, file.height, 8, 0, global) == GIF_OK;
-  if (file.loops >= 0) {
-    const uint8_t loop[3] = {1, static_cast<uint8_t>(file.loops & 0xFF),
-                             static_cast<uint8_t>(file.loops >> 8)};
-    ok = ok && EGifPutExtensionLeader(gif, APPLICATION_EXT_FUNC_CODE) == GIF_OK &&
-         EGifPutExtensionBlock(gif, 11, file.loopApplication) == GIF_OK &&
-         EGifPutExtensionBlock(gif, 3, loop) == GIF_OK && EGifPutExtensionTrailer(gif) == GIF_OK;
-  }
-  for (const std::string& comment : file.comments)
-    ok = ok && EGifPutComment(gif, comment.c_str()) == GIF_OK;
-  for (size_t i = 0; ok && i < file.frames.size(); ++i) {
+  GiflibFile gif{
+      .width = file.width,
+      .height = file.height,
+      .globalTable = file.globalBits ? FixtureTable(0, file.globalBits) : std::vector<RgbQuad>(),
+      .loops = file.loops,
+      .loopApplication = file.loopApplication,
+      .comments = file.comments};
+  for (size_t i = 0; i < file.frames.size(); ++i) {
     const FixtureFrame& f = file.frames[i];
     const int frame = static_cast<int>(i);
-    if (f.control) {
-      GraphicsControlBlock gcb{f.disposal, false, f.delay, f.transIndex};
-      GifByteType block[4];
-      EGifGCBToExtension(&gcb, block);
-      ok = EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, block) == GIF_OK;
-    }
-    ColorMapObject* local = f.localBits ? FixtureMap(frame + 1, f.localBits) : nullptr;
-    if (!local && gif->Image.ColorMap) {  // giflib 5.2 would leak the last local table
-      GifFreeMapObject(gif->Image.ColorMap);
-      gif->Image.ColorMap = nullptr;
-    }
-    ok = ok &&
-         EGifPutImageDesc(gif, f.left, f.top, f.width, f.height, f.interlaced, local) == GIF_OK;
-    GifFreeMapObject(local);
+    GiflibFrame out{
+        .left = f.left,
+        .top = f.top,
+        .width = f.width,
+        .height = f.height,
+        .localTable = f.localBits ? FixtureTable(frame + 1, f.localBits) : std::vector<RgbQuad>(),
+        .interlaced = f.interlaced,
+        .control = f.control,
+        .disposal = f.disposal,
+        .delay = f.delay,
+        .transIndex = f.transIndex};
     const int tableSize = 1 << TableBits(file, frame);
-    std::vector<GifPixelType> line(f.width);
-    for (uint32_t y : RowOrder(f.height, f.interlaced)) {
-      for (uint32_t x = 0; x < f.width; ++x) line[x] = FixtureIndex(frame, x, y, tableSize);
-      ok = ok && EGifPutLine(gif, line.data(), f.width) == GIF_OK;
-    }
+    for (uint32_t y = 0; y < f.height; ++y)
+      for (uint32_t x = 0; x < f.width; ++x)
+        out.indices.push_back(FixtureIndex(frame, x, y, tableSize));
+    gif.frames.push_back(std::move(out));
   }
-  EGifCloseFile(gif, &error);
-  GifFreeMapObject(global);
-  EXPECT_TRUE(ok);
+  std::vector<uint8_t> bytes = WriteGifWithGiflib(gif);
+  EXPECT_FALSE(bytes.empty());
   return bytes;
 }
 
@@ -267,29 +230,6 @@ QImage QtFirstFrame(const std::vector<uint8_t>& bytes) {
   QBuffer buffer;
   std::unique_ptr<QImageReader> reader(OpenWithQt(bytes, data, buffer));
   return reader->read().convertToFormat(QImage::Format_ARGB32);
-}
-
-// Whether each frame of a file carries a local colour table (read with giflib).
-std::vector<bool> LocalTableFlags(const std::vector<uint8_t>& bytes) {
-  struct Reader {
-    const std::vector<uint8_t>* bytes;
-    size_t pos;
-  } reader{&bytes, 0};
-  auto read = [](GifFileType* gif, GifByteType* buf, int n) {
-    auto* r = static_cast<Reader*>(gif->UserData);
-    const size_t k = std::min(static_cast<size_t>(n), r->bytes->size() - r->pos);
-    std::memcpy(buf, r->bytes->data() + r->pos, k);
-    r->pos += k;
-    return static_cast<int>(k);
-  };
-  int error = 0;
-  GifFileType* gif = DGifOpen(&reader, read, &error);
-  std::vector<bool> flags;
-  if (gif && DGifSlurp(gif) == GIF_OK)
-    for (int i = 0; i < gif->ImageCount; ++i)
-      flags.push_back(gif->SavedImages[i].ImageDesc.ColorMap != nullptr);
-  if (gif) DGifCloseFile(gif, &error);
-  return flags;
 }
 
 // --- decoding files other tools wrote -----------------------------------------
@@ -495,7 +435,7 @@ TEST(GifAnimation, FramesComeBackWithTheirFacts) {
     EXPECT_EQ(header.height, 12u);
     EXPECT_EQ(QtFrameCount(bytes), 4);
     // Frames on the first frame's palette share the global table.
-    EXPECT_EQ(LocalTableFlags(bytes),
+    EXPECT_EQ(GifLocalTableFlags(bytes),
               local ? std::vector<bool>(4, true) : std::vector<bool>({false, true, false, true}));
   }
 }
