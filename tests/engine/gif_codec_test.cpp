@@ -126,43 +126,30 @@ FixtureFile AnimationFixture() {
   f.height = 16;
   f.comments = {"first comment", "second comment"};
   f.loops = 3;
-  FixtureFrame full;
-  full.width = 20;
-  full.height = 16;
-  full.control = true;
-  full.disposal = 1;
-  full.delay = 10;
-  FixtureFrame threeBit;
-  threeBit.left = 3;
-  threeBit.top = 2;
-  threeBit.width = 5;
-  threeBit.height = 3;
-  threeBit.localBits = 3;
-  threeBit.control = true;
-  threeBit.disposal = 2;
-  threeBit.transIndex = 2;
-  FixtureFrame interlaced;
-  interlaced.left = 1;
-  interlaced.width = 7;
-  interlaced.height = 13;
-  interlaced.interlaced = true;
-  interlaced.control = true;
-  interlaced.disposal = 3;
-  interlaced.delay = 250;
-  FixtureFrame oneBit;
-  oneBit.left = 19;
-  oneBit.top = 15;
-  oneBit.width = 1;
-  oneBit.height = 1;
-  oneBit.localBits = 1;
-  FixtureFrame fourBit;
-  fourBit.width = 9;
-  fourBit.height = 2;
-  fourBit.localBits = 4;
-  fourBit.control = true;
-  fourBit.disposal = 7;
-  fourBit.delay = 65535;
-  fourBit.transIndex = 15;
+  const FixtureFrame full{.width = 20, .height = 16, .control = true, .disposal = 1, .delay = 10};
+  const FixtureFrame threeBit{.left = 3,
+                              .top = 2,
+                              .width = 5,
+                              .height = 3,
+                              .localBits = 3,
+                              .control = true,
+                              .disposal = 2,
+                              .transIndex = 2};
+  const FixtureFrame interlaced{.left = 1,
+                                .width = 7,
+                                .height = 13,
+                                .interlaced = true,
+                                .control = true,
+                                .disposal = 3,
+                                .delay = 250};
+  const FixtureFrame oneBit{.left = 19, .top = 15, .width = 1, .height = 1, .localBits = 1};
+  const FixtureFrame fourBit{.width = 9,
+                             .height = 2,
+                             .localBits = 4,
+                             .control = true,
+                             .disposal = 7,
+                             .delay = 65535,
+                             .transIndex = 15};
   f.frames = {full, threeBit, interlaced, oneBit, fourBit};
   return f;
 }

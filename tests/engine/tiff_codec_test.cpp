@@ -472,36 +472,21 @@ TEST(TiffCodec, BadInputFailsCleanly) {
   for (NamedBytes& c : TruncatedVariants(WriteFixture(FindFixture("YCbCrJpegTiles")), 8))
     cases.emplace_back("jpeg tiles " + c.first, std::move(c.second));
 
-  auto add = [&](const char* name, Handmade h) { cases.emplace_back(name, MakeHandmade(h)); };
-  Handmade h;
-  h.dataOffset = 100000;
-  add("strip offset past the end", h);
-  h = Handmade{};
-  h.dataPresent = 10;
-  add("strip cut short", h);
-  h = Handmade{};
-  h.width = h.height = 100000;
-  h.dataCount = 24;
-  add("100000 x 100000 in a tiny file", h);
-  h = Handmade{};
-  h.width = 0;
-  add("zero width", h);
-  h = Handmade{};
-  h.width = h.height = 10000;
-  h.samples = 64;
-  h.dataCount = 24;
-  add("more sample data than memory allows", h);
-  h = Handmade{};
-  h.tileSize = 65536;
-  h.dataCount = 24;
-  add("tile far larger than the image", h);
-  h = Handmade{};
-  h.loop = true;
-  add("directory pointing to itself", h);
-  h = Handmade{};
-  h.pages = 2;
-  h.loop = true;
-  add("two directories in a loop", h);
+  const struct {
+    const char* name;
+    Handmade file;
+  } handmade[] = {
+      {"strip offset past the end", {.dataOffset = 100000}},
+      {"strip cut short", {.dataPresent = 10}},
+      {"100000 x 100000 in a tiny file", {.width = 100000, .height = 100000, .dataCount = 24}},
+      {"zero width", {.width = 0}},
+      {"more sample data than memory allows",
+       {.width = 10000, .height = 10000, .samples = 64, .dataCount = 24}},
+      {"tile far larger than the image", {.tileSize = 65536, .dataCount = 24}},
+      {"directory pointing to itself", {.loop = true}},
+      {"two directories in a loop", {.pages = 2, .loop = true}},
+  };
+  for (const auto& h : handmade) cases.emplace_back(h.name, MakeHandmade(h.file));
 
   for (const NamedBytes& c : cases)
     EXPECT_TRUE(DecodeFailsCleanly(c.second, kFormatTiff)) << c.first;
