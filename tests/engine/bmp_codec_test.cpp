@@ -183,16 +183,10 @@ int DifferenceFromQtView(const CxImage& img, const Bytes& bytes, QtView view = Q
   });
 }
 
-CxImage Decode(const Bytes& bytes, uint32_t type = kFormatUnknown) {
-  CxImage img;
-  img.Decode(bytes.data(), bytes.size(), type);
-  return img;
-}
-
 TEST(BmpCodec, DecodesFilesOtherProgramsWrite) {
   for (const Fixture& f : Fixtures()) {
     SCOPED_TRACE(f.name);
-    const CxImage img = Decode(f.bytes);
+    const CxImage img = DecodeFromBytes(f.bytes);
     EXPECT_TRUE(IsDecodedAs(img, f.expected));
     EXPECT_EQ(img.GetType(), kFormatBmp);
     if (f.qt != QtView::kOther) {
@@ -218,7 +212,7 @@ TEST(BmpCodec, RoundTripKeepsDepthPaletteAndPixels) {
     SCOPED_TRACE(c.name);
     const Bytes bytes = EncodeToBytes(c.image, kFormatBmp);
     ASSERT_FALSE(bytes.empty());
-    const CxImage back = Decode(bytes);
+    const CxImage back = DecodeFromBytes(bytes);
     ASSERT_TRUE(back.IsValid()) << back.GetLastError();
     EXPECT_EQ(back.GetBpp(), c.image.GetBpp());
     EXPECT_EQ(back.GetNumColors(), c.image.GetNumColors());
@@ -240,7 +234,7 @@ TEST(BmpCodec, OffsetsCountFromTheStartOfTheImage) {
   ASSERT_TRUE(mem.Seek(37, SEEK_SET));
   CxImage img;
   ASSERT_TRUE(img.Decode(mem, kFormatBmp)) << img.GetLastError();
-  EXPECT_TRUE(SamePixels(img, Decode(bmp)));
+  EXPECT_TRUE(SamePixels(img, DecodeFromBytes(bmp)));
 }
 
 TEST(BmpCodec, ProbesWhatTheDecoderWillDeliver) {

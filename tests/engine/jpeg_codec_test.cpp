@@ -65,12 +65,6 @@ bool HasMarker(const std::vector<uint8_t>& bytes, uint8_t lo, uint8_t hi) {
   return false;
 }
 
-CxImage Decode(const std::vector<uint8_t>& bytes) {
-  CxImage img;
-  img.Decode(bytes.data(), bytes.size(), kFormatJpeg);
-  return img;
-}
-
 }  // namespace
 
 TEST(JpegDecode, ReadsWhatOtherEncodersWrite) {
@@ -98,7 +92,7 @@ TEST(JpegDecode, ReadsWhatOtherEncodersWrite) {
         WriteJpegWithLibjpeg(QuadrantSamples(c.components, c.options.adobe), c.options);
     ASSERT_EQ(HasMarker(bytes, 0xC2, 0xC2), c.options.progressive);
     ASSERT_EQ(HasMarker(bytes, 0xD0, 0xD7), c.options.restartRows > 0);
-    const CxImage img = Decode(bytes);
+    const CxImage img = DecodeFromBytes(bytes, kFormatJpeg);
     ASSERT_TRUE(img.IsValid()) << img.GetLastError();
     EXPECT_EQ(img.GetWidth(), kW);
     EXPECT_EQ(img.GetHeight(), kH);
@@ -161,7 +155,7 @@ TEST(JpegDecode, ShrinkOnLoadPicksTheSmallestScaleThatCovers) {
     }
   }
   // At 1/8 each pixel is the mean of an 8 x 8 block of the full image.
-  const CxImage full = Decode(sources[0].bytes);
+  const CxImage full = DecodeFromBytes(sources[0].bytes, kFormatJpeg);
   CxImage eighth;
   eighth.SetDecodeMinSize(1, 1);
   ASSERT_TRUE(eighth.Decode(sources[0].bytes.data(), sources[0].bytes.size(), kFormatJpeg));
@@ -198,7 +192,7 @@ TEST(JpegEncode, QualityTradesSizeForFidelity) {
     ASSERT_FALSE(bytes.empty());
     EXPECT_GT(bytes.size(), lastSize);
     lastSize = bytes.size();
-    const CxImage back = Decode(bytes);
+    const CxImage back = DecodeFromBytes(bytes, kFormatJpeg);
     ASSERT_TRUE(back.IsValid()) << back.GetLastError();
     EXPECT_EQ(back.GetBpp(), 24u);
     EXPECT_GE(Psnr(plasma, back), c.minPsnr);
@@ -289,11 +283,11 @@ TEST(JpegCodec, ReadsAndWritesFilesInChunks) {
   const std::vector<uint8_t> marked = WriteJpegWithLibjpeg(samples, {.bigMarkers = 3});
   ASSERT_GT(marked.size(), plain.size() + 195000);
   ASSERT_TRUE(WriteFileBytes(dir.File("marked.jpg"), marked));
-  const CxImage reference = Decode(plain);
+  const CxImage reference = DecodeFromBytes(plain, kFormatJpeg);
   CxImage fromFile;
   ASSERT_TRUE(fromFile.Load(dir.File("marked.jpg"), kFormatJpeg)) << fromFile.GetLastError();
   EXPECT_TRUE(SamePixels(fromFile, reference));
-  EXPECT_TRUE(SamePixels(Decode(marked), reference));
+  EXPECT_TRUE(SamePixels(DecodeFromBytes(marked, kFormatJpeg), reference));
 
   ASSERT_TRUE(reference.Save(dir.File("again.jpg"), kFormatJpeg));
   EXPECT_GT(ReadFileBytes(dir.File("again.jpg")).size(), 64u * 1024);

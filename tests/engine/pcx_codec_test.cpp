@@ -88,16 +88,10 @@ std::vector<Fixture> Fixtures() {
   return f;
 }
 
-CxImage Decode(const Bytes& bytes, uint32_t type = kFormatUnknown) {
-  CxImage img;
-  img.Decode(bytes.data(), bytes.size(), type);
-  return img;
-}
-
 TEST(PcxCodec, DecodesFilesOtherProgramsWrite) {
   for (const Fixture& f : Fixtures()) {
     SCOPED_TRACE(f.name);
-    const CxImage img = Decode(f.bytes);
+    const CxImage img = DecodeFromBytes(f.bytes);
     EXPECT_TRUE(IsDecodedAs(img, f.expected));
     EXPECT_EQ(img.GetType(), kFormatPcx);
   }
@@ -135,7 +129,7 @@ TEST(PcxCodec, RoundTripKeepsPixels) {
     EXPECT_EQ(bytes[3], 8);
     EXPECT_EQ(bytes[65], c.bpp == 24 ? 3 : 1);
     EXPECT_EQ(bytes[66] % 2, 0);
-    const CxImage back = Decode(bytes);
+    const CxImage back = DecodeFromBytes(bytes);
     ASSERT_TRUE(back.IsValid()) << back.GetLastError();
     EXPECT_EQ(back.GetBpp(), c.bpp);
     EXPECT_EQ(back.GetNumColors(), c.bpp == 8 ? 256u : 0u);

@@ -48,15 +48,6 @@ struct PngFixture {
   int32_t transIndex;
 };
 
-int Channels(int colourType) {
-  switch (colourType) {
-    case PNG_COLOR_TYPE_GRAY_ALPHA: return 2;
-    case PNG_COLOR_TYPE_RGB: return 3;
-    case PNG_COLOR_TYPE_RGB_ALPHA: return 4;
-    default: return 1;
-  }
-}
-
 // A sample in the range of the file's depth (or palette).
 uint32_t Sample(const PngFixture& f, uint32_t x, uint32_t y, int channel) {
   if (f.bitDepth == 16)
@@ -74,7 +65,7 @@ png_color PaletteColour(int i) {
 
 // Writes the fixture with libpng directly.
 std::vector<uint8_t> WritePngFile(const PngFixture& f, const std::vector<uint8_t>& icc = {}) {
-  const int channels = Channels(f.colourType);
+  const int channels = PngChannels(f.colourType);
   LibpngFile file{.width = kW,
                   .height = kH,
                   .colourType = f.colourType,
@@ -125,12 +116,6 @@ std::vector<uint8_t> InsertChunk(const std::vector<uint8_t>& png, size_t at, con
   return out;
 }
 
-CxImage Decode(const std::vector<uint8_t>& bytes) {
-  CxImage img;
-  img.Decode(bytes.data(), bytes.size(), kFormatPng);
-  return img;
-}
-
 const PngFixture kRgba8{"RGBA 8", PNG_COLOR_TYPE_RGB_ALPHA, 8, 0, 0, {}, 24, 0, true, -1};
 
 }  // namespace
@@ -173,7 +158,7 @@ TEST(PngDecode, ReadsEveryColourTypeAndDepth) {
   for (const PngFixture& f : cases) {
     SCOPED_TRACE(f.name);
     const std::vector<uint8_t> bytes = WritePngFile(f);
-    const CxImage img = Decode(bytes);
+    const CxImage img = DecodeFromBytes(bytes, kFormatPng);
     ASSERT_TRUE(img.IsValid()) << img.GetLastError();
     EXPECT_EQ(img.GetType(), static_cast<uint32_t>(kFormatPng));
     EXPECT_EQ(img.GetWidth(), kW);
@@ -202,7 +187,7 @@ TEST(PngDecode, ReadsEveryColourTypeAndDepth) {
     // the pixels whose 16-bit samples equal the tRNS colour.
     PngFixture opaque = f;
     opaque.flags &= ~kTrnsColour;
-    EXPECT_EQ(MaxColourDifference(img, Decode(WritePngFile(opaque))), 0);
+    EXPECT_EQ(MaxColourDifference(img, DecodeFromBytes(WritePngFile(opaque), kFormatPng)), 0);
     for (uint32_t y = 0; y < kH; ++y)
       for (uint32_t x = 0; x < kW; ++x) {
         bool key = true;
@@ -248,7 +233,7 @@ TEST(PngCodec, RoundTripsPixelExact) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::vector<uint8_t> bytes = EncodeToBytes(c.image, kFormatPng);
-    const CxImage back = Decode(bytes);
+    const CxImage back = DecodeFromBytes(bytes, kFormatPng);
     ASSERT_TRUE(back.IsValid()) << back.GetLastError();
     std::string why;
     EXPECT_TRUE(SamePixels(c.image, back, &why)) << why;
@@ -302,7 +287,7 @@ TEST(PngEncode, TransparencyTakesTheSimplestForm) {
 TEST(PngCodec, KeepsTheIccProfile) {
   const std::vector<uint8_t> profile = MakeIccProfile(4000);
   // Read from a file another program wrote, and through our own output.
-  CxImage fromFile = Decode(WritePngFile(kRgba8, profile));
+  CxImage fromFile = DecodeFromBytes(WritePngFile(kRgba8, profile), kFormatPng);
   ASSERT_TRUE(fromFile.IsValid());
   EXPECT_EQ(fromFile.GetIccProfile(), profile);
   for (CxImage img : {MakePlasma(16, 8), MakePaletteImage(16, 8, 8)}) {
@@ -329,10 +314,10 @@ TEST(PngDecode, ProfileClaimingAGigabyteIsDropped) {
   const std::vector<uint8_t> valid = WritePngFile(kRgba8);
   const std::vector<uint8_t> bytes = InsertChunk(valid, 33, "iCCP", data);
   ASSERT_LT(bytes.size(), valid.size() + 200);
-  const CxImage img = Decode(bytes);
+  const CxImage img = DecodeFromBytes(bytes, kFormatPng);
   ASSERT_TRUE(img.IsValid()) << img.GetLastError();
   EXPECT_TRUE(img.GetIccProfile().empty());
-  EXPECT_TRUE(SamePixels(img, Decode(valid)));
+  EXPECT_TRUE(SamePixels(img, DecodeFromBytes(valid, kFormatPng)));
 }
 
 TEST(PngCodec, SavesAndLoadsThroughFiles) {

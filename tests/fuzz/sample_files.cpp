@@ -70,15 +70,6 @@ struct PngVariant {
   bool transparency = false;  // tRNS: partly transparent palette, or one colour
 };
 
-int PngChannels(int colourType) {
-  switch (colourType) {
-    case PNG_COLOR_TYPE_GRAY_ALPHA: return 2;
-    case PNG_COLOR_TYPE_RGB: return 3;
-    case PNG_COLOR_TYPE_RGB_ALPHA: return 4;
-    default: return 1;
-  }
-}
-
 Bytes WritePng(const PngVariant& v, uint32_t width, uint32_t height) {
   const int channels = PngChannels(v.colourType);
   const uint32_t range =

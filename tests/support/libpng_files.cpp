@@ -42,3 +42,12 @@ std::vector<uint8_t> WritePngWithLibpng(const LibpngFile& file) {
   png_destroy_write_struct(&png, &info);
   return out;
 }
+
+int PngChannels(int colourType) {
+  switch (colourType) {
+    case PNG_COLOR_TYPE_GRAY_ALPHA: return 2;
+    case PNG_COLOR_TYPE_RGB: return 3;
+    case PNG_COLOR_TYPE_RGB_ALPHA: return 4;
+    default: return 1;
+  }
+}

@@ -23,3 +23,6 @@ struct LibpngFile {
 };
 
 std::vector<uint8_t> WritePngWithLibpng(const LibpngFile& file);
+
+// Samples a pixel of the colour type holds (PNG_COLOR_TYPE_*).
+int PngChannels(int colourType);

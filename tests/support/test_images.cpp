@@ -215,11 +215,15 @@ std::vector<uint8_t> EncodeToBytes(const CxImage& image, uint32_t type) {
   return mem.TakeBuffer();
 }
 
+CxImage DecodeFromBytes(const std::vector<uint8_t>& bytes, uint32_t type) {
+  CxImage out;
+  out.Decode(bytes.data(), bytes.size(), type);
+  return out;
+}
+
 CxImage RoundTrip(const CxImage& image, uint32_t type) {
   const std::vector<uint8_t> bytes = EncodeToBytes(image, type);
-  CxImage out;
-  if (!bytes.empty()) out.Decode(bytes.data(), bytes.size(), type);
-  return out;
+  return bytes.empty() ? CxImage() : DecodeFromBytes(bytes, type);
 }
 
 std::vector<uint8_t> EncodeAnimation(CxImageGIF& codec, std::vector<CxImage>& frames,

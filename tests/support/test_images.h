@@ -40,6 +40,9 @@ int MaxColourDifference(const CxImage& a, const CxImage& b);
 // equal images, 0 when the sizes differ).
 double Psnr(const CxImage& a, const CxImage& b);
 
+// Decodes from memory (kFormatUnknown: by the first bytes); an invalid
+// image on failure.
+CxImage DecodeFromBytes(const std::vector<uint8_t>& bytes, uint32_t type = kFormatUnknown);
 // Encodes into memory; empty on failure.
 std::vector<uint8_t> EncodeToBytes(const CxImage& image, uint32_t type);
 // Encodes into memory and decodes again; an invalid image on failure.
