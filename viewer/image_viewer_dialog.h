@@ -22,7 +22,7 @@ class SettingsStore;
 
 // Which list the viewer shows; also the popup of menu 151 it uses and which
 // other lists a removal updates.
-enum ViewerMode : int { SelectedList = 0, FolderList = 1, ResultList = 2 };
+enum class ViewerMode : int { SelectedList = 0, FolderList = 1, ResultList = 2 };
 
 // The full-screen viewer (template 148): one picture at a time out of a list
 // of full paths, at its own size or shrunk to fit the screen, zoomed in
@@ -52,7 +52,7 @@ class CImageViewerDialog : public QDialog {
   void SetPathList(std::vector<std::string>* paths) { m_pPaths = paths; }
   void SetPreview(bool on) { m_bPreview = on; }
   void SetOptions(const ConversionOptions& options) { m_options = options; }
-  void SetMode(ViewerMode mode) { m_nMode = mode; }
+  void SetMode(ViewerMode mode) { m_nMode = static_cast<int>(mode); }
   void SetStartIndex(int index) { m_nIndex = index < 0 ? 0 : index; }
   // Opened by itself (a file on the command line): no main window holds
   // lists the picture could be added to or removed from.
@@ -159,7 +159,7 @@ class CImageViewerDialog : public QDialog {
   bool m_bPannable = false;
   QCursor m_hCursor;
   std::shared_ptr<const ViewerPicture> m_image;  // the picture shown, as decoded
-  int m_nMode = FolderList;
+  int m_nMode = static_cast<int>(ViewerMode::FolderList);
   bool m_bPreview = false;
   int m_nSlideDelay = 5;
   bool m_bSlideShow = false;
@@ -177,11 +177,20 @@ class CImageViewerDialog : public QDialog {
 // What an opener hands to the viewer.
 struct ViewerRequest {
   std::vector<std::string>* paths = nullptr;
-  ViewerMode mode = FolderList;
+  ViewerMode mode = ViewerMode::FolderList;
   int startIndex = 0;
   bool preview = false;
   ConversionOptions options;  // read in preview only
   bool withoutMainWindow = false;
+
+  // The images of a folder, from one of them.
+  static ViewerRequest Folder(std::vector<std::string>& paths, int startIndex);
+  // The selected images with the options applied, from one of them; the
+  // preview is on when resizing, rotation or the watermark is.
+  static ViewerRequest Selected(std::vector<std::string>& paths, int startIndex,
+                                const ConversionOptions& options);
+  // The files a run wrote: the run's own list, which may still grow.
+  static ViewerRequest Results(std::vector<std::string>& results);
 };
 
 // Runs a viewer modally on the request; replaceable in the openers, for tests.

@@ -47,12 +47,12 @@ TEST_F(ContextMenuTest, EachModeHasItsVariant) {
   };
   const std::vector<int> files = {
       ids::kCopyTo, ids::kMoveTo, ids::kDelete, 0, ids::kBackgroundColour, 0, ids::kExit};
-  Open(SelectedList);
+  Open(ViewerMode::SelectedList);
   EXPECT_EQ(Items(*Menu()),
             with({ids::kNext, ids::kPrevious, 0, ids::kRemoveFromList, 0}, {ids::kExit}));
-  Open(FolderList);
+  Open(ViewerMode::FolderList);
   EXPECT_EQ(Items(*Menu()), with({ids::kNext, ids::kPrevious, 0, ids::kAddToList, 0}, files));
-  Open(ResultList);
+  Open(ViewerMode::ResultList);
   EXPECT_EQ(Items(*Menu()), with({ids::kNext, ids::kPrevious, 0}, files));
 
   // Opened without the main window there is no list to add to.
@@ -102,8 +102,9 @@ TEST_F(ContextMenuTest, AnimationsAndErrorsGreyWhatCannotApply) {
   AddMissing("gone.bmp");
   AddCorrupt("broken.bmp");
   Store(settings::kViewFullSize, 0);
-  for (const ViewerMode mode : {SelectedList, FolderList, ResultList}) {
-    SCOPED_TRACE(mode);
+  for (const ViewerMode mode :
+       {ViewerMode::SelectedList, ViewerMode::FolderList, ViewerMode::ResultList}) {
+    SCOPED_TRACE(static_cast<int>(mode));
     Open(mode);
     for (int index = 0; index < 3; ++index) {
       SCOPED_TRACE(index);
@@ -114,7 +115,7 @@ TEST_F(ContextMenuTest, AnimationsAndErrorsGreyWhatCannotApply) {
       for (const int id : {ids::kZoomIn, ids::kZoomOut, ids::kActualSize, ids::kFitToScreen})
         EXPECT_FALSE(Enabled(*menu, id)) << id;
       // Only a file that is gone cannot be copied, moved or deleted.
-      if (mode == SelectedList) continue;
+      if (mode == ViewerMode::SelectedList) continue;
       for (const int id : {ids::kCopyTo, ids::kMoveTo, ids::kDelete})
         EXPECT_EQ(Enabled(*menu, id), index != 1) << id;
     }

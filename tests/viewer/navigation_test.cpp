@@ -23,7 +23,7 @@ class NavigationTest : public ViewerTest {
 
 TEST_F(NavigationTest, ANegativeStartOpensTheFirstPicture) {
   AddThree();
-  Open(FolderList, -1);
+  Open(ViewerMode::FolderList, -1);
   EXPECT_EQ(viewer->Index(), 0);
   ASSERT_TRUE(viewer->Picture());
   EXPECT_EQ(viewer->Picture()->path, paths[0]);
@@ -31,7 +31,7 @@ TEST_F(NavigationTest, ANegativeStartOpensTheFirstPicture) {
 
 TEST_F(NavigationTest, NextAndPreviousStopAtTheEnds) {
   AddThree();
-  Open(FolderList, 2);
+  Open(ViewerMode::FolderList, 2);
   viewer->ShowNext();
   Press(Qt::Key_PageDown);
   Press(Qt::Key_3, Qt::KeypadModifier);
@@ -53,7 +53,7 @@ TEST_F(NavigationTest, NextAndPreviousStopAtTheEnds) {
 TEST_F(NavigationTest, SpaceAndTheSlideShowWrapAround) {
   AddThree();
   Store(settings::kSlideShowDelay, 0);
-  Open(FolderList, 1);
+  Open(ViewerMode::FolderList, 1);
   Press(Qt::Key_Space);
   EXPECT_EQ(viewer->Index(), 2);
   Press(Qt::Key_Space);
@@ -78,7 +78,7 @@ TEST_F(NavigationTest, WithOnePictureSpaceStaysOnIt) {
 
 TEST_F(NavigationTest, HomeAndEndJumpAndNavigationKeysStopTheSlideShow) {
   AddThree();
-  Open(FolderList, 1);
+  Open(ViewerMode::FolderList, 1);
   Press(Qt::Key_End);
   EXPECT_EQ(viewer->Index(), 2);
   Press(Qt::Key_7, Qt::KeypadModifier);
@@ -143,7 +143,7 @@ TEST_F(NavigationTest, MovingResetsTheZoomAndKeepsTheSizeMode) {
 
 TEST_F(NavigationTest, ResultsAppendedWhileOpenBecomeReachable) {
   Add("r1.bmp", 40, 30);
-  Open(ResultList);
+  Open(ViewerMode::ResultList);
   viewer->ShowNext();
   EXPECT_EQ(viewer->Index(), 0);
   // The progress dialog appends on the UI thread, between the viewer's events.

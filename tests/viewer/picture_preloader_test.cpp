@@ -90,7 +90,7 @@ using ViewerPreloadTest = ViewerTest;
 
 TEST_F(ViewerPreloadTest, TheNextPictureComesFromThePreloader) {
   for (const char* name : {"a.png", "b.png", "c.png"}) Add(name, 64, 48, kFormatPng);
-  Open(FolderList, 1);
+  Open(ViewerMode::FolderList, 1);
   viewer->Preloader().WaitUntilIdle();
   const auto ahead = viewer->Preloader().Take(paths[2], StampSource(paths[2]), {});
   const auto behind = viewer->Preloader().Take(paths[0], StampSource(paths[0]), {});

@@ -40,7 +40,7 @@ class ViewerTest : public ::testing::Test {
     settings::Write(store, setting, value);
   }
 
-  CImageViewerDialog& Open(ViewerMode mode = FolderList, int start = 0) {
+  CImageViewerDialog& Open(ViewerMode mode = ViewerMode::FolderList, int start = 0) {
     viewer = std::make_unique<CImageViewerDialog>(store);
     viewer->SetPathList(&paths);
     viewer->SetMode(mode);
