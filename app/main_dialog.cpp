@@ -50,7 +50,8 @@ CMainDialog::CMainDialog(SettingsStore& store, QWidget* parent)
     : QDialog(parent),
       m_store(store),
       m_hIcon(res::LoadIcon(res::picture::kAppIcon)),
-      m_runProgress(RunConvertProgressDialog) {
+      m_runProgress(RunConvertProgressDialog),
+      m_runViewer(RunImageViewer) {
   res::BuildDialog(*this, res::dialog::kMain, MakeMainControl);
   m_panel = std::make_unique<OptionsPanel>(*this);
   m_pTree = res::FindControlAs<CShellTreeCtrl>(*this, ids::kFolderTree);
