@@ -15,6 +15,7 @@ namespace {
 QString Problem(const QFileInfo& file) {
   if (!file.exists()) return QStringLiteral("找不到文件“%1”。").arg(file.filePath());
   if (file.isDir()) return QStringLiteral("“%1”是一个文件夹。").arg(file.filePath());
+  if (!file.isFile()) return QStringLiteral("“%1”不是文件。").arg(file.filePath());
   if (!file.isReadable()) return QStringLiteral("无法读取文件“%1”。").arg(file.filePath());
   return {};
 }

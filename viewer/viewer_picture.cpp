@@ -2,12 +2,15 @@
 
 #include <QtGlobal>
 
+#include <filesystem>
 #include <new>
+#include <system_error>
 #include <vector>
 
 #include "codecs/codec.h"
 #include "image/cx_image.h"
 #include "image/pixel_rows.h"
+#include "io/atomic_file.h"
 
 // RGB32 and ARGB32 are stored blue, green, red, alpha on little-endian
 // machines, the order the engine's row reader writes.
@@ -94,6 +97,12 @@ std::optional<ViewerPicture> DecodeViewerPictureWithin(const std::string& path,
   picture.path = path;
   picture.stamp = StampSource(path);
   if (!picture.stamp.exists) return picture;
+  // Reading a pipe or a device would never end.
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(PathFromUtf8(path), error)) {
+    picture.kind = ViewerPicture::Kind::Undecodable;
+    return picture;
+  }
 
   // The header tells an animation and the size before any pixel is decoded.
   ImageHeader header;

@@ -2,6 +2,7 @@
 // exactly the files given, without the main window.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -67,9 +68,12 @@ TEST_F(CommandLineViewerTest, SeveralFilesShowExactlyThose) {
 
 TEST_F(CommandLineViewerTest, ArgumentsThatCannotBeShownAreTold) {
   std::filesystem::create_directory(dir.File("sub"));
-  QStringList arguments = {Q(dir.File("gone.jpg")), Q(dir.File("sub")), Q(dir.File("a.jpg"))};
+  ASSERT_EQ(mkfifo(dir.File("pipe.jpg").c_str(), 0600), 0);  // reading it would never end
+  QStringList arguments = {Q(dir.File("gone.jpg")), Q(dir.File("sub")), Q(dir.File("pipe.jpg")),
+                           Q(dir.File("a.jpg"))};
   QStringList expected = {QStringLiteral("找不到文件“%1”。").arg(Q(dir.File("gone.jpg"))),
-                          QStringLiteral("“%1”是一个文件夹。").arg(Q(dir.File("sub")))};
+                          QStringLiteral("“%1”是一个文件夹。").arg(Q(dir.File("sub"))),
+                          QStringLiteral("“%1”不是文件。").arg(Q(dir.File("pipe.jpg")))};
   if (geteuid() != 0) {  // the superuser reads every file
     ASSERT_TRUE(WriteFileBytes(dir.File("locked.png"), {1, 2, 3}));
     std::filesystem::permissions(dir.File("locked.png"), std::filesystem::perms::none);

@@ -1,6 +1,8 @@
 // What the viewer shows: the layout of a still, the error picture, an
 // animation, the zoom and size commands, panning, and the decoded picture
 // kept while its file is unchanged.
+#include <sys/stat.h>
+
 #include <filesystem>
 
 #include <QCursor>
@@ -80,6 +82,14 @@ TEST_F(DisplayTest, MissingAndUndecodableFilesShowTheErrorPicture) {
   EXPECT_FALSE(viewer->IsOpenError());
   EXPECT_FALSE(viewer->IsDecodeError());
   EXPECT_FALSE(viewer->Animation()->isVisible());
+}
+
+TEST_F(DisplayTest, APipeWithAnImageNameIsNeverRead) {
+  const std::string pipe = dir.File("pipe.jpg");
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  paths.push_back(pipe);
+  Open();
+  EXPECT_TRUE(viewer->IsDecodeError());
 }
 
 TEST_F(DisplayTest, AFileDeletedMeanwhileShowsTheErrorPicture) {
