@@ -296,36 +296,31 @@ void CImageViewerDialog::ScrollStep(ScrollDirection direction) {
 // --- zoom and size ----------------------------------------------------------
 
 void CImageViewerDialog::ZoomIn() {
-  if (m_bAnimation || !CanZoomIn(m_fZoom)) return;
-  m_fZoom = ZoomedIn(m_fZoom);
-  m_bZoomed = true;
-  m_bZoomingIn = true;
-  ShowImage(m_nIndex);
+  if (!m_bAnimation && CanZoomIn(m_fZoom)) StepZoom(ZoomedIn(m_fZoom), true);
 }
 
 void CImageViewerDialog::ZoomOut() {
-  if (m_bAnimation || !CanZoomOut(m_rcImage)) return;
-  m_fZoom = ZoomedOut(m_fZoom);
+  if (!m_bAnimation && CanZoomOut(m_rcImage)) StepZoom(ZoomedOut(m_fZoom), false);
+}
+
+void CImageViewerDialog::StepZoom(float zoom, bool zoomingIn) {
+  m_fZoom = zoom;
   m_bZoomed = true;
-  m_bZoomingIn = false;
+  m_bZoomingIn = zoomingIn;
   ShowImage(m_nIndex);
 }
 
-void CImageViewerDialog::ShowActualSize() {
-  if (!m_bZoomed && m_bFullSize) return;
-  m_bZoomed = false;
-  m_fZoom = 1.0f;
-  m_bFullSize = true;
-  settings::Write(m_store, settings::kViewFullSize, 1);
-  ShowImage(m_nIndex);
-}
+void CImageViewerDialog::ShowActualSize() { SetSizeMode(true); }
 
-void CImageViewerDialog::FitToScreen() {
-  if (!m_bZoomed && !m_bFullSize) return;
+void CImageViewerDialog::FitToScreen() { SetSizeMode(false); }
+
+// Ends any zoom; the size mode is remembered for the next viewer.
+void CImageViewerDialog::SetSizeMode(bool fullSize) {
+  if (!m_bZoomed && m_bFullSize == fullSize) return;
   m_bZoomed = false;
   m_fZoom = 1.0f;
-  m_bFullSize = false;
-  settings::Write(m_store, settings::kViewFullSize, 0);
+  m_bFullSize = fullSize;
+  settings::Write(m_store, settings::kViewFullSize, fullSize ? 1 : 0);
   ShowImage(m_nIndex);
 }
 

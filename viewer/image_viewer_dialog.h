@@ -122,6 +122,8 @@ class CImageViewerDialog : public QDialog {
   void OnSlideShowStep();
   void OnSlideShowDelay();
   void MoveTo(int index, int direction);
+  void StepZoom(float zoom, bool zoomingIn);
+  void SetSizeMode(bool fullSize);
   PictureRequest RequestForView() const;
   std::shared_ptr<const ViewerPicture> PictureFor(const std::string& path,
                                                   const SourceStamp& stamp);

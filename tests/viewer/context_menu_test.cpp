@@ -25,13 +25,11 @@ class ContextMenuTest : public ViewerTest {
     for (const QAction* action : menu.actions()) ids.push_back(action->data().toInt());
     return ids;  // 0 for a separator
   }
-  static bool Enabled(const QMenu& menu, int id) {
+  static bool Enabled(const QMenu& menu, int id) { return Has(menu, id, &QAction::isEnabled); }
+  static bool Checked(const QMenu& menu, int id) { return Has(menu, id, &QAction::isChecked); }
+  static bool Has(const QMenu& menu, int id, bool (QAction::*state)() const) {
     const QAction* action = res::FindMenuAction(menu, id);
-    return action && action->isEnabled();
-  }
-  static bool Checked(const QMenu& menu, int id) {
-    const QAction* action = res::FindMenuAction(menu, id);
-    return action && action->isChecked();
+    return action && (action->*state)();
   }
 };
 
