@@ -5,7 +5,7 @@
 
 #include <QStringList>
 
-#include "image_viewer_dialog.h"
+#include "viewer_request.h"
 
 class SettingsStore;
 

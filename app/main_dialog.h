@@ -11,7 +11,7 @@
 #include "conversion_job.h"
 #include "image/dib_types.h"
 #include "image/text_info.h"
-#include "image_viewer_dialog.h"
+#include "viewer_request.h"
 #include "option_values.h"
 
 class CReportListCtrl;

@@ -85,7 +85,7 @@ void CImageViewerDialog::OnInitDialog() {
   m_nScreenHeight = static_cast<int>(std::lround(geometry.height() * ratio));
   m_bDragging = m_bSlideShow = m_bAnimation = m_bOpenError = m_bDecodeError = m_bZoomed = false;
   m_fZoom = 1.0f;
-  m_rcWindow = m_rcCanvas = {0, 0, m_nScreenWidth, m_nScreenHeight};
+  m_rcCanvas = {0, 0, m_nScreenWidth, m_nScreenHeight};
   setGeometry(geometry);
   setWindowState(windowState() | Qt::WindowFullScreen);
   m_canvas.SetScaledLimit(static_cast<qsizetype>(m_nScreenWidth) * m_nScreenHeight);
@@ -492,41 +492,4 @@ void CImageViewerDialog::OnCommand(int id) {
     // with the file operations and the colour dialog.
     default: break;
   }
-}
-
-ViewerRequest ViewerRequest::Folder(std::vector<std::string>& paths, int startIndex) {
-  ViewerRequest request;
-  request.paths = &paths;
-  request.mode = ViewerMode::FolderList;
-  request.startIndex = startIndex;
-  return request;
-}
-
-ViewerRequest ViewerRequest::Selected(std::vector<std::string>& paths, int startIndex,
-                                      const ConversionOptions& options) {
-  ViewerRequest request;
-  request.paths = &paths;
-  request.mode = ViewerMode::SelectedList;
-  request.startIndex = startIndex;
-  request.preview = options.ChangesPixels();
-  request.options = options;
-  return request;
-}
-
-ViewerRequest ViewerRequest::Results(std::vector<std::string>& results) {
-  ViewerRequest request;
-  request.paths = &results;
-  request.mode = ViewerMode::ResultList;
-  return request;
-}
-
-void RunImageViewer(SettingsStore& store, const ViewerRequest& request) {
-  CImageViewerDialog viewer(store);
-  viewer.SetPathList(request.paths);
-  viewer.SetPreview(request.preview);
-  if (request.preview) viewer.SetOptions(request.options);
-  viewer.SetMode(request.mode);
-  viewer.SetStartIndex(request.startIndex);
-  if (request.withoutMainWindow) viewer.SetWithoutMainWindow();
-  viewer.exec();
 }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,13 +15,10 @@
 #include "viewer_keys.h"
 #include "viewer_layout.h"
 #include "viewer_picture.h"
+#include "viewer_request.h"
 
 class CAnimatedPicture;
 class SettingsStore;
-
-// Which list the viewer shows; also the popup of menu 151 it uses and which
-// other lists a removal updates.
-enum class ViewerMode : int { SelectedList = 0, FolderList = 1, ResultList = 2 };
 
 // The full-screen viewer (template 148): one picture at a time out of a list
 // of full paths, at its own size or shrunk to fit the screen, zoomed in
@@ -153,7 +149,6 @@ class CImageViewerDialog : public QDialog {
   int m_nScrollY = 0;
   int m_nScreenWidth = 0;
   int m_nScreenHeight = 0;
-  ViewRect m_rcWindow;
   ViewRect m_rcImage;
   ViewRect m_rcCanvas;
   QPoint m_ptDrag;
@@ -175,26 +170,3 @@ class CImageViewerDialog : public QDialog {
   CanvasPainter m_canvas;
   PicturePreloader m_preloader;
 };
-
-// What an opener hands to the viewer.
-struct ViewerRequest {
-  std::vector<std::string>* paths = nullptr;
-  ViewerMode mode = ViewerMode::FolderList;
-  int startIndex = 0;
-  bool preview = false;
-  ConversionOptions options;  // read in preview only
-  bool withoutMainWindow = false;
-
-  // The images of a folder, from one of them.
-  static ViewerRequest Folder(std::vector<std::string>& paths, int startIndex);
-  // The selected images with the options applied, from one of them; the
-  // preview is on when resizing, rotation or the watermark is.
-  static ViewerRequest Selected(std::vector<std::string>& paths, int startIndex,
-                                const ConversionOptions& options);
-  // The files a run wrote: the run's own list, which may still grow.
-  static ViewerRequest Results(std::vector<std::string>& results);
-};
-
-// Runs a viewer modally on the request; replaceable in the openers, for tests.
-using ViewerRunner = std::function<void(SettingsStore& store, const ViewerRequest& request)>;
-void RunImageViewer(SettingsStore& store, const ViewerRequest& request);

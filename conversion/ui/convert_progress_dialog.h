@@ -9,7 +9,7 @@
 #include <QString>
 
 #include "conversion_job.h"
-#include "image_viewer_dialog.h"
+#include "viewer_request.h"
 
 class CFileExistsDialog;
 class ProgressChannel;

@@ -14,6 +14,7 @@
 #include "command_line_viewer.h"
 #include "dialog_driver.h"
 #include "image_files.h"
+#include "image_viewer_dialog.h"
 #include "main_app.h"
 
 #include "menus.h"
