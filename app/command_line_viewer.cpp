@@ -23,7 +23,7 @@ QString Problem(const QFileInfo& file) {
 // Every image of the file's folder, the file among them even when its name
 // has no image ending (the engine tells a format by its bytes).
 void AddFolderOf(const std::string& path, CommandLineImages& images) {
-  const std::string folder = paths::Folder(path);
+  const std::string folder = paths::ContainingFolder(path);
   const std::string name = paths::FileName(path);
   std::vector<std::string> names = FolderImageNames(folder);
   auto at = std::lower_bound(names.begin(), names.end(), name);

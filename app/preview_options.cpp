@@ -6,13 +6,14 @@ ConversionOptions PreviewOptions(const MainDialogValues& values, const QString& 
   options.SetResize(values.bResize);
   options.SetRotate(values.bRotate);
   options.SetStamp(values.bStamp);
-  if (values.nFormatType != kOutputKeep) options.szFormat = formatText.toLower().toStdString();
+  if (static_cast<OutputFormat>(values.nFormatType) != OutputFormat::Keep)
+    options.szFormat = formatText.toLower().toStdString();
   if (values.bResize) {
-    options.nResizeType = values.nResizeType;
+    options.nResizeType = static_cast<ResizeMode>(values.nResizeType);
     options.nWidth = values.nWidth;
     options.nHeight = values.nHeight;
   }
-  if (values.bRotate) options.nRotateType = values.nRotateType;
+  if (values.bRotate) options.nRotateType = static_cast<RotateType>(values.nRotateType);
   if (values.bStamp) {
     options.szStampText = values.strStampText.toStdString();
     options.crStampColor = stampColour;

@@ -5,24 +5,18 @@
 #include <system_error>
 
 #include "image_type_from_name.h"
-#include "io/atomic_file.h"
 #include "paths.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string Utf8(const fs::path& p) {
-  const std::u8string s = p.u8string();
-  return std::string(s.begin(), s.end());
-}
-
 void AddFolder(const std::string& folder, bool recursive, std::vector<std::string>& out) {
   std::vector<std::string> files, folders;
   std::error_code ec;
-  for (fs::directory_iterator it(PathFromUtf8(folder), ec), end; !ec && it != end;
+  for (fs::directory_iterator it(paths::Native(folder), ec), end; !ec && it != end;
        it.increment(ec)) {
-    const std::string name = Utf8(it->path().filename());
+    const std::string name = paths::FromNative(it->path().filename());
     std::error_code typeError;
     if (it->is_directory(typeError)) {
       if (recursive) folders.push_back(name);

@@ -4,8 +4,8 @@
 #include <initializer_list>
 #include <vector>
 
+#include "atomic_file.h"
 #include "file_conversion.h"
-#include "io/atomic_file.h"
 #include "output_naming.h"
 #include "prepare_pool.h"
 
@@ -26,14 +26,6 @@ std::string FileExistsMessage(const std::string& path) {
 std::string SummaryText(size_t count, size_t errors) {
   return "\r\n总计文件: " + std::to_string(count) + "; 已转换: " + std::to_string(count - errors) +
          "; 错误: " + std::to_string(errors) + "。";
-}
-
-bool WriteFileAtomically(const std::string& path, const std::vector<uint8_t>& bytes) {
-  AtomicFileWriter writer(path);
-  if (!writer.Open()) return false;
-  if (!bytes.empty() && writer.Stream().Write(bytes.data(), 1, bytes.size()) != bytes.size())
-    return false;  // the writer removes the temporary
-  return writer.Commit();
 }
 
 // Passes reports on to the owner until a stop is requested, and from then on
@@ -62,6 +54,9 @@ class GuardedOwner {
   FileExistsAnswer AskFileExists(const std::string& message) {
     return Stopped() ? FileExistsAnswer{} : m_owner.AskFileExists(message);
   }
+  void ReportFailureReason(const FileResult& reason) {
+    if (!Stopped()) m_owner.ReportFailureReason(reason);
+  }
 
  private:
   ConversionOwner& m_owner;
@@ -81,7 +76,7 @@ class ConversionRun {
       : m_job(job),
         m_owner(owner, stop),
         m_options(job.options),
-        m_sources(job.sources),
+        m_sources(DescribeSources(job.sources)),
         m_count(m_sources.size()),
         m_pool(m_sources, m_options, threads) {}
 
@@ -103,9 +98,9 @@ class ConversionRun {
  private:
   FileEnd ConvertOne(size_t index) {
     m_owner.UpdateStatusText();
-    const std::string& source = m_sources[index];
-    m_owner.AppendLog(kLogFrom + source + kLogEnd);
-    if (!FileExists(source)) {
+    const SourceFile& source = m_sources[index];
+    m_owner.AppendLog(kLogFrom + source.path + kLogEnd);
+    if (!FileExists(source.path)) {
       m_pool.Skip(index);
       return Fail({kErrMissing});
     }
@@ -128,21 +123,21 @@ class ConversionRun {
 
   // Under Overwrite the existing file stays until the new one replaces it.
   FileEnd SettleConflict(std::string& output) {
-    int32_t policy = m_options.nOverwrite;
-    if (policy == Ask) {
+    OverwritePolicy policy = m_options.nOverwrite;
+    if (policy == OverwritePolicy::Ask) {
       const FileExistsAnswer answer = m_owner.AskFileExists(FileExistsMessage(output));
       if (m_owner.Stopped()) return FileEnd::Stopped;
-      if (answer.choice == FileExistsChoice::Cancel) return FileEnd::Cancelled;
-      policy = answer.choice == FileExistsChoice::AutoRename ? AutoRename : Overwrite;
+      if (!answer.choice) return FileEnd::Cancelled;
+      policy = *answer.choice;
       if (answer.bRemember) m_options.nOverwrite = policy;
     }
-    if (policy == AutoRename) output = MakeAutoRename(output);
+    if (policy == OverwritePolicy::AutoRename) output = MakeAutoRename(output);
     return FileEnd::Next;
   }
 
-  FileEnd Produce(const PreparedFile& file, const std::string& source, const std::string& output) {
+  FileEnd Produce(const PreparedFile& file, const SourceFile& source, const std::string& output) {
     switch (file.kind) {
-      case ProduceKind::Copy: return Copy(source, output);
+      case ProduceKind::Copy: return Copy(source.path, output);
       case ProduceKind::AnimatedGif:
         for (int i = 0; i < file.statusSteps; ++i) m_owner.UpdateStatusText();
         break;
@@ -162,13 +157,15 @@ class ConversionRun {
   // is the source itself needs nothing at all.
   FileEnd Copy(const std::string& source, const std::string& output) {
     if (m_owner.Stopped()) return FileEnd::Stopped;
-    if (output == source || ShellCopyFile(source, output)) return FileEnd::Next;
-    return Fail({kErrSave});
+    if (output == source) return FileEnd::Next;
+    const FileResult copied = ShellCopyFile(source, output);
+    return copied ? FileEnd::Next : FailWriting(copied);
   }
 
   FileEnd Write(const std::vector<uint8_t>& bytes, const std::string& output) {
     if (m_owner.Stopped()) return FileEnd::Stopped;
-    if (!WriteFileAtomically(output, bytes)) return Fail({kErrSave});
+    const FileResult written = WriteFileAtomically(output, bytes.data(), bytes.size());
+    if (!written) return FailWriting(written);
     m_owner.AppendLog(kLogTo + output + kLogEnd);
     m_owner.AddResult(output);
     return FileEnd::Next;
@@ -181,6 +178,13 @@ class ConversionRun {
     return FileEnd::Next;
   }
 
+  // A save error, and why the file could not be written.
+  FileEnd FailWriting(const FileResult& reason) {
+    const FileEnd end = Fail({kErrSave});
+    m_owner.ReportFailureReason(reason);
+    return end;
+  }
+
   void SetProgress(size_t index) {
     m_owner.SetProgressPos(static_cast<int>((static_cast<uint64_t>(index) + 1) * 100 / m_count));
   }
@@ -188,7 +192,7 @@ class ConversionRun {
   ConversionJob& m_job;
   GuardedOwner m_owner;
   ConversionOptions m_options;  // private copy; only nOverwrite changes
-  const std::vector<std::string> m_sources;
+  const std::vector<SourceFile> m_sources;
   const size_t m_count;
   size_t m_errors = 0;
   PreparePool m_pool;  // last: its threads go before the rest of the run

@@ -10,7 +10,7 @@
 #include "codecs/codec.h"
 #include "image/cx_image.h"
 #include "image/pixel_rows.h"
-#include "io/atomic_file.h"
+#include "paths.h"
 
 // RGB32 and ARGB32 are stored blue, green, red, alpha on little-endian
 // machines, the order the engine's row reader writes.
@@ -99,7 +99,7 @@ std::optional<ViewerPicture> DecodeViewerPictureWithin(const std::string& path,
   if (!picture.stamp.exists) return picture;
   // Reading a pipe or a device would never end.
   std::error_code error;
-  if (!std::filesystem::is_regular_file(PathFromUtf8(path), error)) {
+  if (!std::filesystem::is_regular_file(paths::Native(path), error)) {
     picture.kind = ViewerPicture::Kind::Undecodable;
     return picture;
   }

@@ -33,7 +33,7 @@ TEST_F(MainDialogTest, PreviewShowsTheSelectedImagesWithTheOptions) {
   EXPECT_TRUE(rotated.bRotate());
   EXPECT_FALSE(rotated.bResize());
   EXPECT_FALSE(rotated.bStamp());
-  EXPECT_EQ(rotated.nRotateType, kRotateRight90);
+  EXPECT_EQ(rotated.nRotateType, RotateType::Right90);
   EXPECT_EQ(rotated.szFormat, "jpg");  // lower case, unlike the job's
   EXPECT_EQ(rotated.nWidth, 0) << "resize values only with resizing on";
 

@@ -51,7 +51,7 @@ class MetadataRun : public ::testing::Test {
   // Converts to the format ("JPG", "PNG", ...) and expects success.
   std::vector<uint8_t> Convert(const std::string& source, const char* format) {
     options.szFormat = format;
-    PreparedFile file = PrepareFile(source, options);
+    PreparedFile file = PrepareFile(SourceFile(source), options);
     EXPECT_EQ(file.failure, FileFailure::None) << source << " to " << format;
     EXPECT_EQ(file.kind, ProduceKind::StillImage);
     return std::move(file.bytes);
@@ -114,14 +114,14 @@ const KeepCase kKeepCases[] = {
     {"JpegResized", "JPG",
      [](ConversionOptions& o) {
        o.SetResize(true);
-       o.nResizeType = FitWithin;
+       o.nResizeType = ResizeMode::FitWithin;
        o.nWidth = o.nHeight = 24;
      },
      18, 24},
     {"PngRotated", "PNG",
      [](ConversionOptions& o) {
        o.SetRotate(true);
-       o.nRotateType = kRotateRight90;
+       o.nRotateType = RotateType::Right90;
      },
      kHeight, kWidth},
     {"TiffWatermarked", "TIF",
@@ -241,7 +241,7 @@ TEST_P(DamagedRun, ACorruptExifBlockStillConverts) {
       "damaged.jpg", WithDamagedExif(TaggedFile(stored, kFormatJpeg,
                                                 {.orientation = 6, .camera = true, .xmp = true})));
   options.SetResize(true);
-  options.nResizeType = IgnoreRatio;
+  options.nResizeType = ResizeMode::IgnoreRatio;
   options.nWidth = 20;
   options.nHeight = 10;
 
