@@ -217,8 +217,8 @@ void CMainDialog::OnPreview() {
   m_arrViewPaths = std::move(paths);
   const ConversionOptions options =
       PreviewOptions(m_values, m_panel->FormatText(), &m_logFont, m_crFont);
-  m_runViewer(m_store, ViewerRequest::Selected(m_arrViewPaths,
-                                               m_pSelectedList->GetSelectionMark(), options));
+  m_runViewer(m_store, ViewerRequest::Selected(m_arrViewPaths, m_pSelectedList->GetSelectionMark(),
+                                               options));
 }
 
 void CMainDialog::OnViewResults() {

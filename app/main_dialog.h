@@ -11,8 +11,8 @@
 #include "conversion_job.h"
 #include "image/dib_types.h"
 #include "image/text_info.h"
-#include "viewer_request.h"
 #include "option_values.h"
+#include "viewer_request.h"
 
 class CReportListCtrl;
 class CShellTreeCtrl;
