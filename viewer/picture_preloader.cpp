@@ -70,8 +70,10 @@ void PicturePreloader::Run() {
   for (;;) {
     m_changed.wait(lock, [this] { return m_quit || !m_queue.empty(); });
     if (m_quit) return;
+    // In progress from leaving the queue until stored or passed over.
     const std::string path = m_queue.front();
     m_queue.pop_front();
+    m_decoding = path;
     const PictureRequest request = m_request;
     lock.unlock();
     const SourceStamp stamp = StampSource(path);
@@ -79,15 +81,14 @@ void PicturePreloader::Run() {
     if (stamp.exists && !HoldsLocked(path, stamp, request)) {
       const size_t kept = KeptBytesLocked();
       const size_t room = kept < m_budget ? m_budget - kept : 0;
-      m_decoding = path;
       lock.unlock();
       std::optional<ViewerPicture> decoded = DecodeViewerPictureWithin(path, request, room);
       lock.lock();
-      m_decoding.clear();
       if (decoded && decoded->kind != ViewerPicture::Kind::Missing &&
           MakeRoomLocked(decoded->Bytes()))
         StoreLocked(std::make_shared<const ViewerPicture>(std::move(*decoded)));
     }
+    m_decoding.clear();
     m_changed.notify_all();  // a waiting Take or WaitUntilIdle looks again
   }
 }
