@@ -25,11 +25,6 @@ constexpr qint64 kMaxFileBytes = qint64{512} << 20;
 
 constexpr ColorRef kWhite = 0x00FFFFFF;
 
-ColorRef ColorRefFromQColor(const QColor& colour) {
-  return MakeColorRef(static_cast<uint8_t>(colour.red()), static_cast<uint8_t>(colour.green()),
-                      static_cast<uint8_t>(colour.blue()));
-}
-
 }  // namespace
 
 // The UI thread alone loads, starts, stops and releases; while the drawing

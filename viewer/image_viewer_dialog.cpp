@@ -13,6 +13,7 @@
 #include <QWheelEvent>
 
 #include "animated_picture.h"
+#include "background_colour_dialog.h"
 #include "cursors.h"
 #include "dialog_builder.h"
 #include "resource_ids.h"
@@ -75,9 +76,7 @@ void CImageViewerDialog::showEvent(QShowEvent* event) {
 void CImageViewerDialog::OnInitDialog() {
   m_bFullSize = settings::Read(m_store, settings::kViewFullSize) != 0;
   m_nSlideDelay = settings::Read(m_store, settings::kSlideShowDelay);
-  m_crBackground = settings::PackColour(settings::Read(m_store, settings::kBackgroundRed),
-                                        settings::Read(m_store, settings::kBackgroundGreen),
-                                        settings::Read(m_store, settings::kBackgroundBlue));
+  m_crBackground = ReadBackgroundColour(m_store);
   const QScreen* shownOn = screen();
   const QRect geometry = shownOn->geometry();
   const qreal ratio = shownOn->devicePixelRatio();
@@ -488,8 +487,10 @@ void CImageViewerDialog::OnCommand(int id) {
     case ids::kZoomOut: ZoomOut(); break;
     case ids::kSlideShow: ToggleSlideShow(); break;
     case ids::kSlideShowDelay: OnSlideShowDelay(); break;
-    // Copy, move, delete, the list commands and the background colour come
-    // with the file operations and the colour dialog.
+    case ids::kBackgroundColour:
+      if (ChooseBackgroundColour(this, m_store, m_crBackground)) ShowImage(m_nIndex);
+      break;
+    // Copy, move, delete and the list commands come with the file operations.
     default: break;
   }
 }

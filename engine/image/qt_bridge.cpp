@@ -213,3 +213,8 @@ bool CxImage::Stretch(QPainter& painter, int32_t x, int32_t y, int32_t width,
 QColor QColorFromColorRef(ColorRef colour) {
   return QColor(ColorRefRed(colour), ColorRefGreen(colour), ColorRefBlue(colour));
 }
+
+ColorRef ColorRefFromQColor(const QColor& colour) {
+  return MakeColorRef(static_cast<uint8_t>(colour.red()), static_cast<uint8_t>(colour.green()),
+                      static_cast<uint8_t>(colour.blue()));
+}

@@ -19,8 +19,9 @@ class QImage;
 // CxImage::DrawStringEx draws it, so measuring and drawing agree.
 int32_t MeasureTextWidth(const LogFont& font, const std::string& text);
 
-// The Qt colour of a colour value 0x00BBGGRR.
+// The Qt colour of a colour value 0x00BBGGRR, and back (an alpha is dropped).
 QColor QColorFromColorRef(ColorRef colour);
+ColorRef ColorRefFromQColor(const QColor& colour);
 
 // The Qt font for a font record.
 QFont QFontFromLogFont(const LogFont& lf);

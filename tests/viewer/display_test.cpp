@@ -6,8 +6,14 @@
 #include <filesystem>
 
 #include <QCursor>
+#include <QPushButton>
 
 #include "animated_picture.h"
+#include "background_colour_dialog.h"
+#include "colour_picker.h"
+#include "dialog_builder.h"
+#include "dialog_driver.h"
+#include "resource_ids.h"
 #include "viewer_fixture.h"
 
 namespace {
@@ -201,6 +207,28 @@ TEST_F(DisplayTest, ThePictureStaysDecodedWhileItsFileIsUnchanged) {
   const ViewerPicture fresh = DecodeViewerPicture(paths[0], PictureRequest{});
   EXPECT_EQ(viewer->Picture()->pixels, fresh.pixels);
   EXPECT_EQ(viewer->ImageRect().Width(), 120);
+}
+
+TEST_F(DisplayTest, TheBackgroundColourRepaintsAtOnceAndIsKept) {
+  Add("small.bmp", 40, 30);
+  Open();
+  const auto corner = [this] { return viewer->grab().toImage().pixel(1, 1); };
+  EXPECT_EQ(corner(), qRgb(0, 0, 0));  // black at first
+  const auto choose = [this](ColorRef colour, int button) {
+    AnswerNextModal<CBackgroundColourDialog>([colour, button](CBackgroundColourDialog& dialog) {
+      dialog.Picker().SetPickedColour(colour);
+      res::FindControlAs<QPushButton>(dialog, button)->click();
+    });
+    viewer->OnCommand(res::viewer_dlg::kBackgroundColour);
+  };
+  choose(MakeColorRef(200, 20, 30), res::kIdCancel);
+  EXPECT_EQ(viewer->BackgroundColour(), 0u);
+  choose(MakeColorRef(200, 20, 30), res::kIdOk);
+  EXPECT_EQ(viewer->BackgroundColour(), MakeColorRef(200, 20, 30));
+  EXPECT_EQ(corner(), qRgb(200, 20, 30));
+
+  Open(ViewerMode::SelectedList);  // no menu item there, but the same colour
+  EXPECT_EQ(viewer->BackgroundColour(), MakeColorRef(200, 20, 30));
 }
 
 }  // namespace
