@@ -5,5 +5,6 @@
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
   CMainApp app;
-  return app.InitInstance();
+  // The arguments after the program's name, the toolkit's own taken out.
+  return app.InitInstance(QApplication::arguments().mid(1));
 }

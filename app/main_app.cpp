@@ -5,12 +5,13 @@
 #include <QLocale>
 #include <QTranslator>
 
+#include "command_line_viewer.h"
 #include "conversion_threads.h"
 #include "font_substitution.h"
 #include "main_dialog.h"
 #include "settings_store.h"
 
-int CMainApp::InitInstance() {
+int CMainApp::InitInstance(const QStringList& arguments) {
   QCoreApplication::setOrganizationName(QStringLiteral("Dremmit"));
   QCoreApplication::setApplicationName(SettingsStore::ApplicationKeyName());
 
@@ -23,6 +24,10 @@ int CMainApp::InitInstance() {
     QCoreApplication::installTranslator(toolkitTexts);
   InstallFontSubstitutions();
 
+  if (ArgumentsOpenViewer(arguments)) {
+    SettingsStore store;
+    return RunCommandLineViewer(store, arguments);
+  }
   {
     SettingsStore store;
     CMainDialog dialog(store);
