@@ -1,6 +1,7 @@
 #include "main_app.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
@@ -13,6 +14,7 @@
 int CMainApp::InitInstance() {
   QCoreApplication::setOrganizationName(QStringLiteral("Dremmit"));
   QCoreApplication::setApplicationName(SettingsStore::ApplicationKeyName());
+  QGuiApplication::setDesktopFileName(QStringLiteral(QV_APP_ID));
 
   // Chinese texts of the toolkit's own dialogs and file type names.
   const QLocale chinese(QLocale::Chinese, QLocale::China);
