@@ -4,7 +4,8 @@
 
 class CLinkLabel;
 
-// The About box: the icon, "Quorvane 2.72" and the home page link.
+// The About box: the icon, the product name with its version and the home
+// page link.
 class CAboutDialog : public QDialog {
  public:
   explicit CAboutDialog(QWidget* parent = nullptr);

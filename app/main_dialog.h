@@ -32,11 +32,11 @@ class ThumbnailDrag;
 // The concerns it holds live in files of their own: the options panel and
 // its rules (options_panel.h), the destination history
 // (destination_history.h), the font button (watermark_font.h), the About
-// box (about_dialog.h), the commands (main_dialog_commands.cpp), the folder
-// tree set-up (folder_tree_setup.h), the thumbnails of the chosen folder
-// (folder_thumbnails.h), the selected images list (selected_images.h),
-// dragging thumbnails onto it (thumbnail_drag.h) and the resizable layout
-// (main_layout.h).
+// box (about_dialog.h), the folder tree set-up (folder_tree_setup.h), the
+// thumbnails of the chosen folder (folder_thumbnails.h), the selected images
+// list (selected_images.h), dragging thumbnails onto it (thumbnail_drag.h)
+// and the resizable layout (main_layout.h). The dialog's commands hand their
+// work to these parts, which never call back into the dialog.
 class CMainDialog : public QDialog {
  public:
   // Runs a conversion job modally; replaceable for tests.
@@ -94,7 +94,7 @@ class CMainDialog : public QDialog {
   void ConnectControls();
   void OnFormatChanged();
 
-  // main_dialog_commands.cpp
+  // The commands of the buttons; each hands its work to the part it concerns.
   void OnStart();
   void OnPreview();
   void OnViewResults();

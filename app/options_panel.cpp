@@ -152,17 +152,17 @@ void OptionsPanel::ApplyStampRule() {
 }
 
 void OptionsPanel::ApplyResizeTypeRule() {
-  switch (m_pResizeType->currentIndex()) {
-    case FitWithin:
-    case IgnoreRatio:
+  switch (static_cast<ResizeMode>(m_pResizeType->currentIndex())) {
+    case ResizeMode::FitWithin:
+    case ResizeMode::IgnoreRatio:
       m_pWidth->setEnabled(true);
       m_pHeight->setEnabled(true);
       break;
-    case FitWidth:
+    case ResizeMode::FitWidth:
       m_pWidth->setEnabled(true);
       m_pHeight->setEnabled(false);
       break;
-    case FitHeight:
+    case ResizeMode::FitHeight:
       m_pWidth->setEnabled(false);
       m_pHeight->setEnabled(true);
       break;
@@ -171,8 +171,9 @@ void OptionsPanel::ApplyResizeTypeRule() {
 }
 
 void OptionsPanel::ApplyFormatRule(int formatIndex) {
+  const auto format = static_cast<OutputFormat>(formatIndex);
   EnableAll({Control(ids::kQualityLabel), m_pQuality, m_pQualitySpin},
-            formatIndex == kOutputJpg || formatIndex == kOutputTif);
+            format == OutputFormat::Jpg || format == OutputFormat::Tif);
 }
 
 QString OptionsPanel::FormatText() const { return m_pFormat->currentText(); }

@@ -24,7 +24,6 @@ class ThumbnailDrag {
   // Forgets any drag, giving the mouse and cursor back.
   void Reset();
   void BeginDrag();
-  bool IsDragging() const { return m_bDragging; }
 
   // Mouse events of the dialog at a screen point; false (and nothing done)
   // when no drag is in progress, so the event serves the splitters.

@@ -5,6 +5,8 @@
 #include <charconv>
 #include <functional>
 #include <map>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -28,6 +30,138 @@ bool ParseColour(const std::string& text, unsigned& out) {
   // RRGGBB on the command line, 0x00BBGGRR inside.
   out = ((rgb >> 16) & 0xFF) | (rgb & 0xFF00) | ((rgb & 0xFF) << 16);
   return true;
+}
+
+// An option with a value: sets its field and returns an empty text, or
+// returns why the value is refused.
+using Setter =
+    std::function<std::string(CliArguments& a, const std::string& name, const std::string& value)>;
+
+Setter IntIn(std::optional<int> CliArguments::*field, int lo, int hi) {
+  return [field, lo, hi](CliArguments& a, const std::string& name, const std::string& v) {
+    int n = 0;
+    if (!ParseInt(v, n)) return name + " needs a whole number, not \"" + v + "\"";
+    if (n < lo || n > hi)
+      return name + " must be between " + std::to_string(lo) + " and " + std::to_string(hi);
+    a.*field = n;
+    return std::string();
+  };
+}
+
+Setter Text(std::optional<std::string> CliArguments::*field) {
+  return [field](CliArguments& a, const std::string&, const std::string& v) {
+    a.*field = v;
+    return std::string();
+  };
+}
+
+// A value that must be one of the names of a table; what is refused is
+// reported with the names in their usual order (choices).
+template <class T>
+Setter OneOf(std::optional<T> CliArguments::*field, std::map<std::string, T> names,
+             const char* what, const char* choices) {
+  return [field, names = std::move(names), what, choices](CliArguments& a, const std::string&,
+                                                          const std::string& v) {
+    const auto found = names.find(v);
+    if (found == names.end())
+      return "unknown " + std::string(what) + " \"" + v + "\" (" + choices + ")";
+    a.*field = found->second;
+    return std::string();
+  };
+}
+
+// "keep" or a format item of the window ("JPG", ...), in any case.
+std::string SetFormat(CliArguments& a, const std::string&, const std::string& v) {
+  const std::string f = Upper(v);
+  if (f == "KEEP") {
+    a.format = "";
+    return {};
+  }
+  for (size_t i = 1; i < kOutputFormatItems.size(); ++i) {
+    if (f == kOutputFormatItems[i]) {
+      a.format = f;
+      return {};
+    }
+  }
+  return "unknown format \"" + v + "\" (keep, JPG, BMP, PCX, GIF, PNG or TIF)";
+}
+
+std::string SetStampColour(CliArguments& a, const std::string& name, const std::string& v) {
+  unsigned c = 0;
+  if (!ParseColour(v, c)) return name + " needs RRGGBB, not \"" + v + "\"";
+  a.stampColor = c;
+  return {};
+}
+
+// Options without a value.
+const std::map<std::string, bool CliArguments::*>& Flags() {
+  static const std::map<std::string, bool CliArguments::*> flags = {
+      {"--rename", &CliArguments::rename},
+      {"--sharpen", &CliArguments::sharpen},
+      {"--no-enlarge", &CliArguments::noEnlarge},
+      {"--stamp-bold", &CliArguments::stampBold},
+      {"--stamp-italic", &CliArguments::stampItalic},
+      {"--recursive", &CliArguments::recursive},
+      {"--quiet", &CliArguments::quiet},
+      {"--settings", &CliArguments::useSettings},
+      {"--strip-metadata", &CliArguments::stripMetadata},
+      {"--no-auto-orient", &CliArguments::noAutoOrient},
+      {"--help", &CliArguments::help},
+      {"--version", &CliArguments::version}};
+  return flags;
+}
+
+const std::map<std::string, Setter>& ValuedOptions() {
+  using A = CliArguments;
+  static const std::map<std::string, Setter> options = {
+      {"--format", SetFormat},
+      {"--quality", IntIn(&A::quality, 0, 100)},
+      {"--out", Text(&A::outDir)},
+      {"--prefix", Text(&A::prefix)},
+      {"--start", IntIn(&A::startNumber, -2147483647 - 1, 2147483647)},
+      {"--suffix", Text(&A::suffix)},
+      {"--resize", OneOf<ResizeMode>(&A::resizeMode,
+                                     {{"fit", ResizeMode::FitWithin},
+                                      {"width", ResizeMode::FitWidth},
+                                      {"height", ResizeMode::FitHeight},
+                                      {"exact", ResizeMode::IgnoreRatio}},
+                                     "resize mode", "fit, width, height or exact")},
+      {"--width", IntIn(&A::width, 0, 2147483647)},
+      {"--height", IntIn(&A::height, 0, 2147483647)},
+      {"--rotate",
+       OneOf<RotateType>(
+           &A::rotateType,
+           {{"-90", RotateType::Left90}, {"90", RotateType::Right90}, {"180", RotateType::Turn180}},
+           "rotation", "-90, 90 or 180")},
+      {"--stamp", Text(&A::stampText)},
+      {"--stamp-font", Text(&A::stampFont)},
+      {"--stamp-size", IntIn(&A::stampSize, 1, 10000)},
+      {"--stamp-color", SetStampColour},
+      {"--on-exists", OneOf<OverwritePolicy>(&A::onExists,
+                                             {{"ask", OverwritePolicy::Ask},
+                                              {"rename", OverwritePolicy::AutoRename},
+                                              {"overwrite", OverwritePolicy::Overwrite}},
+                                             "policy", "ask, rename or overwrite")},
+      {"--jobs", IntIn(&A::jobs, 1, 1024)},
+  };
+  return options;
+}
+
+// Reads the option at argv[i], "--name", "--name=value" or "--name value"
+// (then i moves on to the value); returns why it is refused, or empty.
+std::string ReadOption(const std::vector<std::string>& argv, size_t& i, CliArguments& a) {
+  const std::string& arg = argv[i];
+  const size_t eq = arg.find('=');
+  const std::string name = arg.substr(0, eq);
+  if (const auto flag = Flags().find(name); flag != Flags().end() && eq == std::string::npos) {
+    a.*(flag->second) = true;
+    return {};
+  }
+  const auto option = ValuedOptions().find(name);
+  if (option == ValuedOptions().end()) return "unknown option " + name;
+  if (eq != std::string::npos) return option->second(a, name, arg.substr(eq + 1));
+  if (i + 1 >= argv.size()) return name + " needs a value";
+  return option->second(a, name, argv[++i]);
 }
 
 }  // namespace
@@ -60,140 +194,22 @@ std::string CliUsage() {
 CliParseResult ParseCliArguments(const std::vector<std::string>& argv) {
   CliParseResult result;
   CliArguments& a = result.args;
-  auto fail = [&](std::string why) {
-    result.ok = false;
-    result.error = std::move(why);
-    return result;
-  };
-
-  using Flag = bool CliArguments::*;
-  const std::map<std::string, Flag> flags = {{"--rename", &CliArguments::rename},
-                                             {"--sharpen", &CliArguments::sharpen},
-                                             {"--no-enlarge", &CliArguments::noEnlarge},
-                                             {"--stamp-bold", &CliArguments::stampBold},
-                                             {"--stamp-italic", &CliArguments::stampItalic},
-                                             {"--recursive", &CliArguments::recursive},
-                                             {"--quiet", &CliArguments::quiet},
-                                             {"--settings", &CliArguments::useSettings},
-                                             {"--strip-metadata", &CliArguments::stripMetadata},
-                                             {"--no-auto-orient", &CliArguments::noAutoOrient},
-                                             {"--help", &CliArguments::help},
-                                             {"--version", &CliArguments::version}};
-
-  // Options with a value: each returns an error text, or empty on success.
-  using Setter = std::function<std::string(const std::string&)>;
-  auto intIn = [](std::optional<int>& field, int lo, int hi, const char* what) -> Setter {
-    return [&field, lo, hi, what](const std::string& v) -> std::string {
-      int n = 0;
-      if (!ParseInt(v, n)) return std::string(what) + " needs a whole number, not \"" + v + "\"";
-      if (n < lo || n > hi)
-        return std::string(what) + " must be between " + std::to_string(lo) + " and " +
-               std::to_string(hi);
-      field = n;
-      return {};
-    };
-  };
-  auto text = [](std::optional<std::string>& field) -> Setter {
-    return [&field](const std::string& v) {
-      field = v;
-      return std::string();
-    };
-  };
-  const std::map<std::string, Setter> valued = {
-      {"--format",
-       [&](const std::string& v) -> std::string {
-         const std::string f = Upper(v);
-         if (f == "KEEP") {
-           a.format = "";
-           return {};
-         }
-         for (const char* known : {"JPG", "BMP", "PCX", "GIF", "PNG", "TIF"})
-           if (f == known) {
-             a.format = f;
-             return {};
-           }
-         return "unknown format \"" + v + "\" (keep, JPG, BMP, PCX, GIF, PNG or TIF)";
-       }},
-      {"--quality", intIn(a.quality, 0, 100, "--quality")},
-      {"--out", text(a.outDir)},
-      {"--prefix", text(a.prefix)},
-      {"--start", intIn(a.startNumber, -2147483647 - 1, 2147483647, "--start")},
-      {"--suffix", text(a.suffix)},
-      {"--resize",
-       [&](const std::string& v) -> std::string {
-         const std::map<std::string, int> modes = {
-             {"fit", 0}, {"width", 1}, {"height", 2}, {"exact", 3}};
-         const auto m = modes.find(v);
-         if (m == modes.end())
-           return "unknown resize mode \"" + v + "\" (fit, width, height or exact)";
-         a.resizeMode = m->second;
-         return {};
-       }},
-      {"--width", intIn(a.width, 0, 2147483647, "--width")},
-      {"--height", intIn(a.height, 0, 2147483647, "--height")},
-      {"--rotate",
-       [&](const std::string& v) -> std::string {
-         const std::map<std::string, int> angles = {{"-90", 0}, {"90", 1}, {"180", 2}};
-         const auto r = angles.find(v);
-         if (r == angles.end()) return "unknown rotation \"" + v + "\" (-90, 90 or 180)";
-         a.rotateType = r->second;
-         return {};
-       }},
-      {"--stamp", text(a.stampText)},
-      {"--stamp-font", text(a.stampFont)},
-      {"--stamp-size", intIn(a.stampSize, 1, 10000, "--stamp-size")},
-      {"--stamp-color",
-       [&](const std::string& v) -> std::string {
-         unsigned c = 0;
-         if (!ParseColour(v, c)) return "--stamp-color needs RRGGBB, not \"" + v + "\"";
-         a.stampColor = c;
-         return {};
-       }},
-      {"--on-exists",
-       [&](const std::string& v) -> std::string {
-         if (v == "ask")
-           a.onExists = CliArguments::ExistsPolicy::Ask;
-         else if (v == "rename")
-           a.onExists = CliArguments::ExistsPolicy::Rename;
-         else if (v == "overwrite")
-           a.onExists = CliArguments::ExistsPolicy::Overwrite;
-         else
-           return "unknown policy \"" + v + "\" (ask, rename or overwrite)";
-         return {};
-       }},
-      {"--jobs", intIn(a.jobs, 1, 1024, "--jobs")},
-  };
-
   bool optionsEnded = false;
   for (size_t i = 0; i < argv.size(); ++i) {
     const std::string& arg = argv[i];
     if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
       a.inputs.push_back(arg);
-      continue;
-    }
-    if (arg == "--") {
+    } else if (arg == "--") {
       optionsEnded = true;
-      continue;
+    } else if (std::string why = ReadOption(argv, i, a); !why.empty()) {
+      result.error = std::move(why);
+      return result;
     }
-    // "--name=value" is accepted as well as "--name value".
-    const size_t eq = arg.find('=');
-    const std::string name = arg.substr(0, eq);
-    if (const auto f = flags.find(name); f != flags.end() && eq == std::string::npos) {
-      a.*(f->second) = true;
-      continue;
-    }
-    const auto v = valued.find(name);
-    if (v == valued.end()) return fail("unknown option " + name);
-    std::string value;
-    if (eq != std::string::npos) {
-      value = arg.substr(eq + 1);
-    } else {
-      if (i + 1 >= argv.size()) return fail(name + " needs a value");
-      value = argv[++i];
-    }
-    if (std::string why = v->second(value); !why.empty()) return fail(why);
   }
-  if (!a.help && !a.version && a.inputs.empty()) return fail("no FILE or FOLDER given");
+  if (!a.help && !a.version && a.inputs.empty()) {
+    result.error = "no FILE or FOLDER given";
+    return result;
+  }
   result.ok = true;
   return result;
 }

@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "option_enums.h"
+
 // What the command line asked for. Option values the user did not give are
 // empty optionals, so that they can be laid over either the defaults or the
 // options the window saved (--settings).
 struct CliArguments {
-  enum class ExistsPolicy { Ask, Rename, Overwrite };
-
   std::optional<std::string> format;  // "" keeps each file's format, else "JPG", "BMP", ...
   std::optional<int> quality;
   std::optional<std::string> outDir;
@@ -17,21 +17,21 @@ struct CliArguments {
   std::optional<std::string> prefix;
   std::optional<int> startNumber;
   std::optional<std::string> suffix;
-  std::optional<int> resizeMode;  // 0 fit, 1 width, 2 height, 3 exact
+  std::optional<ResizeMode> resizeMode;  // "fit", "width", "height", "exact"
   std::optional<int> width;
   std::optional<int> height;
   bool sharpen = false;
   bool noEnlarge = false;
-  std::optional<int> rotateType;  // 0 "-90", 1 "90", 2 "180"
+  std::optional<RotateType> rotateType;  // "-90", "90", "180"
   std::optional<std::string> stampText;
   std::optional<std::string> stampFont;
   std::optional<int> stampSize;        // character height in pixels
   std::optional<unsigned> stampColor;  // 0x00BBGGRR
   bool stampBold = false;
   bool stampItalic = false;
-  std::optional<ExistsPolicy> onExists;
-  bool stripMetadata = false;  // no EXIF, IPTC or XMP in the outputs
-  bool noAutoOrient = false;   // pixels as stored, not turned upright
+  std::optional<OverwritePolicy> onExists;  // "ask", "rename", "overwrite"
+  bool stripMetadata = false;               // no EXIF, IPTC or XMP in the outputs
+  bool noAutoOrient = false;                // pixels as stored, not turned upright
   bool recursive = false;
   std::optional<int> jobs;
   bool quiet = false;

@@ -18,11 +18,11 @@ StartDialogValues BaseDialogValues(const SettingsStore* store, LogFont& font) {
   const SettingsStore defaults{QString()};
   const SettingsStore& from = store ? *store : defaults;
   StartDialogValues v;
-  v.nFormatIndex = s::Read(from, s::kFormatType);
-  if (v.nFormatIndex > kOutputKeep && v.nFormatIndex < static_cast<int>(kOutputFormatItems.size()))
-    v.strFormatText = kOutputFormatItems[static_cast<size_t>(v.nFormatIndex)];
-  else
-    v.nFormatIndex = kOutputKeep;
+  const int32_t formatIndex = s::Read(from, s::kFormatType);
+  if (formatIndex > 0 && formatIndex < static_cast<int32_t>(kOutputFormatItems.size())) {
+    v.nFormatIndex = static_cast<OutputFormat>(formatIndex);
+    v.strFormatText = kOutputFormatItems[static_cast<size_t>(formatIndex)];
+  }
   v.nQuality = s::Read(from, s::kOutputQuality);
   v.destination = Utf8(s::Read(from, s::kOutDir));
   v.bRenameChecked = s::Read(from, s::kRename) != 0;
@@ -30,13 +30,13 @@ StartDialogValues BaseDialogValues(const SettingsStore* store, LogFont& font) {
   v.strSuffix = Utf8(s::Read(from, s::kRenameSuffix));
   v.strStartNumber = std::to_string(1);  // never stored: every start begins at 1
   v.bResizeChecked = s::Read(from, s::kResize) != 0;
-  v.nResizeTypeIndex = s::Read(from, s::kResizeType);
+  v.nResizeTypeIndex = static_cast<ResizeMode>(s::Read(from, s::kResizeType));
   v.nWidth = s::Read(from, s::kWidth);
   v.nHeight = s::Read(from, s::kHeight);
   v.bSharpenChecked = s::Read(from, s::kSharpen) != 0;
   v.bDontEnlargeChecked = s::Read(from, s::kDontEnlarge) != 0;
   v.bRotateChecked = s::Read(from, s::kRotate) != 0;
-  v.nRotateRadioIndex = s::Read(from, s::kRotateType);
+  v.nRotateRadioIndex = static_cast<RotateType>(s::Read(from, s::kRotateType));
   v.bStampChecked = s::Read(from, s::kStamp) != 0;
   v.strStampText = Utf8(s::Read(from, s::kStampText));
   v.crStampColor = s::ReadWatermarkColour(from);
@@ -49,11 +49,11 @@ StartDialogValues BaseDialogValues(const SettingsStore* store, LogFont& font) {
 void ApplyArguments(const CliArguments& a, std::vector<std::string> sources, StartDialogValues& v,
                     LogFont& font) {
   if (a.format) {
-    v.nFormatIndex = kOutputKeep;
+    v.nFormatIndex = OutputFormat::Keep;
     v.strFormatText.clear();
     for (size_t i = 1; i < kOutputFormatItems.size(); ++i)
       if (*a.format == kOutputFormatItems[i]) {
-        v.nFormatIndex = static_cast<int>(i);
+        v.nFormatIndex = static_cast<OutputFormat>(i);
         v.strFormatText = kOutputFormatItems[i];
       }
   }
@@ -91,11 +91,6 @@ void ApplyArguments(const CliArguments& a, std::vector<std::string> sources, Sta
 }
 
 OverwritePolicy PolicyFor(const CliArguments& args, bool stdinIsTerminal) {
-  if (!args.onExists) return stdinIsTerminal ? Ask : AutoRename;
-  switch (*args.onExists) {
-    case CliArguments::ExistsPolicy::Ask: return Ask;
-    case CliArguments::ExistsPolicy::Overwrite: return Overwrite;
-    case CliArguments::ExistsPolicy::Rename: break;
-  }
-  return AutoRename;
+  return args.onExists.value_or(stdinIsTerminal ? OverwritePolicy::Ask
+                                                : OverwritePolicy::AutoRename);
 }

@@ -27,6 +27,7 @@
 #include "font_substitution.h"
 #include "settings_store.h"
 #include "terminal_owner.h"
+#include "version.h"
 
 namespace {
 
@@ -59,7 +60,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (args.version) {
-    std::puts("quorvane-cli 2.72");
+    std::printf("quorvane-cli %s\n", kProgramVersion);
     return 0;
   }
 

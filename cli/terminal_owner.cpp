@@ -74,12 +74,12 @@ FileExistsAnswer TerminalOwner::AskFileExists(const std::string& message) {
     while (c == ' ' || c == '\t') c = std::fgetc(m_streams.in);
     int rest = c;
     while (rest != '\n' && rest != EOF) rest = std::fgetc(m_streams.in);
-    if (c == EOF) return FileExistsAnswer{FileExistsChoice::Cancel, false};
+    if (c == EOF) return FileExistsAnswer{std::nullopt, false};
     const bool remember = std::isupper(c) != 0;
     switch (std::tolower(c)) {
-      case 'o': return FileExistsAnswer{FileExistsChoice::Overwrite, remember};
-      case 'r': return FileExistsAnswer{FileExistsChoice::AutoRename, remember};
-      case 'c': return FileExistsAnswer{FileExistsChoice::Cancel, remember};
+      case 'o': return FileExistsAnswer{OverwritePolicy::Overwrite, remember};
+      case 'r': return FileExistsAnswer{OverwritePolicy::AutoRename, remember};
+      case 'c': return FileExistsAnswer{std::nullopt, remember};
       default: break;  // ask again
     }
   }

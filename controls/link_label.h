@@ -26,7 +26,6 @@ class CLinkLabel : public QLabel {
   // The text shown and used as tooltip; set before PreSubclassWindow.
   void SetDisplayText(const QString& text) { m_strDisplayText = text; }
   const QString& DisplayText() const { return m_strDisplayText; }
-  void SetFitToText(bool on) { m_bFitToText = on; }
 
   // Replaces the ways a click opens the address (tests).
   void SetUrlLaunchers(ui::UrlLaunchers launchers) { m_launchers = std::move(launchers); }
@@ -46,7 +45,7 @@ class CLinkLabel : public QLabel {
   QColor m_crVisited{85, 26, 139};
   bool m_bVisited = false;  // nothing sets it: the link colour is always used
   bool m_bUnderline = true;
-  bool m_bFitToText = true;
+  bool m_bFitToText = true;  // nothing clears it: the control always fits its text
   QString m_strDisplayText;
   ui::UrlLaunchers m_launchers = ui::SystemUrlLaunchers();
 };

@@ -47,12 +47,12 @@ ConversionJob BuildJob(const StartDialogValues& values, std::vector<std::string>
   o.nQuality = values.nQuality;
   o.bKeepMetadata = values.bKeepMetadata;
   o.bAutoOrient = values.bAutoOrient;
-  o.szFormat = values.nFormatIndex == kOutputKeep ? std::string() : values.strFormatText;
+  o.szFormat = values.nFormatIndex == OutputFormat::Keep ? std::string() : values.strFormatText;
   if (values.destination && *values.destination != kSourceFolderItem)
     o.szOutDir = *values.destination;
 
   job.sources = values.selectedPaths;
-  o.nOverwrite = Ask;
+  o.nOverwrite = OverwritePolicy::Ask;
 
   results.clear();
   job.pResults = &results;

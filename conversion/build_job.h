@@ -17,14 +17,14 @@ struct StartDialogValues {
   std::string strSuffix;
 
   bool bResizeChecked = false;  // "调整大小"
-  int nResizeTypeIndex = FitWithin;
+  ResizeMode nResizeTypeIndex = ResizeMode::FitWithin;
   int nWidth = 0;
   int nHeight = 0;
   bool bSharpenChecked = false;      // "锐化"
   bool bDontEnlargeChecked = false;  // "禁止放大"
 
   bool bRotateChecked = false;  // "旋转图像"
-  int nRotateRadioIndex = kRotateNone;
+  RotateType nRotateRadioIndex = RotateType::None;
 
   bool bStampChecked = false;  // "水印"
   std::string strStampText;
@@ -33,7 +33,7 @@ struct StartDialogValues {
 
   int nQuality = 0;  // "JPEG，TIFF 品质"
 
-  int nFormatIndex = kOutputKeep;
+  OutputFormat nFormatIndex = OutputFormat::Keep;
   std::string strFormatText;  // the format combo's current text
 
   // Text of the selected destination item; none when nothing is selected.

@@ -4,9 +4,7 @@
 #include <cstring>
 
 CColourQuantizer::CColourQuantizer(uint32_t maxColours, uint32_t colourBits)
-    : m_colourBits(std::min(colourBits, kMaxBits)),
-      m_maxColours(maxColours),
-      m_leafLimit(std::max(maxColours, 16u)) {}
+    : m_colourBits(std::min(colourBits, kMaxBits)), m_leafLimit(std::max(maxColours, 16u)) {}
 
 CColourQuantizer::~CColourQuantizer() = default;
 

@@ -34,7 +34,6 @@ class CColourQuantizer {
   size_t SetColorTable(std::span<RgbQuad> palette) const;
 
   uint32_t GetLeafCount() const { return m_leafCount; }
-  uint32_t GetMaxColours() const { return m_maxColours; }
 
  private:
   struct Node {
@@ -60,6 +59,5 @@ class CColourQuantizer {
   std::unique_ptr<Node> m_root;
   uint32_t m_leafCount = 0;
   std::array<Node*, kMaxBits + 1> m_reducible{};  // list heads per level, 0..colourBits
-  uint32_t m_maxColours;
   uint32_t m_leafLimit;
 };

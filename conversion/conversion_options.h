@@ -7,47 +7,7 @@
 #include "image/dib_types.h"
 #include "image/image_format_type.h"
 #include "image/text_info.h"
-
-// Item order of the output format combo box. The options keep the item text
-// ("JPG", ...), or an empty text for "keep each file's own format".
-enum OutputFormat : int32_t {
-  kOutputKeep = 0,
-  kOutputJpg = 1,
-  kOutputBmp = 2,
-  kOutputPcx = 3,
-  kOutputGif = 4,
-  kOutputPng = 5,
-  kOutputTif = 6,
-};
-
-inline constexpr std::array<const char*, 7> kOutputFormatItems = {
-    "保持原始格式", "JPG", "BMP", "PCX", "GIF", "PNG", "TIF"};
-
-// Item order of the resize type combo box.
-enum ResizeMode : int32_t {
-  FitWithin = 0,    // largest size inside width x height, aspect ratio kept
-  FitWidth = 1,     // width as given, height follows the aspect ratio
-  FitHeight = 2,    // height as given, width follows the aspect ratio
-  IgnoreRatio = 3,  // exactly width x height
-};
-
-inline constexpr std::array<const char*, 4> kResizeModeItems = {"固定图像", "限制宽度", "限制高度",
-                                                                "忽略比例"};
-
-// Index of the checked rotation radio button; any other value rotates nothing.
-enum RotateType : int32_t {
-  kRotateNone = -1,
-  kRotateLeft90 = 0,   // "-90"
-  kRotateRight90 = 1,  // "90"
-  kRotate180 = 2,      // "180"
-};
-
-// What happens when an output file already exists.
-enum OverwritePolicy : int32_t {
-  Overwrite = 0,
-  AutoRename = 1,
-  Ask = 2,
-};
+#include "option_enums.h"
 
 // Every setting a conversion run reads, copied as a whole. Texts are UTF-8 and
 // kept whole; limits on what the user may type belong to the dialog.
@@ -63,15 +23,15 @@ struct ConversionOptions {
   std::string szPrefix;
   std::string szSuffix;
   int32_t nStartNumber = 0;  // first rename number; 0 or less: no numbering
-  int32_t nResizeType = FitWithin;
+  ResizeMode nResizeType = ResizeMode::FitWithin;
   int32_t nWidth = 0;
   int32_t nHeight = 0;
-  int32_t nRotateType = kRotateNone;
+  RotateType nRotateType = RotateType::None;
   std::string szStampText;
   ColorRef crStampColor = 0;
   // Watermark font, owned by the caller, which keeps it alive for the run.
   const LogFont* pStampFont = nullptr;
-  int32_t nOverwrite = Ask;
+  OverwritePolicy nOverwrite = OverwritePolicy::Ask;
   bool bSharpen = false;
   bool bDontEnlarge = false;
   int32_t nQuality = 90;  // JPEG quality 0..100

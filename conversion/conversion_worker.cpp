@@ -128,15 +128,15 @@ class ConversionRun {
 
   // Under Overwrite the existing file stays until the new one replaces it.
   FileEnd SettleConflict(std::string& output) {
-    int32_t policy = m_options.nOverwrite;
-    if (policy == Ask) {
+    OverwritePolicy policy = m_options.nOverwrite;
+    if (policy == OverwritePolicy::Ask) {
       const FileExistsAnswer answer = m_owner.AskFileExists(FileExistsMessage(output));
       if (m_owner.Stopped()) return FileEnd::Stopped;
-      if (answer.choice == FileExistsChoice::Cancel) return FileEnd::Cancelled;
-      policy = answer.choice == FileExistsChoice::AutoRename ? AutoRename : Overwrite;
+      if (!answer.choice) return FileEnd::Cancelled;
+      policy = *answer.choice;
       if (answer.bRemember) m_options.nOverwrite = policy;
     }
-    if (policy == AutoRename) output = MakeAutoRename(output);
+    if (policy == OverwritePolicy::AutoRename) output = MakeAutoRename(output);
     return FileEnd::Next;
   }
 

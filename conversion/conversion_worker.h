@@ -2,19 +2,20 @@
 
 #include <algorithm>
 #include <atomic>
+#include <optional>
 #include <string>
 #include <thread>
 
 #include "conversion_job.h"
+#include "option_enums.h"
 
 // The message number the run's end is known by (WM_USER + 5); its wParam is 1.
 inline constexpr int kConversionDoneMessage = 1029;
 
 // The user's answer to "the output file exists".
-enum class FileExistsChoice { Overwrite, AutoRename, Cancel };
-
 struct FileExistsAnswer {
-  FileExistsChoice choice = FileExistsChoice::Cancel;
+  // Overwrite or AutoRename; empty for "取消", which ends the run.
+  std::optional<OverwritePolicy> choice;
   bool bRemember = false;  // "为该任务保存该设置": keep the choice for the rest of the run
 };
 

@@ -26,18 +26,18 @@ int32_t TruncateToInt(double value) {
 
 // "180" is one step: the engine's half turn alone (a mirror after it would
 // leave the picture upside down and mirrored).
-bool Rotate(CxImage& image, int32_t rotateType) {
+bool Rotate(CxImage& image, RotateType rotateType) {
   switch (rotateType) {
-    case kRotateLeft90: return image.RotateLeft();
-    case kRotateRight90: return image.RotateRight();
-    case kRotate180: return image.Rotate180();
+    case RotateType::Left90: return image.RotateLeft();
+    case RotateType::Right90: return image.RotateRight();
+    case RotateType::Turn180: return image.Rotate180();
     default: return true;
   }
 }
 
 bool TurnsAQuarter(const ConversionOptions& options) {
   return options.bRotate() &&
-         (options.nRotateType == kRotateLeft90 || options.nRotateType == kRotateRight90);
+         (options.nRotateType == RotateType::Left90 || options.nRotateType == RotateType::Right90);
 }
 
 // fullSize is the size before rotation; the plan works from the turned size.
@@ -98,18 +98,18 @@ PixelSize ShrinkOnLoadSize(uint32_t width, uint32_t height, const ConversionOpti
   return quarter ? PixelSize{size->height, size->width} : *size;
 }
 
-PixelSize ComputePixelSize(uint32_t width, uint32_t height, int32_t resizeType, int32_t targetWidth,
-                           int32_t targetHeight) {
+PixelSize ComputePixelSize(uint32_t width, uint32_t height, ResizeMode resizeType,
+                           int32_t targetWidth, int32_t targetHeight) {
   const double w = width, h = height, W = targetWidth, H = targetHeight;
   switch (resizeType) {
-    case FitWithin: {
+    case ResizeMode::FitWithin: {
       const double ratio = h / w;
       PixelSize size{targetWidth, TruncateToInt(W * ratio)};
       if (size.height > targetHeight) size = {TruncateToInt(H / ratio), targetHeight};
       return size;
     }
-    case FitWidth: return {targetWidth, TruncateToInt(W * (h / w))};
-    case FitHeight: return {TruncateToInt(H * (w / h)), targetHeight};
+    case ResizeMode::FitWidth: return {targetWidth, TruncateToInt(W * (h / w))};
+    case ResizeMode::FitHeight: return {TruncateToInt(H * (w / h)), targetHeight};
     default: return {targetWidth, targetHeight};
   }
 }

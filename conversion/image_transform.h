@@ -16,8 +16,8 @@ struct PixelSize {
 // The size a resize step asks for, from the image size (after rotation) and
 // the target width and height, computed in double precision and truncated
 // toward zero. Unknown modes behave as IgnoreRatio.
-PixelSize ComputePixelSize(uint32_t width, uint32_t height, int32_t resizeType, int32_t targetWidth,
-                           int32_t targetHeight);
+PixelSize ComputePixelSize(uint32_t width, uint32_t height, ResizeMode resizeType,
+                           int32_t targetWidth, int32_t targetHeight);
 
 // Whether "do not enlarge" applies: still images honour it, the frames of an
 // animation ignore it.

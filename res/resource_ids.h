@@ -33,7 +33,7 @@ inline constexpr int kViewer = 151;        // three popups "PREVIEW", one per vi
 // Strings.
 namespace str {
 inline constexpr int kAboutMenuItem = 101;  // "关于 Quorvane(&A)..."
-inline constexpr int kVersion = 61205;      // "2.72"
+inline constexpr int kVersion = 61205;      // the program version (version.h)
 inline constexpr int kProductName = 61206;  // "Quorvane"
 }  // namespace str
 

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "resource_ids.h"
+#include "version.h"
 
 namespace res {
 
@@ -15,7 +16,7 @@ struct StringEntry {
 
 constexpr std::array<StringEntry, 3> kStrings = {{
     {str::kAboutMenuItem, "关于 Quorvane(&A)..."},
-    {str::kVersion, "2.72"},
+    {str::kVersion, kProgramVersion},
     {str::kProductName, "Quorvane"},
 }};
 

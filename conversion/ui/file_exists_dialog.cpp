@@ -19,9 +19,9 @@ CFileExistsDialog::CFileExistsDialog(QWidget* parent) : QDialog(parent) {
     icon->resize(icon->sizeHint());
   }
   connect(res::FindControlAs<QPushButton>(*this, ids::kOverwrite), &QPushButton::clicked, this,
-          [this] { Choose(0); });
+          [this] { Choose(OverwritePolicy::Overwrite); });
   connect(res::FindControlAs<QPushButton>(*this, ids::kAutoRename), &QPushButton::clicked, this,
-          [this] { Choose(1); });
+          [this] { Choose(OverwritePolicy::AutoRename); });
   connect(res::FindControlAs<QPushButton>(*this, res::kIdCancel), &QPushButton::clicked, this,
           &QDialog::reject);
 }
@@ -32,7 +32,7 @@ void CFileExistsDialog::SetMessage(const QString& message) {
   res::FindControlAs<QLabel>(*this, ids::kMessage)->setText(shown);
 }
 
-void CFileExistsDialog::Choose(int choice) {
+void CFileExistsDialog::Choose(OverwritePolicy choice) {
   m_nChoice = choice;
   m_bRemember = res::FindControlAs<QCheckBox>(*this, ids::kRemember)->isChecked();
   accept();
@@ -40,5 +40,5 @@ void CFileExistsDialog::Choose(int choice) {
 
 FileExistsAnswer CFileExistsDialog::Answer() const {
   if (result() != QDialog::Accepted) return {};
-  return {m_nChoice == 1 ? FileExistsChoice::AutoRename : FileExistsChoice::Overwrite, m_bRemember};
+  return {m_nChoice, m_bRemember};
 }

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include "conversion_worker.h"
+#include "option_enums.h"
 
 // The question of a run when an output file exists: "覆盖" (overwrite),
 // "自动重命名" (rename automatically) or "取消" (end the run), with
@@ -19,8 +20,8 @@ class CFileExistsDialog : public QDialog {
   FileExistsAnswer Answer() const;
 
  private:
-  void Choose(int choice);
+  void Choose(OverwritePolicy choice);
 
   bool m_bRemember = false;
-  int m_nChoice = 0;  // 0 overwrite, 1 automatic rename
+  OverwritePolicy m_nChoice = OverwritePolicy::Overwrite;  // or AutoRename
 };

@@ -371,20 +371,20 @@ TEST_F(MainDialogTest, StartStoresTheOptionsAndRunsTheJob) {
   EXPECT_EQ(o.szSuffix, "_s");
   EXPECT_EQ(o.nStartNumber, 12);
   EXPECT_TRUE(o.bResize());
-  EXPECT_EQ(o.nResizeType, FitWidth);
+  EXPECT_EQ(o.nResizeType, ResizeMode::FitWidth);
   EXPECT_EQ(o.nWidth, 640);
   EXPECT_EQ(o.nHeight, 480);
   EXPECT_TRUE(o.bSharpen);
   EXPECT_FALSE(o.bDontEnlarge);
   EXPECT_TRUE(o.bRotate());
-  EXPECT_EQ(o.nRotateType, kRotateRight90);
+  EXPECT_EQ(o.nRotateType, RotateType::Right90);
   EXPECT_TRUE(o.bStamp());
   EXPECT_EQ(o.szStampText, "水印");
   EXPECT_EQ(o.pStampFont, &dialog->WatermarkFont());
   EXPECT_EQ(o.szFormat, "GIF");
   EXPECT_EQ(o.szOutDir, "");
   EXPECT_EQ(o.nQuality, 70);
-  EXPECT_EQ(o.nOverwrite, Ask);
+  EXPECT_EQ(o.nOverwrite, OverwritePolicy::Ask);
 
   const std::vector<std::pair<const char*, QVariant>> stored = {
       {"m_bResize", 1},          {"m_bRotate", 1},           {"m_bStamp", 1},

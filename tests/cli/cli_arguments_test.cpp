@@ -59,18 +59,18 @@ TEST(CliArguments, ReadsEveryOption) {
   EXPECT_EQ(a.prefix, "p_");
   EXPECT_EQ(a.startNumber, 7);
   EXPECT_EQ(a.suffix, "_s");
-  EXPECT_EQ(a.resizeMode, 2);
+  EXPECT_EQ(a.resizeMode, ResizeMode::FitHeight);
   EXPECT_EQ(a.width, 10);
   EXPECT_EQ(a.height, 20);
   EXPECT_TRUE(a.sharpen && a.noEnlarge && a.stampBold && a.stampItalic && a.recursive && a.quiet);
   EXPECT_TRUE(a.useSettings);
   EXPECT_TRUE(a.stripMetadata && a.noAutoOrient);
-  EXPECT_EQ(a.rotateType, 0);
+  EXPECT_EQ(a.rotateType, RotateType::Left90);
   EXPECT_EQ(a.stampText, "水印");
   EXPECT_EQ(a.stampFont, "Noto Sans");
   EXPECT_EQ(a.stampSize, 24);
   EXPECT_EQ(a.stampColor, 0x0080FFu);  // RRGGBB in, 0x00BBGGRR kept
-  EXPECT_EQ(a.onExists, CliArguments::ExistsPolicy::Overwrite);
+  EXPECT_EQ(a.onExists, OverwritePolicy::Overwrite);
   EXPECT_EQ(a.jobs, 3);
   EXPECT_EQ(a.inputs, (std::vector<std::string>{"a.png", "dir"}));
 }

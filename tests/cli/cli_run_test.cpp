@@ -66,11 +66,11 @@ TEST_F(CliRunTest, WritesTheSameFilesAndLogAsTheWorker) {
   v.strPrefix = "p_";
   v.strStartNumber = "3";
   v.bResizeChecked = true;
-  v.nResizeTypeIndex = FitWithin;
+  v.nResizeTypeIndex = ResizeMode::FitWithin;
   v.nWidth = 32;
   v.nHeight = 32;
   v.nQuality = 95;
-  v.nFormatIndex = kOutputPng;
+  v.nFormatIndex = OutputFormat::Png;
   v.strFormatText = "PNG";
   v.destination = dir.File("worker");
   LogFont font;
@@ -78,7 +78,7 @@ TEST_F(CliRunTest, WritesTheSameFilesAndLogAsTheWorker) {
   v.selectedPaths = {a, missing, b};
   std::vector<std::string> results;
   ConversionJob job = BuildJob(v, results);
-  job.options.nOverwrite = Overwrite;
+  job.options.nOverwrite = OverwritePolicy::Overwrite;
   RecordingOwner owner;
   std::atomic<bool> stop{false};
   ConvertThreadProc(job, owner, stop);
@@ -110,6 +110,13 @@ TEST_F(CliRunTest, QuietStillReportsErrorsOnStandardError) {
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err, "从: " + In("none.png") + "\n  错误: 文件不存在。\n");
+}
+
+TEST_F(CliRunTest, VersionNamesTheProgramAndItsVersion) {
+  const CliResult r = RunCli({"--version"});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.out, "quorvane-cli 2.72\n");
+  EXPECT_EQ(r.err, "");
 }
 
 TEST_F(CliRunTest, UsageErrorsConvertNothing) {

@@ -110,7 +110,7 @@ TEST_F(Animation, KeepsFramesDelaysAndProperties) {
   const std::string path = PutAnimation("anim.gif", kThreeFrames);
   // Frames ignore "do not enlarge": 20 x 16 becomes 40 x 32.
   job.options.SetResize(true);
-  job.options.nResizeType = FitWithin;
+  job.options.nResizeType = ResizeMode::FitWithin;
   job.options.nWidth = job.options.nHeight = 40;
   job.options.bDontEnlarge = true;
   Run();
@@ -139,7 +139,7 @@ TEST_F(Animation, TransparentColourIsGivenBack) {
   const std::string path = PutAnimation("t.gif", kThreeFrames);
   const CxImage sourceFrame = Load(path, 1);
   job.options.SetRotate(true);
-  job.options.nRotateType = kRotate180;
+  job.options.nRotateType = RotateType::Turn180;
   Run();
   const CxImage frame = Load(Out("t.gif"), 1);
   ASSERT_GE(frame.GetTransIndex(), 0);
@@ -174,7 +174,7 @@ TEST_F(Animation, KeepsAtMost512Frames) {
   job.sources.push_back(In("long.gif"));
   ASSERT_EQ(Load(In("long.gif")).GetNumFrames(), 600);
   job.options.SetRotate(true);
-  job.options.nRotateType = kRotateLeft90;
+  job.options.nRotateType = RotateType::Left90;
   Run();
   EXPECT_EQ(job.strSummary, "\r\n总计文件: 1; 已转换: 1; 错误: 0。");
   EXPECT_EQ(Load(Out("long.gif")).GetNumFrames(), 512);
@@ -189,7 +189,7 @@ TEST_F(Animation, MixedDepthsGetLocalColourTables) {
   for (FrameRecipe& f : same.frames) f.seed = 5;  // one palette for all frames
   PutAnimation("same.gif", same);
   job.options.SetRotate(true);
-  job.options.nRotateType = kRotateRight90;
+  job.options.nRotateType = RotateType::Right90;
   Run();
 
   EXPECT_EQ(LocalColourTableFlags(ReadFileBytes(Out("mixed.gif"))),
@@ -230,9 +230,9 @@ TEST_F(Animation, JpegOutputTakesTheFirstFrameOnly) {
 TEST_F(Animation, FailedFrameTransformWritesNothingAndKeepsTheOldOutput) {
   const std::string path = PutAnimation("f.gif", kThreeFrames);
   ASSERT_TRUE(WriteFileBytes(Out("f.gif"), {7, 7}));
-  job.options.nOverwrite = Overwrite;
+  job.options.nOverwrite = OverwritePolicy::Overwrite;
   job.options.SetResize(true);
-  job.options.nResizeType = IgnoreRatio;  // 0 x 0 fails on the first frame
+  job.options.nResizeType = ResizeMode::IgnoreRatio;  // 0 x 0 fails on the first frame
   Run();
   EXPECT_EQ(owner.log,
             From(path) + kConvertError + kSaveError + "\r\n总计文件: 1; 已转换: 0; 错误: 1。");
@@ -250,7 +250,7 @@ TEST_F(Animation, FrameThatFailsToLoadEndsTheFile) {
   ASSERT_TRUE(WriteFileBytes(In("broken.gif"), gif));
   job.sources.push_back(In("broken.gif"));
   job.options.SetRotate(true);
-  job.options.nRotateType = kRotateLeft90;
+  job.options.nRotateType = RotateType::Left90;
   Run();
   EXPECT_EQ(owner.log, From(In("broken.gif")) + kOpenError + kConvertError + kSaveError +
                            "\r\n总计文件: 1; 已转换: 0; 错误: 1。");
@@ -262,7 +262,7 @@ TEST_F(Animation, FramesBeyondThePixelBudgetEndTheFile) {
   const PixelLimitGuard limit(GetPixelLimit());
   const std::string path = PutAnimation("big.gif", kThreeFrames);
   job.options.SetRotate(true);
-  job.options.nRotateType = kRotate180;
+  job.options.nRotateType = RotateType::Turn180;
   limit.Set(2 * 20 * 16 + 100);  // room for two of the three frames
   Run();
   EXPECT_EQ(owner.log, From(path) + kOpenError + kConvertError + kSaveError +

@@ -20,19 +20,19 @@ StartDialogValues EverythingTicked() {
   v.strStartNumber = "12";
   v.strSuffix = "_s";
   v.bResizeChecked = true;
-  v.nResizeTypeIndex = FitHeight;
+  v.nResizeTypeIndex = ResizeMode::FitHeight;
   v.nWidth = 640;
   v.nHeight = 480;
   v.bSharpenChecked = true;
   v.bDontEnlargeChecked = true;
   v.bRotateChecked = true;
-  v.nRotateRadioIndex = kRotate180;
+  v.nRotateRadioIndex = RotateType::Turn180;
   v.bStampChecked = true;
   v.strStampText = "© 2024";
   v.crStampColor = MakeColorRef(10, 20, 30);
   v.pStampFont = &font;
   v.nQuality = 60;
-  v.nFormatIndex = kOutputPng;
+  v.nFormatIndex = OutputFormat::Png;
   v.strFormatText = "PNG";
   v.destination = "/out";
   v.selectedPaths = {"/a/1.jpg", "/b/2.png", "/a/1.jpg"};
@@ -68,19 +68,19 @@ TEST(BuildJob, CopiesEveryTickedSetting) {
   EXPECT_EQ(o.szPrefix, "pic_");
   EXPECT_EQ(o.szSuffix, "_s");
   EXPECT_EQ(o.nStartNumber, 12);
-  EXPECT_EQ(o.nResizeType, FitHeight);
+  EXPECT_EQ(o.nResizeType, ResizeMode::FitHeight);
   EXPECT_EQ(o.nWidth, 640);
   EXPECT_EQ(o.nHeight, 480);
   EXPECT_TRUE(o.bSharpen);
   EXPECT_TRUE(o.bDontEnlarge);
-  EXPECT_EQ(o.nRotateType, kRotate180);
+  EXPECT_EQ(o.nRotateType, RotateType::Turn180);
   EXPECT_EQ(o.szStampText, "© 2024");
   EXPECT_EQ(o.crStampColor, MakeColorRef(10, 20, 30));
   EXPECT_EQ(o.pStampFont, v.pStampFont);
   EXPECT_EQ(o.nQuality, 60);
   EXPECT_EQ(o.szFormat, "PNG");
   EXPECT_EQ(o.szOutDir, "/out");
-  EXPECT_EQ(o.nOverwrite, Ask);
+  EXPECT_EQ(o.nOverwrite, OverwritePolicy::Ask);
   // Same order, duplicates kept.
   EXPECT_EQ(job.sources, v.selectedPaths);
   EXPECT_TRUE(results.empty());
@@ -102,7 +102,7 @@ TEST(BuildJob, UntickedGroupsLeaveTheirFieldsAtRest) {
   // Ticked earlier, but they belong to resizing.
   EXPECT_FALSE(o.bSharpen);
   EXPECT_FALSE(o.bDontEnlarge);
-  EXPECT_EQ(o.nRotateType, kRotateNone);
+  EXPECT_EQ(o.nRotateType, RotateType::None);
   EXPECT_EQ(o.szStampText, "");
   EXPECT_EQ(o.pStampFont, nullptr);
   EXPECT_EQ(o.nQuality, 60);  // always read
@@ -148,7 +148,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, StartNumberTable,
 
 struct TargetCase {
   const char* label;
-  int formatIndex;
+  OutputFormat formatIndex;
   const char* formatText;
   std::optional<std::string> destination;
   const char* expectedFormat;
@@ -171,12 +171,12 @@ TEST_P(FormatAndDestinationTable, FillsFormatAndFolder) {
 }
 
 const TargetCase kTargetCases[] = {
-    {"KeepFormat", kOutputKeep, "保持原始格式", "/out", "", "/out"},
-    {"Jpg", kOutputJpg, "JPG", "/out", "JPG", "/out"},
-    {"Tif", kOutputTif, "TIF", "/out", "TIF", "/out"},
-    {"SourceFolderItem", kOutputGif, "GIF", std::string("源目录"), "GIF", ""},
-    {"NoSelection", kOutputGif, "GIF", std::nullopt, "GIF", ""},
-    {"TrailingSeparatorKept", kOutputGif, "GIF", std::string("/out/"), "GIF", "/out/"},
+    {"KeepFormat", OutputFormat::Keep, "保持原始格式", "/out", "", "/out"},
+    {"Jpg", OutputFormat::Jpg, "JPG", "/out", "JPG", "/out"},
+    {"Tif", OutputFormat::Tif, "TIF", "/out", "TIF", "/out"},
+    {"SourceFolderItem", OutputFormat::Gif, "GIF", std::string("源目录"), "GIF", ""},
+    {"NoSelection", OutputFormat::Gif, "GIF", std::nullopt, "GIF", ""},
+    {"TrailingSeparatorKept", OutputFormat::Gif, "GIF", std::string("/out/"), "GIF", "/out/"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, FormatAndDestinationTable, ::testing::ValuesIn(kTargetCases),

@@ -105,7 +105,7 @@ TEST_F(WholeRun, UnreadableFileIsNotCopied) {
 TEST_F(WholeRun, FailedTransformWritesNothing) {
   const std::string a = Put("a.bmp", MakePlasma(20, 20), kFormatBmp);
   job.options.SetResize(true);
-  job.options.nResizeType = IgnoreRatio;  // 0 x 0 is refused by the engine
+  job.options.nResizeType = ResizeMode::IgnoreRatio;  // 0 x 0 is refused by the engine
   Run();
   EXPECT_EQ(owner.log,
             From(a) + kConvertError + kSaveError + "\r\n总计文件: 1; 已转换: 0; 错误: 1。");
@@ -117,7 +117,7 @@ TEST_F(WholeRun, FailedEncodeKeepsTheExistingOutput) {
   // No encoder for the type: the existing output and the source stay intact.
   const std::string a = Put("a.bmp", MakePlasma(20, 20), kFormatBmp);
   job.options.szFormat = "XYZ";
-  job.options.nOverwrite = Overwrite;
+  job.options.nOverwrite = OverwritePolicy::Overwrite;
   ASSERT_TRUE(WriteFileBytes(Out("a.XYZ"), {1, 2, 3}));
   const std::vector<uint8_t> sourceBytes = ReadFileBytes(a);
   Run();
@@ -137,8 +137,8 @@ TEST_F(WholeRun, FailedEncodeOverItsOwnSourceKeepsTheSource) {
   job.sources.push_back(a);
   job.options.szOutDir.clear();
   job.options.SetRotate(true);
-  job.options.nRotateType = kRotateRight90;
-  job.options.nOverwrite = Overwrite;
+  job.options.nRotateType = RotateType::Right90;
+  job.options.nOverwrite = OverwritePolicy::Overwrite;
   const std::vector<uint8_t> before = ReadFileBytes(a);
   Run();
   EXPECT_EQ(owner.log, From(a) + kSaveError + "\r\n总计文件: 1; 已转换: 0; 错误: 1。");

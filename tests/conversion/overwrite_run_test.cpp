@@ -34,7 +34,7 @@ class Conflict : public ConversionRunTest {
 
 TEST_F(Conflict, OverwriteReplacesWithoutAsking) {
   Prepare(2);
-  job.options.nOverwrite = Overwrite;
+  job.options.nOverwrite = OverwritePolicy::Overwrite;
   Run();
   EXPECT_TRUE(owner.questions.empty());
   EXPECT_TRUE(Replaced("a"));
@@ -46,7 +46,7 @@ TEST_F(Conflict, OverwriteReplacesWithoutAsking) {
 TEST_F(Conflict, AutoRenameFindsAFreeName) {
   Prepare(1);
   ASSERT_TRUE(WriteFileBytes(Out("a_001.PNG"), kOldBytes));
-  job.options.nOverwrite = AutoRename;
+  job.options.nOverwrite = OverwritePolicy::AutoRename;
   Run();
   EXPECT_TRUE(owner.questions.empty());
   EXPECT_FALSE(Replaced("a"));
@@ -84,10 +84,10 @@ TEST_P(AskRun, SettlesEachConflictAsAnswered) {
   EXPECT_EQ(owner.completions, std::vector<int>{1});
 }
 
-constexpr FileExistsAnswer kOverwriteOnce{FileExistsChoice::Overwrite, false};
-constexpr FileExistsAnswer kOverwriteAlways{FileExistsChoice::Overwrite, true};
-constexpr FileExistsAnswer kRenameOnce{FileExistsChoice::AutoRename, false};
-constexpr FileExistsAnswer kRenameAlways{FileExistsChoice::AutoRename, true};
+constexpr FileExistsAnswer kOverwriteOnce{OverwritePolicy::Overwrite, false};
+constexpr FileExistsAnswer kOverwriteAlways{OverwritePolicy::Overwrite, true};
+constexpr FileExistsAnswer kRenameOnce{OverwritePolicy::AutoRename, false};
+constexpr FileExistsAnswer kRenameAlways{OverwritePolicy::AutoRename, true};
 
 const AskCase kAskCases[] = {
     {"AsksEveryTime", {kOverwriteOnce, kRenameOnce, kOverwriteOnce}, 3, {true, false, true}},
@@ -117,7 +117,8 @@ TEST_F(Conflict, NewRunAsksAgain) {
   owner.answers = {kOverwriteAlways};
   Run();
   ASSERT_EQ(owner.questions.size(), 1u);
-  EXPECT_EQ(job.options.nOverwrite, Ask);  // the remembered choice stays with its run
+  EXPECT_EQ(job.options.nOverwrite,
+            OverwritePolicy::Ask);  // the remembered choice stays with its run
 }
 
 // Destination "源目录", format kept, no renaming: the output is the source.
@@ -144,7 +145,7 @@ TEST_F(OwnOutput, OverwriteWithoutTransformLeavesTheFile) {
 
 TEST_F(OwnOutput, OverwriteWithTransformReplacesTheSource) {
   job.options.SetRotate(true);
-  job.options.nRotateType = kRotateLeft90;
+  job.options.nRotateType = RotateType::Left90;
   Run();
   EXPECT_EQ(owner.log, From(source) + To(source) + "\r\n总计文件: 1; 已转换: 1; 错误: 0。");
   const CxImage written = Load(source);

@@ -175,16 +175,16 @@ TEST(ParallelRun, MixedFolderMatchesOneThread) {
     job.options.szPrefix = "n";
     job.options.nStartNumber = 1;
     job.options.SetResize(true);
-    job.options.nResizeType = FitWithin;
+    job.options.nResizeType = ResizeMode::FitWithin;
     job.options.nWidth = 32;
     job.options.nHeight = 32;
     job.options.SetStamp(true);
     job.options.szStampText = "Q";
     job.options.crStampColor = MakeColorRef(255, 255, 0);
     job.options.pStampFont = &font;
-    job.options.nOverwrite = Ask;
+    job.options.nOverwrite = OverwritePolicy::Ask;
   };
-  s.answers = {{FileExistsChoice::AutoRename, false}, {FileExistsChoice::Overwrite, false}};
+  s.answers = {{OverwritePolicy::AutoRename, false}, {OverwritePolicy::Overwrite, false}};
   s.onLog = [](const std::string& text, const Folder& f, std::atomic<bool>&) {
     if (text.find("b.png") == std::string::npos) return;
     fs::remove(f.Path("in/gone.bmp"));
@@ -212,12 +212,12 @@ TEST(ParallelRun, SourceReplacedByAnEarlierOutputIsReadAgain) {
       job.sources.push_back(f.Path(name));
     job.options.szFormat = "PNG";
     job.options.SetResize(true);
-    job.options.nResizeType = FitWithin;
+    job.options.nResizeType = ResizeMode::FitWithin;
     job.options.nWidth = 32;
     job.options.nHeight = 32;
-    job.options.nOverwrite = Ask;
+    job.options.nOverwrite = OverwritePolicy::Ask;
   };
-  s.answers = {{FileExistsChoice::Overwrite, true}};
+  s.answers = {{OverwritePolicy::Overwrite, true}};
   const RunRecord many = ExpectSameAsOneThread(s);
   ASSERT_EQ(many.files.count("x.PNG"), 1u);
   CxImage written;
@@ -238,8 +238,8 @@ TEST(ParallelRun, AutoRenameInTheSourceFolderMatchesOneThread) {
       job.sources.push_back(f.Path(name));
     job.options.szFormat = "BMP";
     job.options.SetRotate(true);
-    job.options.nRotateType = kRotateRight90;
-    job.options.nOverwrite = AutoRename;
+    job.options.nRotateType = RotateType::Right90;
+    job.options.nOverwrite = OverwritePolicy::AutoRename;
   };
   const RunRecord many = ExpectSameAsOneThread(s);
   EXPECT_EQ(many.summary, "\r\n总计文件: 4; 已转换: 4; 错误: 0。");
@@ -259,7 +259,7 @@ Scenario TwelveSources() {
     job.options.szOutDir = f.Path("out");
     job.options.szFormat = "PNG";
     job.options.SetRotate(true);
-    job.options.nRotateType = kRotate180;
+    job.options.nRotateType = RotateType::Turn180;
   };
   return s;
 }
@@ -282,9 +282,9 @@ TEST(ParallelRun, CancelEndsTheRunAndDropsTheWorkAhead) {
   s.setUp = [makeSources](const Folder& f, ConversionJob& job) {
     makeSources(f, job);
     f.Write("out/s13.PNG", {'o', 'l', 'd'});
-    job.options.nOverwrite = Ask;
+    job.options.nOverwrite = OverwritePolicy::Ask;
   };
-  s.answers = {{FileExistsChoice::Cancel, false}};
+  s.answers = {{std::nullopt, false}};
   const RunRecord many = ExpectSameAsOneThread(s);
   EXPECT_TRUE(many.log.ends_with("s13.bmp\r\n")) << many.log;
   EXPECT_EQ(many.completions, std::vector<int>{1});

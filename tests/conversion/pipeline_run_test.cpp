@@ -16,7 +16,7 @@ namespace {
 
 struct ResizeRunCase {
   const char* label;
-  int32_t mode;
+  ResizeMode mode;
   int32_t width, height;
   bool dontEnlarge;
   uint32_t expectedW, expectedH;
@@ -46,6 +46,8 @@ TEST_P(ResizeRun, WritesTheComputedSize) {
   }
 }
 
+using enum ResizeMode;
+
 const ResizeRunCase kResizeRunCases[] = {
     {"FitWithinShrinks", FitWithin, 60, 60, false, 60, 40},
     {"FitWithinShrinksDespiteDontEnlarge", FitWithin, 60, 60, true, 60, 40},
@@ -69,7 +71,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ResizeRun, ::testing::ValuesIn(kResizeRunCases),
 
 struct RotationCase {
   const char* label;
-  int32_t rotateType;
+  RotateType rotateType;
   bool (CxImage::*expectedOp)();  // null: unchanged
   friend void PrintTo(const RotationCase& c, std::ostream* os) { *os << c.label; }
 };
@@ -93,10 +95,10 @@ TEST_P(RotationRun, TurnsThePicture) {
 }
 
 const RotationCase kRotationCases[] = {
-    {"Minus90", kRotateLeft90, &CxImage::RotateLeft},
-    {"Plus90", kRotateRight90, &CxImage::RotateRight},
-    {"HalfTurn", kRotate180, &CxImage::Rotate180},
-    {"OtherValue", 7, nullptr},
+    {"Minus90", RotateType::Left90, &CxImage::RotateLeft},
+    {"Plus90", RotateType::Right90, &CxImage::RotateRight},
+    {"HalfTurn", RotateType::Turn180, &CxImage::Rotate180},
+    {"OtherValue", static_cast<RotateType>(7), nullptr},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, RotationRun, ::testing::ValuesIn(kRotationCases), CaseLabel());
@@ -107,7 +109,7 @@ TEST_F(Pipeline, HalfTurnIsNotAMirrorImage) {
   const CxImage source = MakePlasma(30, 20, 9);
   Put("r.bmp", source, kFormatBmp);
   job.options.SetRotate(true);
-  job.options.nRotateType = kRotate180;
+  job.options.nRotateType = RotateType::Turn180;
   Run();
   const CxImage written = Load(Out("r.bmp"));
   ASSERT_EQ(written.GetWidth(), 30u);
@@ -118,9 +120,9 @@ TEST_F(Pipeline, HalfTurnIsNotAMirrorImage) {
 TEST_F(Pipeline, ResizeAfterRotationUsesTheTurnedSize) {
   Put("r.bmp", MakePlasma(120, 80), kFormatBmp);
   job.options.SetRotate(true);
-  job.options.nRotateType = kRotateLeft90;
+  job.options.nRotateType = RotateType::Left90;
   job.options.SetResize(true);
-  job.options.nResizeType = FitWidth;
+  job.options.nResizeType = ResizeMode::FitWidth;
   job.options.nWidth = 40;
   Run();
   const CxImage written = Load(Out("r.bmp"));
@@ -132,11 +134,12 @@ TEST_F(Pipeline, ShrinkOnLoadGivesTheSizeOfAFullDecode) {
   // A JPEG decoder may deliver 500 x 167 for these; the arithmetic still
   // works from 1000 x 333.
   struct Case {
-    int32_t rotateType;
-    int32_t mode;
+    RotateType rotateType;
+    ResizeMode mode;
     uint32_t expectedW, expectedH;
   };
-  const Case cases[] = {{kRotateNone, FitWidth, 500, 166}, {kRotateRight90, FitHeight, 166, 500}};
+  const Case cases[] = {{RotateType::None, ResizeMode::FitWidth, 500, 166},
+                        {RotateType::Right90, ResizeMode::FitHeight, 166, 500}};
   for (const Case& c : cases) {
     TempDir folder;
     ConversionJob one;
@@ -145,15 +148,15 @@ TEST_F(Pipeline, ShrinkOnLoadGivesTheSizeOfAFullDecode) {
     one.options.SetResize(true);
     one.options.nResizeType = c.mode;
     one.options.nWidth = one.options.nHeight = 500;
-    one.options.SetRotate(c.rotateType != kRotateNone);
+    one.options.SetRotate(c.rotateType != RotateType::None);
     one.options.nRotateType = c.rotateType;
     const std::string source = folder.File("wide.jpg");
     ASSERT_TRUE(MakePlasma(1000, 333).Save(source, kFormatJpeg));
     one.sources = {source};
     ConvertThreadProc(one, owner, stop);
     const CxImage written = Load(folder.File("out/wide.jpg"));
-    EXPECT_EQ(written.GetWidth(), c.expectedW) << c.rotateType;
-    EXPECT_EQ(written.GetHeight(), c.expectedH) << c.rotateType;
+    EXPECT_EQ(written.GetWidth(), c.expectedW) << static_cast<int>(c.rotateType);
+    EXPECT_EQ(written.GetHeight(), c.expectedH) << static_cast<int>(c.rotateType);
   }
 }
 
@@ -252,7 +255,7 @@ TEST_F(Pipeline, PaletteBecomes24BitsForJpegUnlessGrey) {
   Put("g.bmp", MakeGreyImage(32, 32, 4), kFormatBmp);
   job.options.szFormat = "JPG";
   job.options.SetRotate(true);
-  job.options.nRotateType = kRotateRight90;
+  job.options.nRotateType = RotateType::Right90;
   Run();
   EXPECT_EQ(Load(Out("c.JPG")).GetBpp(), 24u);
   EXPECT_EQ(Load(Out("g.JPG")).GetBpp(), 8u);
@@ -298,7 +301,7 @@ TEST_F(Pipeline, OneFrameGifIsQuantisedAsAStillImage) {
   const CxImage source = MakePaletteImage(40, 40, 8, 11);
   Put("one.gif", source, kFormatGif);
   job.options.SetRotate(true);
-  job.options.nRotateType = kRotateRight90;
+  job.options.nRotateType = RotateType::Right90;
   Run();
 
   const std::vector<RgbQuad> table = OctreeTable(source);

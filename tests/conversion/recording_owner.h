@@ -31,7 +31,7 @@ class RecordingOwner : public ConversionOwner {
   void PostConversionDone(int wParam) override { completions.push_back(wParam); }
   FileExistsAnswer AskFileExists(const std::string& message) override {
     questions.push_back(message);
-    if (answers.empty()) return {FileExistsChoice::Cancel, false};
+    if (answers.empty()) return {std::nullopt, false};
     const FileExistsAnswer answer = answers.front();
     answers.pop_front();
     return answer;

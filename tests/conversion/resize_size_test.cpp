@@ -10,7 +10,7 @@ namespace {
 struct ResizeCase {
   const char* label;
   uint32_t w, h;
-  int32_t mode;
+  ResizeMode mode;
   int32_t targetW, targetH;
   PixelSize expected;
   friend void PrintTo(const ResizeCase& c, std::ostream* os) { *os << c.label; }
@@ -26,18 +26,18 @@ TEST_P(PixelSizeTable, ComputesAndTruncates) {
 constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
 
 const ResizeCase kResizeCases[] = {
-    {"FitWithinLandscape", 400, 300, FitWithin, 200, 200, {200, 150}},
-    {"FitWithinPortrait", 300, 400, FitWithin, 200, 200, {150, 200}},  // 266 > 200
-    {"FitWithinExactFit", 400, 200, FitWithin, 200, 100, {200, 100}},
-    {"FitWithinEnlarges", 100, 100, FitWithin, 800, 800, {800, 800}},
-    {"FitWithinZeroHeight", 400, 300, FitWithin, 200, 0, {0, 0}},
-    {"FitWidthTruncates", 1000, 333, FitWidth, 500, 9999, {500, 166}},  // 166.5
-    {"FitWidthIgnoresHeight", 200, 100, FitWidth, 50, 7, {50, 25}},
-    {"FitHeightTruncates", 1000, 333, FitHeight, 9999, 100, {300, 100}},  // 300.3
-    {"IgnoreRatio", 100, 100, IgnoreRatio, 50, 200, {50, 200}},
-    {"UnknownModeIsIgnoreRatio", 100, 100, 9, 31, 17, {31, 17}},
-    {"ZeroTargetPassedOn", 100, 100, IgnoreRatio, 0, 0, {0, 0}},
-    {"HugeResultSaturates", 1, 1000000, FitWidth, 1000000, 0, {1000000, kMax}},
+    {"FitWithinLandscape", 400, 300, ResizeMode::FitWithin, 200, 200, {200, 150}},
+    {"FitWithinPortrait", 300, 400, ResizeMode::FitWithin, 200, 200, {150, 200}},  // 266 > 200
+    {"FitWithinExactFit", 400, 200, ResizeMode::FitWithin, 200, 100, {200, 100}},
+    {"FitWithinEnlarges", 100, 100, ResizeMode::FitWithin, 800, 800, {800, 800}},
+    {"FitWithinZeroHeight", 400, 300, ResizeMode::FitWithin, 200, 0, {0, 0}},
+    {"FitWidthTruncates", 1000, 333, ResizeMode::FitWidth, 500, 9999, {500, 166}},  // 166.5
+    {"FitWidthIgnoresHeight", 200, 100, ResizeMode::FitWidth, 50, 7, {50, 25}},
+    {"FitHeightTruncates", 1000, 333, ResizeMode::FitHeight, 9999, 100, {300, 100}},  // 300.3
+    {"IgnoreRatio", 100, 100, ResizeMode::IgnoreRatio, 50, 200, {50, 200}},
+    {"UnknownModeIsIgnoreRatio", 100, 100, static_cast<ResizeMode>(9), 31, 17, {31, 17}},
+    {"ZeroTargetPassedOn", 100, 100, ResizeMode::IgnoreRatio, 0, 0, {0, 0}},
+    {"HugeResultSaturates", 1, 1000000, ResizeMode::FitWidth, 1000000, 0, {1000000, kMax}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, PixelSizeTable, ::testing::ValuesIn(kResizeCases), CaseLabel());
@@ -46,8 +46,8 @@ struct ShrinkCase {
   const char* label;
   uint32_t w, h;
   bool resize;
-  int32_t rotateType;
-  int32_t mode;
+  RotateType rotateType;
+  ResizeMode mode;
   int32_t targetW, targetH;
   bool dontEnlarge;
   PixelSize expected;
@@ -60,7 +60,7 @@ TEST_P(ShrinkOnLoadTable, AsksForTheResizeTarget) {
   const ShrinkCase& c = GetParam();
   ConversionOptions o;
   o.SetResize(c.resize);
-  o.SetRotate(c.rotateType != kRotateNone);
+  o.SetRotate(c.rotateType != RotateType::None);
   o.nRotateType = c.rotateType;
   o.nResizeType = c.mode;
   o.nWidth = c.targetW;
@@ -69,14 +69,17 @@ TEST_P(ShrinkOnLoadTable, AsksForTheResizeTarget) {
   EXPECT_EQ(ShrinkOnLoadSize(c.w, c.h, o), c.expected);
 }
 
+using enum RotateType;
+using enum ResizeMode;
+
 const ShrinkCase kShrinkCases[] = {
-    {"NoResizeFullSize", 4000, 3000, false, kRotateNone, FitWithin, 200, 200, false, {0, 0}},
-    {"Target", 4000, 3000, true, kRotateNone, FitWithin, 200, 200, false, {200, 150}},
+    {"NoResizeFullSize", 4000, 3000, false, None, FitWithin, 200, 200, false, {0, 0}},
+    {"Target", 4000, 3000, true, None, FitWithin, 200, 200, false, {200, 150}},
     {"QuarterTurnInStoredOrientation",
      4000,
      3000,
      true,
-     kRotateLeft90,
+     Left90,
      FitWithin,
      200,
      100,
@@ -86,15 +89,15 @@ const ShrinkCase kShrinkCases[] = {
      4000,
      3000,
      true,
-     kRotate180,
+     Turn180,
      IgnoreRatio,
      300,
      100,
      false,
      {300, 100}},
-    {"KeptByDontEnlarge", 100, 100, true, kRotateNone, FitWithin, 800, 800, true, {0, 0}},
-    {"EnlargingNeedsNoShrink", 100, 100, true, kRotateNone, FitWithin, 800, 800, false, {800, 800}},
-    {"ZeroTargetFullSize", 100, 100, true, kRotateNone, IgnoreRatio, 0, 50, false, {0, 0}},
+    {"KeptByDontEnlarge", 100, 100, true, None, FitWithin, 800, 800, true, {0, 0}},
+    {"EnlargingNeedsNoShrink", 100, 100, true, None, FitWithin, 800, 800, false, {800, 800}},
+    {"ZeroTargetFullSize", 100, 100, true, None, IgnoreRatio, 0, 50, false, {0, 0}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, ShrinkOnLoadTable, ::testing::ValuesIn(kShrinkCases), CaseLabel());

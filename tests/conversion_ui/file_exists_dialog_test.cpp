@@ -16,15 +16,15 @@ TEST(FileExistsDialog, EachWayOfClosingGivesItsAnswer) {
     const char* name;
     int button;  // 0: Escape
     bool remember;
-    FileExistsChoice choice;
+    std::optional<OverwritePolicy> choice;  // empty: Cancel
   };
   const Case cases[] = {
-      {"覆盖", ids::kOverwrite, false, FileExistsChoice::Overwrite},
-      {"覆盖, remembered", ids::kOverwrite, true, FileExistsChoice::Overwrite},
-      {"自动重命名, remembered", ids::kAutoRename, true, FileExistsChoice::AutoRename},
-      {"自动重命名", ids::kAutoRename, false, FileExistsChoice::AutoRename},
-      {"取消", res::kIdCancel, true, FileExistsChoice::Cancel},
-      {"Escape", 0, true, FileExistsChoice::Cancel},
+      {"覆盖", ids::kOverwrite, false, OverwritePolicy::Overwrite},
+      {"覆盖, remembered", ids::kOverwrite, true, OverwritePolicy::Overwrite},
+      {"自动重命名, remembered", ids::kAutoRename, true, OverwritePolicy::AutoRename},
+      {"自动重命名", ids::kAutoRename, false, OverwritePolicy::AutoRename},
+      {"取消", res::kIdCancel, true, std::nullopt},
+      {"Escape", 0, true, std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -38,7 +38,7 @@ TEST(FileExistsDialog, EachWayOfClosingGivesItsAnswer) {
     EXPECT_FALSE(dialog.isVisible());
     const FileExistsAnswer answer = dialog.Answer();
     EXPECT_EQ(answer.choice, c.choice);
-    if (c.choice != FileExistsChoice::Cancel) {
+    if (c.choice) {
       EXPECT_EQ(answer.bRemember, c.remember);
     }
   }

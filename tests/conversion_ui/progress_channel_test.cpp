@@ -58,9 +58,9 @@ TEST(ProgressChannel, AQuestionWaitsForItsAnswer) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return !receiver.taken.empty(); }));
   EXPECT_EQ(receiver.taken[0].kind, WorkerReport::Kind::Ask);
   EXPECT_EQ(receiver.taken[0].text, "exists");
-  receiver.channel->Answer({FileExistsChoice::AutoRename, true});
+  receiver.channel->Answer({OverwritePolicy::AutoRename, true});
   const FileExistsAnswer answer = asked.get();
-  EXPECT_EQ(answer.choice, FileExistsChoice::AutoRename);
+  EXPECT_EQ(answer.choice, OverwritePolicy::AutoRename);
   EXPECT_TRUE(answer.bRemember);
 }
 
@@ -71,12 +71,12 @@ TEST(ProgressChannel, ClosingAnswersTheWaitingQuestionAndDropsEverythingLater) {
   });
   ASSERT_TRUE(QTest::qWaitFor([&] { return !receiver.taken.empty(); }));
   receiver.channel->Close();
-  EXPECT_EQ(asked.get().choice, FileExistsChoice::Cancel);
+  EXPECT_EQ(asked.get().choice, std::nullopt);
 
   ChannelOwner owner(receiver.channel);
   owner.AppendLog("late");
   owner.PostConversionDone(1);
-  EXPECT_EQ(owner.AskFileExists("again").choice, FileExistsChoice::Cancel);
+  EXPECT_EQ(owner.AskFileExists("again").choice, std::nullopt);
   QCoreApplication::processEvents();
   EXPECT_EQ(receiver.taken.size(), 1u);
 }

@@ -63,7 +63,7 @@ class ProgressDialogTest : public ::testing::Test {
 
   ConversionJob Job() {
     StartDialogValues values;
-    values.nFormatIndex = kOutputPng;
+    values.nFormatIndex = OutputFormat::Png;
     values.strFormatText = "PNG";
     values.destination = dir.File("out");
     values.nQuality = 90;

@@ -19,7 +19,7 @@ class RemovingOwner : public RecordingOwner {
   FileExistsAnswer AskFileExists(const std::string& message) override {
     fs::remove(victim);
     RecordingOwner::AskFileExists(message);
-    return {FileExistsChoice::Overwrite, false};
+    return {OverwritePolicy::Overwrite, false};
   }
 };
 

@@ -29,7 +29,7 @@ TEST_F(DiskFull, FileThatDoesNotFitFailsAndKeepsTheOldOutput) {
   const std::string after = Put("after.bmp", MakePlasma(16, 16, 3), kFormatBmp);
   ASSERT_TRUE(WriteFileBytes(Out("big.PNG"), kOldBytes));
   job.options.szFormat = "PNG";
-  job.options.nOverwrite = Overwrite;
+  job.options.nOverwrite = OverwritePolicy::Overwrite;
   const std::string log = RunInChildProcess(Full());
   EXPECT_EQ(log, From(small) + To(Out("small.PNG")) + From(big) + kSaveError + From(after) +
                      To(Out("after.PNG")) + Summary(3, 2));
@@ -54,8 +54,8 @@ TEST_F(DiskFull, OverwritingItsOwnSourceKeepsTheSource) {
   const std::string self = Put("self.bmp", MakePlasma(200, 200, 4), kFormatBmp);
   const std::vector<uint8_t> before = ReadFileBytes(self);
   job.options.SetRotate(true);
-  job.options.nRotateType = kRotateRight90;
-  owner.answers = {{FileExistsChoice::Overwrite, false}};
+  job.options.nRotateType = RotateType::Right90;
+  owner.answers = {{OverwritePolicy::Overwrite, false}};
   const std::string log = RunInChildProcess(Full());
   EXPECT_EQ(log, From(self) + kSaveError + Summary(1, 0));
   EXPECT_EQ(ReadFileBytes(self), before);

@@ -14,11 +14,11 @@ TEST(FailedOverwrite, EncodeFailureKeepsTheSourceThatWasToBeReplaced) {
   ConversionJob job;
   job.sources = {self};
   job.options.SetResize(true);
-  job.options.nResizeType = IgnoreRatio;
+  job.options.nResizeType = ResizeMode::IgnoreRatio;
   job.options.nWidth = 70000;
   job.options.nHeight = 1;
   RecordingOwner owner;
-  owner.answers = {{FileExistsChoice::Overwrite, false}};
+  owner.answers = {{OverwritePolicy::Overwrite, false}};
   std::atomic<bool> stop{false};
   ConvertThreadProc(job, owner, stop);
   EXPECT_EQ(owner.questions.size(), 1u);

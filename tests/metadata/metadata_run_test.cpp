@@ -114,14 +114,14 @@ const KeepCase kKeepCases[] = {
     {"JpegResized", "JPG",
      [](ConversionOptions& o) {
        o.SetResize(true);
-       o.nResizeType = FitWithin;
+       o.nResizeType = ResizeMode::FitWithin;
        o.nWidth = o.nHeight = 24;
      },
      18, 24},
     {"PngRotated", "PNG",
      [](ConversionOptions& o) {
        o.SetRotate(true);
-       o.nRotateType = kRotateRight90;
+       o.nRotateType = RotateType::Right90;
      },
      kHeight, kWidth},
     {"TiffWatermarked", "TIF",
@@ -241,7 +241,7 @@ TEST_P(DamagedRun, ACorruptExifBlockStillConverts) {
       "damaged.jpg", WithDamagedExif(TaggedFile(stored, kFormatJpeg,
                                                 {.orientation = 6, .camera = true, .xmp = true})));
   options.SetResize(true);
-  options.nResizeType = IgnoreRatio;
+  options.nResizeType = ResizeMode::IgnoreRatio;
   options.nWidth = 20;
   options.nHeight = 10;
 
