@@ -10,11 +10,12 @@
 #include "font_substitution.h"
 #include "main_dialog.h"
 #include "settings_store.h"
+#include "version.h"
 
 int CMainApp::InitInstance() {
   QCoreApplication::setOrganizationName(QStringLiteral("Dremmit"));
   QCoreApplication::setApplicationName(SettingsStore::ApplicationKeyName());
-  QGuiApplication::setDesktopFileName(QStringLiteral(QV_APP_ID));
+  QGuiApplication::setDesktopFileName(QString::fromLatin1(kDesktopId));
 
   // Chinese texts of the toolkit's own dialogs and file type names.
   const QLocale chinese(QLocale::Chinese, QLocale::China);

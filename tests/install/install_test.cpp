@@ -23,6 +23,7 @@
 #include "pictures.h"
 #include "temp_dir.h"
 #include "test_images.h"
+#include "version.h"
 
 namespace {
 
@@ -82,7 +83,7 @@ class InstallTest : public ::testing::Test {
   static QString Installed(const QString& relative) {
     return QString::fromStdString(s_prefix->Path()) + QLatin1Char('/') + relative;
   }
-  static QString AppId() { return QStringLiteral(QV_APP_ID); }
+  static QString AppId() { return QString::fromLatin1(kDesktopId); }
   static QString IconPath(int size) {
     return Installed(QStringLiteral("share/icons/hicolor/%1x%1/apps/%2.png")
                          .arg(QString::number(size), AppId()));
