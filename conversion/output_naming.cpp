@@ -80,9 +80,10 @@ uint32_t OutputFormatType(const ConversionOptions& options, const std::string& s
   return SourceFormatType(sourcePath);
 }
 
-std::string MakeOutputName(ConversionJob& job, const std::string& sourcePath, size_t count) {
+std::string MakeOutputName(ConversionJob& job, const std::string& sourcePath, size_t count,
+                           const std::string& outDir) {
   ConversionOptions& o = job.options;
-  if (o.szOutDir.empty() && o.szFormat.empty() && !o.bRename()) return sourcePath;
+  if (outDir.empty() && o.szFormat.empty() && !o.bRename()) return sourcePath;
 
   NameParts parts = SplitSourcePath(sourcePath);
   if (o.bRename()) {
@@ -95,7 +96,7 @@ std::string MakeOutputName(ConversionJob& job, const std::string& sourcePath, si
     parts.name = o.szPrefix + parts.name + o.szSuffix;
   }
 
-  const std::string& folder = o.szOutDir.empty() ? parts.folder : o.szOutDir;
+  const std::string& folder = outDir.empty() ? parts.folder : outDir;
   std::string extension = parts.extension;
   if (FormatReplacesExtension(o, parts.extension)) {
     extension = o.szFormat;

@@ -35,4 +35,17 @@ bool MoveFileReplacing(const std::string& source, const std::string& target) {
   return fs::remove(PathFromUtf8(source), ec) && !ec;
 }
 
+std::optional<fs::file_time_type> ModificationTime(const std::string& path) {
+  std::error_code ec;
+  const fs::file_time_type time = fs::last_write_time(PathFromUtf8(path), ec);
+  if (ec) return std::nullopt;
+  return time;
+}
+
+bool SetModificationTime(const std::string& path, fs::file_time_type time) {
+  std::error_code ec;
+  fs::last_write_time(PathFromUtf8(path), time, ec);
+  return !ec;
+}
+
 }  // namespace fileops
