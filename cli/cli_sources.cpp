@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <set>
 #include <system_error>
+#include <tuple>
 #include <utility>
 
 #include "image_type_from_name.h"
@@ -37,7 +38,9 @@ std::string MirrorName(const std::string& folder) {
 struct FolderId {
   unsigned long long device = 0;
   unsigned long long inode = 0;
-  auto operator<=>(const FolderId&) const = default;
+  friend bool operator<(const FolderId& a, const FolderId& b) {
+    return std::tie(a.device, a.inode) < std::tie(b.device, b.inode);
+  }
 };
 
 // False where the platform does not tell.

@@ -51,7 +51,7 @@ class CliTreeRunTest : public ::testing::Test {
  protected:
   // A photo of its own content at a path below the temporary folder.
   std::string Put(const std::string& name, uint32_t seed, uint32_t type = kFormatJpeg) {
-    const std::string path = dir.File(name);
+    std::string path = dir.File(name);
     fs::create_directories(fs::path(path).parent_path());
     EXPECT_TRUE(WriteFileBytes(path, EncodeToBytes(MakePlasma(24, 16, seed), type)));
     return path;
@@ -143,7 +143,7 @@ TEST_F(CliTreeRunTest, KeepDatesGivesEveryOutputItsSourcesTime) {
     for (const bool keep : {false, true}) {
       std::vector<std::string> args = c.options;
       args.insert(args.end(), {"--on-exists", "overwrite", "--out", out, a});
-      if (keep) args.push_back("--keep-dates");
+      if (keep) args.emplace_back("--keep-dates");
       const ChildResult r = Cli(args);
       ASSERT_TRUE(r.Exited(0)) << r.errors;
       const auto written = fs::last_write_time(out + "/" + c.output);

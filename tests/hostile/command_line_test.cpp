@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <regex>
 #include <set>
 #include <sstream>
 
@@ -204,7 +203,11 @@ TEST_F(ConverterOnHostileFiles, PartsOfARenamedRunNeverGiveANumberTwice) {
   ASSERT_LT(corpus.size(), 1000u);  // three digits
   std::set<std::string> numbers;
   for (const std::string& name : names) {
-    EXPECT_TRUE(std::regex_match(name, std::regex("pic[0-9]{3}\\.(PNG|png)"))) << name;
-    EXPECT_TRUE(numbers.insert(name.substr(3, 3)).second) << "number used twice: " << name;
+    const std::string number = name.substr(3, 3);
+    const bool numbered = name.rfind("pic", 0) == 0 && name.size() == 10 &&
+                          number.find_first_not_of("0123456789") == std::string::npos &&
+                          (name.ends_with(".PNG") || name.ends_with(".png"));
+    EXPECT_TRUE(numbered) << name;
+    EXPECT_TRUE(numbers.insert(number).second) << "number used twice: " << name;
   }
 }
