@@ -5,14 +5,13 @@
 #include <set>
 #include <system_error>
 
-#include "io/atomic_file.h"
 #include "paths.h"
 
 namespace fs = std::filesystem;
 
 std::string CreateFolder(const std::string& folder) {
   std::error_code ec;
-  fs::create_directories(PathFromUtf8(folder), ec);
+  fs::create_directories(paths::Native(folder), ec);
   // Another process (a shard beside this one) may have made it meanwhile.
   if (paths::IsDirectory(folder)) return {};
   // A file where the folder should be says more as this than as "File exists".

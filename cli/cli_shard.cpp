@@ -5,6 +5,7 @@
 
 #include "codecs/codec.h"
 #include "output_naming.h"
+#include "source_file.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ bool ParsePositive(const std::string& text, int& out) {
 // decoding it: it exists and its header reads.
 bool TakesANumber(const std::string& source) {
   ImageHeader header;
-  return FileExists(source) && ProbeImage(source, SourceFormatType(source), header);
+  return FileExists(source) && ProbeImage(source, SourceFile(source).type, header);
 }
 
 }  // namespace

@@ -8,7 +8,6 @@
 #include <utility>
 
 #include "image_type_from_name.h"
-#include "io/atomic_file.h"
 #include "paths.h"
 
 #ifndef _WIN32
@@ -19,19 +18,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Utf8(const fs::path& p) {
-  const std::u8string s = p.u8string();
-  return std::string(s.begin(), s.end());
-}
-
 // The name a folder argument is mirrored under: its last component, also
 // for "x/", "." or ".." (the folder's real name); empty for the root.
 std::string MirrorName(const std::string& folder) {
   std::error_code ec;
-  fs::path p = fs::absolute(PathFromUtf8(folder), ec).lexically_normal();
-  if (ec) p = PathFromUtf8(folder).lexically_normal();
+  fs::path p = fs::absolute(paths::Native(folder), ec).lexically_normal();
+  if (ec) p = paths::Native(folder).lexically_normal();
   if (p.filename().empty()) p = p.parent_path();
-  return Utf8(p.filename());
+  return paths::FromNative(p.filename());
 }
 
 // What identifies a folder however it is reached.
@@ -91,7 +85,7 @@ class FolderWalk {
     FolderId id;
     if (IdentifyFolder(folder, id)) return m_visited.insert(id).second;
     std::error_code ec;
-    return !fs::is_symlink(PathFromUtf8(folder), ec);
+    return !fs::is_symlink(paths::Native(folder), ec);
   }
 
   bool FirstReport(const std::string& folder) {
@@ -102,9 +96,9 @@ class FolderWalk {
   void List(const std::string& folder, std::vector<std::string>& files,
             std::vector<std::string>& folders) {
     std::error_code ec;
-    fs::directory_iterator it(PathFromUtf8(folder), ec);
+    fs::directory_iterator it(paths::Native(folder), ec);
     for (const fs::directory_iterator end; !ec && it != end; it.increment(ec)) {
-      const std::string name = Utf8(it->path().filename());
+      const std::string name = paths::FromNative(it->path().filename());
       std::error_code typeError;
       if (it->is_directory(typeError)) {
         if (m_recursive) folders.push_back(name);

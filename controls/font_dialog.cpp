@@ -17,6 +17,8 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include "image/qt_bridge.h"
+
 namespace {
 
 struct NamedColour {
@@ -51,13 +53,9 @@ constexpr int kBoldBit = 2;
 constexpr int32_t kBoldWeight = 700;
 constexpr int32_t kNormalWeight = 400;
 
-QColor ToQColor(ColorRef colour) {
-  return QColor(ColorRefRed(colour), ColorRefGreen(colour), ColorRefBlue(colour));
-}
-
 void AddColour(QComboBox* combo, const QString& name, ColorRef colour) {
   QPixmap swatch(16, 12);
-  swatch.fill(ToQColor(colour));
+  swatch.fill(QColorFromColorRef(colour));
   combo->addItem(QIcon(swatch), name, QVariant::fromValue(colour));
 }
 
@@ -188,6 +186,6 @@ void CFontDialog::UpdateSample() {
   sample.setStrikeOut(chosen.lfStrikeOut != 0);
   m_pSample->setFont(sample);
   QPalette palette = m_pSample->palette();
-  palette.setColor(QPalette::WindowText, ToQColor(GetColor()));
+  palette.setColor(QPalette::WindowText, QColorFromColorRef(GetColor()));
   m_pSample->setPalette(palette);
 }

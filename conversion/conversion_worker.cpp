@@ -6,9 +6,9 @@
 #include <optional>
 #include <vector>
 
+#include "atomic_file.h"
 #include "file_conversion.h"
 #include "file_operations.h"
-#include "io/atomic_file.h"
 #include "output_naming.h"
 #include "prepare_pool.h"
 
@@ -29,14 +29,6 @@ std::string FileExistsMessage(const std::string& path) {
 std::string SummaryText(size_t count, size_t errors) {
   return "\r\n总计文件: " + std::to_string(count) + "; 已转换: " + std::to_string(count - errors) +
          "; 错误: " + std::to_string(errors) + "。";
-}
-
-bool WriteFileAtomically(const std::string& path, const std::vector<uint8_t>& bytes) {
-  AtomicFileWriter writer(path);
-  if (!writer.Open()) return false;
-  if (!bytes.empty() && writer.Stream().Write(bytes.data(), 1, bytes.size()) != bytes.size())
-    return false;  // the writer removes the temporary
-  return writer.Commit();
 }
 
 // Passes reports on to the owner until a stop is requested, and from then on
@@ -65,6 +57,9 @@ class GuardedOwner {
   FileExistsAnswer AskFileExists(const std::string& message) {
     return Stopped() ? FileExistsAnswer{} : m_owner.AskFileExists(message);
   }
+  void ReportFailureReason(const FileResult& reason) {
+    if (!Stopped()) m_owner.ReportFailureReason(reason);
+  }
 
  private:
   ConversionOwner& m_owner;
@@ -84,7 +79,7 @@ class ConversionRun {
       : m_job(job),
         m_owner(owner, stop),
         m_options(job.options),
-        m_sources(job.sources),
+        m_sources(DescribeSources(job.sources)),
         m_count(m_sources.size()),
         m_namingCount(job.nNamingCount != 0 ? job.nNamingCount : m_count),
         m_outputFolders(job.outputFolders),
@@ -108,9 +103,9 @@ class ConversionRun {
  private:
   FileEnd ConvertOne(size_t index) {
     m_owner.UpdateStatusText();
-    const std::string& source = m_sources[index];
-    m_owner.AppendLog(kLogFrom + source + kLogEnd);
-    if (!FileExists(source)) {
+    const SourceFile& source = m_sources[index];
+    m_owner.AppendLog(kLogFrom + source.path + kLogEnd);
+    if (!FileExists(source.path)) {
       m_pool.Skip(index);
       return Fail({kErrMissing});
     }
@@ -126,7 +121,7 @@ class ConversionRun {
     }
 
     // Read before the output may replace the source.
-    m_sourceDate = m_options.bKeepDates ? fileops::ModificationTime(source) : std::nullopt;
+    m_sourceDate = m_options.bKeepDates ? fileops::ModificationTime(source.path) : std::nullopt;
     const FileEnd produced = Produce(file, source, output);
     if (produced != FileEnd::Next) return produced;
     SetProgress(index);
@@ -159,9 +154,9 @@ class ConversionRun {
     return FileEnd::Next;
   }
 
-  FileEnd Produce(const PreparedFile& file, const std::string& source, const std::string& output) {
+  FileEnd Produce(const PreparedFile& file, const SourceFile& source, const std::string& output) {
     switch (file.kind) {
-      case ProduceKind::Copy: return Copy(source, output);
+      case ProduceKind::Copy: return Copy(source.path, output);
       case ProduceKind::AnimatedGif:
         for (int i = 0; i < file.statusSteps; ++i) m_owner.UpdateStatusText();
         break;
@@ -182,14 +177,16 @@ class ConversionRun {
   FileEnd Copy(const std::string& source, const std::string& output) {
     if (m_owner.Stopped()) return FileEnd::Stopped;
     if (output == source) return FileEnd::Next;
-    if (!ShellCopyFile(source, output)) return Fail({kErrSave});
+    const FileResult copied = ShellCopyFile(source, output);
+    if (!copied) return FailWriting(copied);
     KeepDate(output);
     return FileEnd::Next;
   }
 
   FileEnd Write(const std::vector<uint8_t>& bytes, const std::string& output) {
     if (m_owner.Stopped()) return FileEnd::Stopped;
-    if (!WriteFileAtomically(output, bytes)) return Fail({kErrSave});
+    const FileResult written = WriteFileAtomically(output, bytes.data(), bytes.size());
+    if (!written) return FailWriting(written);
     KeepDate(output);
     m_owner.AppendLog(kLogTo + output + kLogEnd);
     m_owner.AddResult(output);
@@ -203,6 +200,13 @@ class ConversionRun {
     return FileEnd::Next;
   }
 
+  // A save error, and why the file could not be written.
+  FileEnd FailWriting(const FileResult& reason) {
+    const FileEnd end = Fail({kErrSave});
+    m_owner.ReportFailureReason(reason);
+    return end;
+  }
+
   void SetProgress(size_t index) {
     m_owner.SetProgressPos(static_cast<int>((static_cast<uint64_t>(index) + 1) * 100 / m_count));
   }
@@ -210,7 +214,7 @@ class ConversionRun {
   ConversionJob& m_job;
   GuardedOwner m_owner;
   ConversionOptions m_options;  // private copy; only nOverwrite changes
-  const std::vector<std::string> m_sources;
+  const std::vector<SourceFile> m_sources;
   const size_t m_count;
   const size_t m_namingCount;  // the zero padding of running numbers counts these
   const std::vector<std::string> m_outputFolders;

@@ -5,12 +5,14 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <climits>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 
 #include "codecs/codec.h"
 #include "codecs/cx_image_gif.h"
+#include "codecs/gif_blocks.h"
 #include "codecs/gif_codec.h"
 #include "image/cx_image.h"
 #include "metadata/colour_profile.h"
@@ -217,6 +219,42 @@ const char* CheckProfileInput(const uint8_t* data, size_t size) {
   return nullptr;
 }
 
+namespace {
+
+bool SameFrame(const GifFrameBlock& a, const GifFrameBlock& b) {
+  return a.hasImage == b.hasImage && a.left == b.left && a.top == b.top && a.width == b.width &&
+         a.height == b.height && a.delay == b.delay && a.disposal == b.disposal;
+}
+
+// The one frame of a stand-alone GIF, read again.
+const char* CheckStandAlone(const GifFrameBlock& frame, GifFrameBlock& again) {
+  GifBlockWalker walker(frame.bytes.data(), frame.bytes.size());
+  if (!walker.ExtractFrame(again)) return "a frame cut out cannot be read again";
+  GifFrameBlock more;
+  if (walker.ExtractFrame(more)) return "a frame cut out holds two frames";
+  return nullptr;
+}
+
+}  // namespace
+
+const char* CheckGifBlocksInput(const uint8_t* data, size_t size) {
+  GifBlockWalker walker(data, size);
+  const int counted = walker.CountFrames(INT_MAX);
+  walker.Rewind();
+  GifFrameBlock frame;
+  GifFrameBlock again;
+  int cut = 0;
+  while (walker.ExtractFrame(frame)) {
+    ++cut;
+    if (const char* why = CheckStandAlone(frame, again)) return why;
+    if (!SameFrame(frame, again)) return "a frame cut out reads as another frame";
+    PlaceFrameAtOrigin(frame);
+    if (const char* why = CheckStandAlone(frame, again)) return why;
+    if (frame.hasImage && (again.left != 0 || again.top != 0)) return "a frame not at the origin";
+  }
+  return cut == counted ? nullptr : "frames counted and cut out differ";
+}
+
 FuzzCheck FindFuzzCheck(std::string_view target) {
   struct Entry {
     std::string_view name;
@@ -227,7 +265,7 @@ FuzzCheck FindFuzzCheck(std::string_view target) {
       {"gif", CheckDecode<kFormatGif>},        {"jpeg", CheckDecode<kFormatJpeg>},
       {"png", CheckDecode<kFormatPng>},        {"tiff", CheckDecode<kFormatTiff>},
       {"pcx", CheckDecode<kFormatPcx>},        {"metadata", CheckMetadataInput},
-      {"profile", CheckProfileInput},
+      {"profile", CheckProfileInput},          {"gifblocks", CheckGifBlocksInput},
   };
   for (const Entry& e : kTargets)
     if (e.name == target) return e.check;

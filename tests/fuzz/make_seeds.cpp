@@ -3,7 +3,8 @@
 // written by other programs come first, then images of our own encoders;
 // the detect target gets them all. The metadata target gets the JPEG, PNG
 // and TIFF samples with and without tags written by exiv2, the profile
-// target profiles made by lcms2.
+// target profiles made by lcms2, the gifblocks target the GIF files (without
+// a selector byte).
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -119,7 +120,10 @@ int main(int argc, char** argv) {
     ok = WriteSeed(out / TargetName(s.type), name, 0, s.bytes) && ok;
     ok = WriteSeed(out / "detect", name, 0, s.bytes) && ok;
     // Select a later frame of an animation too.
-    if (s.type == kFormatGif) ok = WriteSeed(out / "gif", name + "-frame1", 1, s.bytes) && ok;
+    if (s.type == kFormatGif) {
+      ok = WriteSeed(out / "gif", name + "-frame1", 1, s.bytes) && ok;
+      ok = WriteSeed(out / "gifblocks", name, s.bytes) && ok;
+    }
   }
   Exiv2::XmpParser::initialize();
   for (const SampleFile& s : MakeSampleFiles()) {

@@ -51,7 +51,7 @@ class MetadataRun : public ::testing::Test {
   // Converts to the format ("JPG", "PNG", ...) and expects success.
   std::vector<uint8_t> Convert(const std::string& source, const char* format) {
     options.szFormat = format;
-    PreparedFile file = PrepareFile(source, options);
+    PreparedFile file = PrepareFile(SourceFile(source), options);
     EXPECT_EQ(file.failure, FileFailure::None) << source << " to " << format;
     EXPECT_EQ(file.kind, ProduceKind::StillImage);
     return std::move(file.bytes);
