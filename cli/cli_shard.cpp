@@ -1,7 +1,11 @@
 #include "cli_shard.h"
 
+#include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <limits>
+#include <thread>
+#include <vector>
 
 #include "codecs/codec.h"
 #include "output_naming.h"
@@ -23,6 +27,23 @@ bool TakesANumber(const std::string& source) {
   return FileExists(source) && ProbeImage(source, SourceFile(source).type, header);
 }
 
+// How many of the first end sources take a number. The probes run on
+// threads threads, which share only the read-only list and two atomics.
+size_t CountNumbered(const std::vector<std::string>& sources, size_t end, unsigned threads) {
+  std::atomic<size_t> next{0};
+  std::atomic<size_t> numbered{0};
+  const auto work = [&] {
+    for (size_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < end;)
+      if (TakesANumber(sources[i])) numbered.fetch_add(1, std::memory_order_relaxed);
+  };
+  {
+    std::vector<std::jthread> helpers;
+    for (unsigned t = 1; t < threads; ++t) helpers.emplace_back(work);
+    work();
+  }  // the helpers are joined here
+  return numbered.load();
+}
+
 }  // namespace
 
 std::optional<Shard> ParseShard(const std::string& text) {
@@ -42,15 +63,15 @@ ShardRange RangeOfShard(Shard shard, size_t total) {
   return ShardRange{static_cast<size_t>((k - 1) * t / n), static_cast<size_t>(k * t / n)};
 }
 
-void TakeShard(ConversionJob& job, Shard shard) {
+void TakeShard(ConversionJob& job, Shard shard, unsigned threads) {
   const size_t total = job.sources.size();
   const ShardRange range = RangeOfShard(shard, total);
   ConversionOptions& o = job.options;
-  if (o.bRename() && o.nStartNumber > 0) {
-    for (size_t i = 0; i < range.begin; ++i) {
-      if (o.nStartNumber == std::numeric_limits<int32_t>::max()) break;  // saturates, as naming
-      if (TakesANumber(job.sources[i])) ++o.nStartNumber;
-    }
+  if (o.bRename() && o.nStartNumber > 0 && range.begin > 0) {
+    // The numbers saturate at the largest one, as naming does.
+    const size_t numbered = CountNumbered(job.sources, range.begin, std::max(1u, threads));
+    const auto room = static_cast<size_t>(std::numeric_limits<int32_t>::max() - o.nStartNumber);
+    o.nStartNumber += static_cast<int32_t>(std::min(numbered, room));
   }
   job.nNamingCount = total;
   const auto cut = [&](std::vector<std::string>& list) {

@@ -31,7 +31,8 @@ ShardRange RangeOfShard(Shard shard, size_t total);
 // file that exists and loads; for the files before the shard, a file whose
 // header reads counts as one that loads (a file damaged past its header
 // therefore leaves a gap in the numbers after it, never a number used twice).
-void TakeShard(ConversionJob& job, Shard shard);
+// The headers are read on threads threads (at least one: the caller's).
+void TakeShard(ConversionJob& job, Shard shard, unsigned threads);
 
 // The log line that ends a shard's run: which files of how many it took,
 // e.g. "\r\n分片 2/3: 全部 10 个文件中的第 4 至 7 个。".

@@ -91,7 +91,8 @@ int main(int argc, char** argv) {
   }
   MirrorSourceTrees(job, sources.mirrorFolders);
   const size_t listed = job.sources.size();
-  if (args.shard) TakeShard(job, *args.shard);
+  const unsigned threads = args.jobs ? static_cast<unsigned>(*args.jobs) : AllCores();
+  if (args.shard) TakeShard(job, *args.shard, threads);
   const std::vector<std::string> folderFailures = CreateOutputFolders(job);
   for (const std::string& failure : folderFailures)
     std::fprintf(stderr, "quorvane-cli: cannot create folder %s\n", failure.c_str());
@@ -112,7 +113,6 @@ int main(int argc, char** argv) {
   streams.progressBar = isatty(fileno(stderr)) != 0;
   TerminalOwner owner(streams, args.quiet, job.sources.size());
   std::signal(SIGINT, OnInterrupt);
-  const unsigned threads = args.jobs ? static_cast<unsigned>(*args.jobs) : AllCores();
   ConvertThreadProc(job, owner, g_stopRequested, threads);
   if (args.shard && owner.RanToEnd()) owner.AppendLog(ShardSummary(*args.shard, listed));
   owner.Finish();
