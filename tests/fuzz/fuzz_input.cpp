@@ -1,13 +1,7 @@
 #include "fuzz_input.h"
 
 #include <algorithm>
-
-#include <unistd.h>
-
-#include <atomic>
 #include <climits>
-#include <cstdio>
-#include <filesystem>
 #include <string>
 
 #include "codecs/codec.h"
@@ -19,6 +13,7 @@
 #include "metadata/exif_orientation.h"
 #include "metadata/jpeg_markers.h"
 #include "metadata/metadata.h"
+#include "temp_dir.h"
 
 namespace {
 
@@ -118,24 +113,6 @@ CxImage MakeSmallImage(uint32_t bpp) {
   return image;
 }
 
-// The bytes in a file of this process's own, removed with the object.
-struct TempFile {
-  explicit TempFile(const std::vector<uint8_t>& bytes) {
-    static std::atomic<unsigned> counter{0};
-    path = (std::filesystem::temp_directory_path() /
-            ("qv-fuzz-" + std::to_string(getpid()) + "-" + std::to_string(counter++)))
-               .string();
-    if (FILE* f = std::fopen(path.c_str(), "wb")) {
-      if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), f);
-      std::fclose(f);
-    }
-  }
-  ~TempFile() { std::remove(path.c_str()); }
-  TempFile(const TempFile&) = delete;
-  TempFile& operator=(const TempFile&) = delete;
-  std::string path;
-};
-
 template <uint32_t Type>
 const char* CheckDecode(const uint8_t* data, size_t size) {
   return CheckFuzzInput(data, size, Type);
@@ -185,7 +162,7 @@ const char* CheckMetadataInput(const uint8_t* data, size_t size) {
 
   const TempFile source(std::vector<uint8_t>(file, file + fileSize));
   PhotoMetadata metadata;
-  if (!ReadPhotoMetadata(source.path, metadata))
+  if (!ReadPhotoMetadata(source.Path(), metadata))
     return metadata.Empty() ? nullptr : "a failed read kept metadata";
   if (metadata.exif.size() > kMaxMetadataBlockBytes ||
       metadata.iptc.size() > kMaxMetadataBlockBytes || metadata.xmp.size() > kMaxMetadataBlockBytes)
@@ -205,7 +182,7 @@ const char* CheckMetadataInput(const uint8_t* data, size_t size) {
   // What was written reads back.
   const TempFile again(encoded);
   PhotoMetadata reread;
-  ReadPhotoMetadata(again.path, reread);
+  ReadPhotoMetadata(again.Path(), reread);
   return nullptr;
 }
 
