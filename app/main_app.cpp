@@ -1,6 +1,7 @@
 #include "main_app.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
@@ -10,10 +11,12 @@
 #include "font_substitution.h"
 #include "main_dialog.h"
 #include "settings_store.h"
+#include "version.h"
 
 int CMainApp::InitInstance(const QStringList& arguments) {
   QCoreApplication::setOrganizationName(QStringLiteral("Dremmit"));
   QCoreApplication::setApplicationName(SettingsStore::ApplicationKeyName());
+  QGuiApplication::setDesktopFileName(QString::fromLatin1(kDesktopId));
 
   // Chinese texts of the toolkit's own dialogs and file type names.
   const QLocale chinese(QLocale::Chinese, QLocale::China);
