@@ -1,13 +1,10 @@
 #include "folder_thumbnails.h"
 
-#include <algorithm>
 #include <cmath>
 
-#include <QDir>
-#include <QFileInfo>
 #include <QPixmap>
 
-#include "image_type_from_name.h"
+#include "folder_image_names.h"
 #include "paths.h"
 #include "pictures.h"
 #include "resource_ids.h"
@@ -43,18 +40,7 @@ void FolderThumbnails::ScanFolder(const QString& path) {
   StopThumbnailLoader();
   m_strCurDir = paths::StripTrailingSeparators(path.toStdString());
   m_arrNames.clear();
-  if (!m_strCurDir.empty()) {
-    // Regular files only (hidden ones too): reading a pipe or a device
-    // would never end.
-    const QFileInfoList entries = QDir(QString::fromStdString(m_strCurDir))
-                                      .entryInfoList(QDir::Files | QDir::Hidden, QDir::NoSort);
-    for (const QFileInfo& entry : entries) {
-      if (!entry.isFile()) continue;
-      std::string name = entry.fileName().toStdString();
-      if (ImageTypeFromName(name) != kFormatUnknown) m_arrNames.push_back(std::move(name));
-    }
-  }
-  std::sort(m_arrNames.begin(), m_arrNames.end());
+  if (!m_strCurDir.empty()) m_arrNames = FolderImageNames(m_strCurDir);
   FillThumbnailView();
   StartThumbnailLoader();
 }

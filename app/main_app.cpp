@@ -3,14 +3,17 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
 
+#include "command_line_viewer.h"
 #include "conversion_threads.h"
 #include "font_substitution.h"
 #include "main_dialog.h"
 #include "settings_store.h"
+#include "version.h"
 
 QString FolderToShow(const QStringList& arguments) {
   if (arguments.isEmpty()) return QString();
@@ -22,6 +25,7 @@ QString FolderToShow(const QStringList& arguments) {
 int CMainApp::InitInstance(const QStringList& arguments) {
   QCoreApplication::setOrganizationName(QStringLiteral("Dremmit"));
   QCoreApplication::setApplicationName(SettingsStore::ApplicationKeyName());
+  QGuiApplication::setDesktopFileName(QString::fromLatin1(kDesktopId));
 
   // Chinese texts of the toolkit's own dialogs and file type names.
   const QLocale chinese(QLocale::Chinese, QLocale::China);
@@ -32,6 +36,10 @@ int CMainApp::InitInstance(const QStringList& arguments) {
     QCoreApplication::installTranslator(toolkitTexts);
   InstallFontSubstitutions();
 
+  if (ArgumentsOpenViewer(arguments)) {
+    SettingsStore store;
+    return RunCommandLineViewer(store, arguments);
+  }
   {
     SettingsStore store;
     CMainDialog dialog(store);

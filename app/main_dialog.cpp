@@ -22,6 +22,7 @@
 #include "options_panel.h"
 #include "panel_fitting.h"
 #include "pictures.h"
+#include "preview_options.h"
 #include "report_list_ctrl.h"
 #include "resource_ids.h"
 #include "selected_images.h"
@@ -57,7 +58,8 @@ CMainDialog::CMainDialog(SettingsStore& store, QWidget* parent)
     : QDialog(parent),
       m_store(store),
       m_hIcon(res::LoadIcon(res::picture::kAppIcon)),
-      m_runProgress(RunConvertProgressDialog) {
+      m_runProgress(RunConvertProgressDialog),
+      m_runViewer(RunImageViewer) {
   res::BuildDialog(*this, res::dialog::kMain, MakeMainControl);
   FitOptionsPanelToTexts(*this);
   m_panel = std::make_unique<OptionsPanel>(*this);
@@ -207,18 +209,26 @@ void CMainDialog::OnStart() {
   m_runProgress(this, m_store, std::move(job));
 }
 
-// Until the viewer exists Preview only checks the options.
 void CMainDialog::OnPreview() {
-  if (SelectedPaths().empty()) {
+  std::vector<std::string> paths = SelectedPaths();
+  if (paths.empty()) {
     ui::ShowMessage(this, kNoFilesSelected);
     return;
   }
-  UpdateData(true);
+  if (!UpdateData(true)) return;
+  m_arrViewPaths = std::move(paths);
+  const ConversionOptions options =
+      PreviewOptions(m_values, m_panel->FormatText(), &m_logFont, m_crFont);
+  m_runViewer(m_store, ViewerRequest::Selected(m_arrViewPaths, m_pSelectedList->GetSelectionMark(),
+                                               options));
 }
 
-// Until the viewer exists View results only tells when there is nothing to show.
 void CMainDialog::OnViewResults() {
-  if (m_arrResults.empty()) ui::ShowMessage(this, kNoResults);
+  if (m_arrResults.empty()) {
+    ui::ShowMessage(this, kNoResults);
+    return;
+  }
+  m_runViewer(m_store, ViewerRequest::Results(m_arrResults));
 }
 
 void CMainDialog::OnFont() { ChooseWatermarkFont(this, m_logFont, m_crFont, m_store); }
@@ -227,8 +237,10 @@ void CMainDialog::OnAbout() { RunAboutBox(this); }
 
 void CMainDialog::OnBrowseDestination() { BrowseDestination(*m_panel->Destination(), this); }
 
-// Until the viewer exists View images only fills the path list it would show.
-void CMainDialog::OnViewImages() { m_selected->ShowFolderInViewer(m_arrViewPaths); }
+void CMainDialog::OnViewImages() {
+  const int start = m_selected->ShowFolderInViewer(m_arrViewPaths);
+  if (start >= 0) m_runViewer(m_store, ViewerRequest::Folder(m_arrViewPaths, start));
+}
 
 void CMainDialog::ScanFolder(const QString& path) { m_thumbnails->ScanFolder(path); }
 

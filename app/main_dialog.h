@@ -12,6 +12,7 @@
 #include "image/dib_types.h"
 #include "image/text_info.h"
 #include "option_values.h"
+#include "viewer_request.h"
 
 class CReportListCtrl;
 class CShellTreeCtrl;
@@ -65,6 +66,9 @@ class CMainDialog : public QDialog {
   const std::vector<std::string>& ViewPaths() const { return m_arrViewPaths; }
 
   void SetProgressRunner(ProgressRunner runner) { m_runProgress = std::move(runner); }
+  // Runs the viewer for View images, Preview and View results; replaceable
+  // for tests.
+  void SetViewerRunner(ViewerRunner runner) { m_runViewer = std::move(runner); }
 
   const std::vector<std::string>& Results() const { return m_arrResults; }
   const FolderThumbnails& Thumbnails() const { return *m_thumbnails; }
@@ -113,6 +117,7 @@ class CMainDialog : public QDialog {
   ColorRef m_crFont = 0;                  // the watermark colour, 0x00BBGGRR
   std::vector<std::string> m_arrResults;  // the output files of the last run
   ProgressRunner m_runProgress;
+  ViewerRunner m_runViewer;
   QMenu* m_pSystemMenu = nullptr;
   std::vector<std::string> m_arrViewPaths;  // handed to the viewer by View images
   CShellTreeCtrl* m_pTree = nullptr;

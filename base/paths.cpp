@@ -7,10 +7,6 @@ namespace paths {
 
 namespace {
 
-std::filesystem::path Native(const std::string& utf8) {
-  return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
-}
-
 size_t LastSeparator(const std::string& path) {
   for (size_t i = path.size(); i-- > 0;)
     if (IsSeparator(path[i])) return i;
@@ -71,6 +67,11 @@ std::string Folder(const std::string& path) {
   return sep == std::string::npos ? std::string() : path.substr(0, sep);
 }
 
+std::string ContainingFolder(const std::string& path) {
+  const std::string folder = FromNative(Native(path).parent_path());
+  return folder.empty() ? "." : folder;
+}
+
 bool Exists(const std::string& path) {
   std::error_code ec;
   return !path.empty() &&
@@ -80,6 +81,15 @@ bool Exists(const std::string& path) {
 bool IsDirectory(const std::string& path) {
   std::error_code ec;
   return !path.empty() && std::filesystem::is_directory(Native(path), ec);
+}
+
+std::filesystem::path Native(const std::string& path) {
+  return std::filesystem::path(std::u8string(path.begin(), path.end()));
+}
+
+std::string FromNative(const std::filesystem::path& path) {
+  const std::u8string text = path.u8string();
+  return std::string(text.begin(), text.end());
 }
 
 }  // namespace paths

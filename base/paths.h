@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <string>
 
 // Paths are UTF-8 text. On POSIX only "/" separates folders (a "\" is part
@@ -25,8 +26,16 @@ std::string Join(const std::string& folder, const std::string& name);
 std::string FileName(const std::string& path);
 std::string Folder(const std::string& path);
 
+// The folder that holds the file at path, as the file system names it: "/"
+// for "/a.png", "." for a bare name.
+std::string ContainingFolder(const std::string& path);
+
 // True when a directory entry (file or folder) exists at the path.
 bool Exists(const std::string& path);
 bool IsDirectory(const std::string& path);
+
+// The UTF-8 path as a file system path (wide characters on Windows), and back.
+std::filesystem::path Native(const std::string& path);
+std::string FromNative(const std::filesystem::path& path);
 
 }  // namespace paths

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include <QString>
@@ -39,7 +40,7 @@ class CAnimatedPicture : public QWidget {
   // error picture.
   bool LoadFromResource(int id, const QString& type);
   // The bytes are copied where needed; the caller keeps them.
-  bool LoadFromMemory(const uint8_t* data, size_t size);
+  bool LoadFromMemory(const uint8_t* bytes, size_t count);
 
   // Starts the drawing thread for an animation (false), or draws the single
   // picture once (true when that succeeded). False before a successful load.
@@ -58,4 +59,12 @@ class CAnimatedPicture : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+
+ private:
+  struct State;
+  bool Prepare();
+  void Play();
+  bool DrawOnce();
+
+  std::unique_ptr<State> m_state;
 };

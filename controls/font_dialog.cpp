@@ -20,6 +20,8 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include "image/qt_bridge.h"
+
 namespace {
 
 struct NamedColour {
@@ -56,13 +58,9 @@ constexpr int kSampleHeight = 60;
 constexpr int32_t kBoldWeight = 700;
 constexpr int32_t kNormalWeight = 400;
 
-QColor ToQColor(ColorRef colour) {
-  return QColor(ColorRefRed(colour), ColorRefGreen(colour), ColorRefBlue(colour));
-}
-
 void AddColour(QComboBox* combo, const QString& name, ColorRef colour) {
   QPixmap swatch(16, 12);
-  swatch.fill(ToQColor(colour));
+  swatch.fill(QColorFromColorRef(colour));
   combo->addItem(QIcon(swatch), name, QVariant::fromValue(colour));
 }
 
@@ -210,6 +208,6 @@ void CFontDialog::UpdateSample() {
     sample.setPixelSize(std::max(1, static_cast<int>(std::floor(sample.pixelSize() * fit))));
   m_pSample->setFont(sample);
   QPalette palette = m_pSample->palette();
-  palette.setColor(QPalette::WindowText, ToQColor(GetColor()));
+  palette.setColor(QPalette::WindowText, QColorFromColorRef(GetColor()));
   m_pSample->setPalette(palette);
 }

@@ -104,6 +104,11 @@ QString CReportListCtrl::GetRawText(int row, int column) const {
   return item ? item->data(column, kRawTextRole).toString() : QString();
 }
 
+int CReportListCtrl::GetSelectionMark() const {
+  const QModelIndex mark = currentIndex();
+  return mark.isValid() ? mark.row() : -1;
+}
+
 QList<int> CReportListCtrl::GetSelectedRows() const {
   QList<int> rows;
   for (int row = 0; row < topLevelItemCount(); ++row)

@@ -48,6 +48,8 @@ class CReportListCtrl : public QTreeWidget {
   QString GetRawText(int row, int column) const;
   // Indices of the selected rows, top to bottom.
   QList<int> GetSelectedRows() const;
+  // The row clicked or selected last, -1 when there is none.
+  int GetSelectionMark() const;
 
   // Sorts the rows by a column with a stable sort and remembers the column
   // and direction; selection and the current row stay with their rows.

@@ -1,11 +1,14 @@
 #include "conversion_worker.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <initializer_list>
+#include <optional>
 #include <vector>
 
+#include "atomic_file.h"
 #include "file_conversion.h"
-#include "io/atomic_file.h"
+#include "file_operations.h"
 #include "output_naming.h"
 #include "prepare_pool.h"
 
@@ -26,14 +29,6 @@ std::string FileExistsMessage(const std::string& path) {
 std::string SummaryText(size_t count, size_t errors) {
   return "\r\n总计文件: " + std::to_string(count) + "; 已转换: " + std::to_string(count - errors) +
          "; 错误: " + std::to_string(errors) + "。";
-}
-
-bool WriteFileAtomically(const std::string& path, const std::vector<uint8_t>& bytes) {
-  AtomicFileWriter writer(path);
-  if (!writer.Open()) return false;
-  if (!bytes.empty() && writer.Stream().Write(bytes.data(), 1, bytes.size()) != bytes.size())
-    return false;  // the writer removes the temporary
-  return writer.Commit();
 }
 
 // Passes reports on to the owner until a stop is requested, and from then on
@@ -62,6 +57,9 @@ class GuardedOwner {
   FileExistsAnswer AskFileExists(const std::string& message) {
     return Stopped() ? FileExistsAnswer{} : m_owner.AskFileExists(message);
   }
+  void ReportFailureReason(const FileResult& reason) {
+    if (!Stopped()) m_owner.ReportFailureReason(reason);
+  }
 
  private:
   ConversionOwner& m_owner;
@@ -81,8 +79,10 @@ class ConversionRun {
       : m_job(job),
         m_owner(owner, stop),
         m_options(job.options),
-        m_sources(job.sources),
+        m_sources(DescribeSources(job.sources)),
         m_count(m_sources.size()),
+        m_namingCount(job.nNamingCount != 0 ? job.nNamingCount : m_count),
+        m_outputFolders(job.outputFolders),
         m_pool(m_sources, m_options, threads) {}
 
   void Run() {
@@ -103,9 +103,9 @@ class ConversionRun {
  private:
   FileEnd ConvertOne(size_t index) {
     m_owner.UpdateStatusText();
-    const std::string& source = m_sources[index];
-    m_owner.AppendLog(kLogFrom + source + kLogEnd);
-    if (!FileExists(source)) {
+    const SourceFile& source = m_sources[index];
+    m_owner.AppendLog(kLogFrom + source.path + kLogEnd);
+    if (!FileExists(source.path)) {
       m_pool.Skip(index);
       return Fail({kErrMissing});
     }
@@ -114,16 +114,30 @@ class ConversionRun {
     m_job.nOutputType = file.sourceType;
     if (file.failure == FileFailure::SourceLoad) return Fail({kErrOpen});
 
-    std::string output = MakeOutputName(m_job, source, m_count);
+    std::string output = MakeOutputName(m_job, source, m_namingCount, OutputFolder(index));
     if (FileExists(output)) {
       const FileEnd settled = SettleConflict(output);
       if (settled != FileEnd::Next) return settled;
     }
 
+    // Read before the output may replace the source.
+    m_sourceDate = m_options.bKeepDates ? fileops::ModificationTime(source.path) : std::nullopt;
     const FileEnd produced = Produce(file, source, output);
     if (produced != FileEnd::Next) return produced;
     SetProgress(index);
     return FileEnd::Next;
+  }
+
+  const std::string& OutputFolder(size_t index) const {
+    if (index < m_outputFolders.size() && !m_outputFolders[index].empty())
+      return m_outputFolders[index];
+    return m_options.szOutDir;
+  }
+
+  // With bKeepDates the output gets the source's modification time. A file
+  // system that refuses it keeps the output as written.
+  void KeepDate(const std::string& output) const {
+    if (m_sourceDate) fileops::SetModificationTime(output, *m_sourceDate);
   }
 
   // Under Overwrite the existing file stays until the new one replaces it.
@@ -140,9 +154,9 @@ class ConversionRun {
     return FileEnd::Next;
   }
 
-  FileEnd Produce(const PreparedFile& file, const std::string& source, const std::string& output) {
+  FileEnd Produce(const PreparedFile& file, const SourceFile& source, const std::string& output) {
     switch (file.kind) {
-      case ProduceKind::Copy: return Copy(source, output);
+      case ProduceKind::Copy: return Copy(source.path, output);
       case ProduceKind::AnimatedGif:
         for (int i = 0; i < file.statusSteps; ++i) m_owner.UpdateStatusText();
         break;
@@ -162,13 +176,18 @@ class ConversionRun {
   // is the source itself needs nothing at all.
   FileEnd Copy(const std::string& source, const std::string& output) {
     if (m_owner.Stopped()) return FileEnd::Stopped;
-    if (output == source || ShellCopyFile(source, output)) return FileEnd::Next;
-    return Fail({kErrSave});
+    if (output == source) return FileEnd::Next;
+    const FileResult copied = ShellCopyFile(source, output);
+    if (!copied) return FailWriting(copied);
+    KeepDate(output);
+    return FileEnd::Next;
   }
 
   FileEnd Write(const std::vector<uint8_t>& bytes, const std::string& output) {
     if (m_owner.Stopped()) return FileEnd::Stopped;
-    if (!WriteFileAtomically(output, bytes)) return Fail({kErrSave});
+    const FileResult written = WriteFileAtomically(output, bytes.data(), bytes.size());
+    if (!written) return FailWriting(written);
+    KeepDate(output);
     m_owner.AppendLog(kLogTo + output + kLogEnd);
     m_owner.AddResult(output);
     return FileEnd::Next;
@@ -181,6 +200,13 @@ class ConversionRun {
     return FileEnd::Next;
   }
 
+  // A save error, and why the file could not be written.
+  FileEnd FailWriting(const FileResult& reason) {
+    const FileEnd end = Fail({kErrSave});
+    m_owner.ReportFailureReason(reason);
+    return end;
+  }
+
   void SetProgress(size_t index) {
     m_owner.SetProgressPos(static_cast<int>((static_cast<uint64_t>(index) + 1) * 100 / m_count));
   }
@@ -188,9 +214,13 @@ class ConversionRun {
   ConversionJob& m_job;
   GuardedOwner m_owner;
   ConversionOptions m_options;  // private copy; only nOverwrite changes
-  const std::vector<std::string> m_sources;
+  const std::vector<SourceFile> m_sources;
   const size_t m_count;
+  const size_t m_namingCount;  // the zero padding of running numbers counts these
+  const std::vector<std::string> m_outputFolders;
   size_t m_errors = 0;
+  // The modification time the output of the file in progress gets, if any.
+  std::optional<std::filesystem::file_time_type> m_sourceDate;
   PreparePool m_pool;  // last: its threads go before the rest of the run
 };
 

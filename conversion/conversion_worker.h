@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "conversion_job.h"
+#include "file_result.h"
 #include "option_enums.h"
 
 // The message number the run's end is known by (WM_USER + 5); its wParam is 1.
@@ -33,6 +34,10 @@ class ConversionOwner {
   // The run has ended (after its summary, or after a Cancel answer).
   virtual void PostConversionDone(int wParam) = 0;
   virtual FileExistsAnswer AskFileExists(const std::string& message) = 0;
+  // Why the file whose save error was just logged could not be written or
+  // copied (a full disk, no permission, ...). An owner that shows only the
+  // log needs nothing of it.
+  virtual void ReportFailureReason(const FileResult& reason) { (void)reason; }
 };
 
 // Every core of the machine (at least 1).

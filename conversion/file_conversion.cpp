@@ -12,6 +12,36 @@
 
 namespace {
 
+// A copy is decoded too, so that a file that does not decode is reported as
+// unreadable rather than copied; at the smallest size, as only that counts.
+// A resized image needs no more pixels than its target size.
+void ChooseDecodeSize(CxImage& image, const SourceFile& source, const ConversionOptions& options,
+                      bool copy) {
+  if (copy) {
+    image.SetDecodeMinSize(1, 1);
+    return;
+  }
+  if (!options.bResize()) return;
+  ImageHeader header;
+  if (!ProbeImage(source.path, source.type, header)) return;
+  // The probe gives the upright size; without turning, the stored one counts.
+  if (!options.bAutoOrient && OrientationSwapsSides(header.orientation))
+    std::swap(header.width, header.height);
+  const PixelSize least = ShrinkOnLoadSize(header.width, header.height, options);
+  image.SetDecodeMinSize(static_cast<uint32_t>(least.width), static_cast<uint32_t>(least.height));
+}
+
+void PrepareAnimation(CxImage& image, const SourceFile& source, const ConversionOptions& options,
+                      PreparedFile& file) {
+  file.kind = ProduceKind::AnimatedGif;
+  const int32_t frames = image.GetNumFrames();
+  image.Destroy();
+  AnimationResult animation = ConvertAnimatedGif(source.path, options, frames);
+  file.failure = animation.failure;
+  file.statusSteps = animation.framesDone;
+  file.bytes = std::move(animation.bytes);
+}
+
 bool EncodeToMemory(const CxImage& image, uint32_t type, std::vector<uint8_t>& bytes) {
   CxMemFile out;
   if (!image.Encode(out, type)) return false;
@@ -19,52 +49,10 @@ bool EncodeToMemory(const CxImage& image, uint32_t type, std::vector<uint8_t>& b
   return true;
 }
 
-}  // namespace
-
-PreparedFile PrepareFile(const std::string& sourcePath, const ConversionOptions& options) {
-  PreparedFile file;
-  file.sourceType = SourceFormatType(sourcePath);
-  file.outputType = OutputFormatType(options, sourcePath);
-
-  const bool copy = !options.ChangesPixels() && file.outputType == file.sourceType;
-  CxImage image;
-  image.SetAutoOrient(options.bAutoOrient);
-  // A copy is decoded too, so that a file that does not decode is reported
-  // as unreadable rather than copied; at the smallest size, as only that
-  // counts. A resized image needs no more pixels than its target size.
-  if (copy) {
-    image.SetDecodeMinSize(1, 1);
-  } else if (options.bResize()) {
-    ImageHeader header;
-    if (ProbeImage(sourcePath, file.sourceType, header)) {
-      // The probe gives the upright size; without turning, the stored one counts.
-      if (!options.bAutoOrient && OrientationSwapsSides(header.orientation))
-        std::swap(header.width, header.height);
-      const PixelSize least = ShrinkOnLoadSize(header.width, header.height, options);
-      image.SetDecodeMinSize(static_cast<uint32_t>(least.width),
-                             static_cast<uint32_t>(least.height));
-    }
-  }
-  if (!image.Load(sourcePath, file.sourceType)) {
-    file.failure = FileFailure::SourceLoad;
-    return file;
-  }
-  if (copy) {
-    file.kind = ProduceKind::Copy;
-    return file;
-  }
-
-  if (file.sourceType == kFormatGif && file.outputType == kFormatGif && image.GetNumFrames() > 1) {
-    file.kind = ProduceKind::AnimatedGif;
-    const int32_t frames = image.GetNumFrames();
-    image.Destroy();
-    AnimationResult animation = ConvertAnimatedGif(sourcePath, options, frames);
-    file.failure = animation.failure;
-    file.statusSteps = animation.framesDone;
-    file.bytes = std::move(animation.bytes);
-    return file;
-  }
-
+// Transforms, prepares and encodes the loaded image, then carries the
+// source's metadata into the bytes.
+void PrepareStillImage(CxImage& image, const SourceFile& source, const ConversionOptions& options,
+                       PreparedFile& file) {
   file.kind = ProduceKind::StillImage;
   // The full size of the picture as loaded (upright), whatever size the
   // decoder delivered.
@@ -78,15 +66,38 @@ PreparedFile PrepareFile(const std::string& sourcePath, const ConversionOptions&
       TransformImage(image, options, EnlargeRule::HonourDontEnlarge, fullSize, failed);
   if (failed) {
     file.failure = FileFailure::Transform;
-    return file;
+    return;
   }
   PrepareForOutput(image, file.outputType, stampDrawn, options.nQuality);
   if (!EncodeToMemory(image, file.outputType, file.bytes)) {
     file.failure = FileFailure::Encode;
-    return file;
+    return;
   }
   if (options.bKeepMetadata)
-    CarryMetadata(sourcePath, decodedType, file.outputType,
+    CarryMetadata(source.path, decodedType, file.outputType,
                   MetadataUpdate{image.GetWidth(), image.GetHeight(), turnedUpright}, file.bytes);
+}
+
+}  // namespace
+
+PreparedFile PrepareFile(const SourceFile& source, const ConversionOptions& options) {
+  PreparedFile file;
+  file.sourceType = source.type;
+  file.outputType = OutputFormatType(options, source);
+
+  const bool copy = !options.ChangesPixels() && file.outputType == file.sourceType;
+  CxImage image;
+  image.SetAutoOrient(options.bAutoOrient);
+  ChooseDecodeSize(image, source, options, copy);
+  if (!image.Load(source.path, file.sourceType)) {
+    file.failure = FileFailure::SourceLoad;
+  } else if (copy) {
+    file.kind = ProduceKind::Copy;
+  } else if (file.sourceType == kFormatGif && file.outputType == kFormatGif &&
+             image.GetNumFrames() > 1) {
+    PrepareAnimation(image, source, options, file);
+  } else {
+    PrepareStillImage(image, source, options, file);
+  }
   return file;
 }

@@ -6,6 +6,7 @@
 
 #include "conversion_options.h"
 #include "file_failure.h"
+#include "source_file.h"
 
 // How an output file comes about.
 enum class ProduceKind {
@@ -16,7 +17,7 @@ enum class ProduceKind {
 
 // The work on one source that touches nothing outside itself: decode,
 // transform, prepare and encode into memory for the output format that the
-// options and the source's name give. Safe to run on any thread, for any
+// options and the source's extension give. Safe to run on any thread, for any
 // number of files at once; the worker's ordered stage does everything the
 // user sees (logging, naming, conflicts, writing) from the result.
 struct PreparedFile {
@@ -28,4 +29,4 @@ struct PreparedFile {
   std::vector<uint8_t> bytes;  // the encoded output (not for a copy)
 };
 
-PreparedFile PrepareFile(const std::string& sourcePath, const ConversionOptions& options);
+PreparedFile PrepareFile(const SourceFile& source, const ConversionOptions& options);

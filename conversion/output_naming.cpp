@@ -4,38 +4,10 @@
 #include <limits>
 
 #include "file_operations.h"
-#include "image/image_format_type.h"
 #include "paths.h"
 #include "text_compare.h"
 
 namespace {
-
-// A source path cut into folder (with its final separator), name and
-// extension. Scanning from the end, the first "." met starts the extension
-// and the first separator ends the name.
-struct NameParts {
-  std::string folder;
-  std::string name;
-  std::string extension;
-};
-
-NameParts SplitSourcePath(const std::string& path) {
-  size_t dot = std::string::npos;
-  size_t nameStart = 0;
-  for (size_t i = path.size(); i-- > 0;) {
-    if (paths::IsSeparator(path[i])) {
-      nameStart = i + 1;
-      break;
-    }
-    if (path[i] == '.' && dot == std::string::npos) dot = i;
-  }
-  NameParts parts;
-  parts.folder = path.substr(0, nameStart);
-  const size_t nameEnd = dot == std::string::npos ? path.size() : dot;
-  parts.name = path.substr(nameStart, nameEnd - nameStart);
-  if (dot != std::string::npos) parts.extension = path.substr(dot + 1);
-  return parts;
-}
 
 bool FormatReplacesExtension(const ConversionOptions& options, const std::string& extension) {
   return !options.szFormat.empty() && !text::EqualsIgnoringCase(options.szFormat, extension);
@@ -63,45 +35,35 @@ std::string GetExtension(const std::string& path) { return paths::Extension(path
 
 bool FileExists(const std::string& path) { return paths::Exists(path); }
 
-std::string AsciiLower(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return lower;
+uint32_t OutputFormatType(const ConversionOptions& options, const SourceFile& source) {
+  if (FormatReplacesExtension(options, source.extension))
+    return FormatTypeOfExtension(options.szFormat);
+  return source.type;
 }
 
-uint32_t SourceFormatType(const std::string& sourcePath) {
-  return FormatTypeFromExt(AsciiLower(GetExtension(sourcePath)));
-}
-
-uint32_t OutputFormatType(const ConversionOptions& options, const std::string& sourcePath) {
-  if (FormatReplacesExtension(options, SplitSourcePath(sourcePath).extension))
-    return FormatTypeFromExt(AsciiLower(options.szFormat));
-  return SourceFormatType(sourcePath);
-}
-
-std::string MakeOutputName(ConversionJob& job, const std::string& sourcePath, size_t count) {
+std::string MakeOutputName(ConversionJob& job, const SourceFile& source, size_t count,
+                           const std::string& outDir) {
   ConversionOptions& o = job.options;
-  if (o.szOutDir.empty() && o.szFormat.empty() && !o.bRename()) return sourcePath;
+  if (outDir.empty() && o.szFormat.empty() && !o.bRename()) return source.path;
 
-  NameParts parts = SplitSourcePath(sourcePath);
+  std::string name = source.name;
   if (o.bRename()) {
     const int32_t n = o.nStartNumber;
     if (n > 0) {
-      parts.name = PaddedNumber(n, NumberWidth(count));
+      name = PaddedNumber(n, NumberWidth(count));
       // Saturate rather than overflow; repeated names then meet the conflict rules.
       if (n < std::numeric_limits<int32_t>::max()) o.nStartNumber = n + 1;
     }
-    parts.name = o.szPrefix + parts.name + o.szSuffix;
+    name = o.szPrefix + name + o.szSuffix;
   }
 
-  const std::string& folder = o.szOutDir.empty() ? parts.folder : o.szOutDir;
-  std::string extension = parts.extension;
-  if (FormatReplacesExtension(o, parts.extension)) {
+  const std::string& folder = outDir.empty() ? source.folder : outDir;
+  std::string extension = source.extension;
+  if (FormatReplacesExtension(o, source.extension)) {
     extension = o.szFormat;
-    job.nOutputType = FormatTypeFromExt(AsciiLower(o.szFormat));
+    job.nOutputType = FormatTypeOfExtension(o.szFormat);
   }
-  return paths::Join(folder, parts.name + "." + extension);
+  return paths::Join(folder, name + "." + extension);
 }
 
 std::string MakeAutoRename(const std::string& path) {
@@ -126,6 +88,6 @@ std::string MakeAutoRename(const std::string& path) {
   return candidate;
 }
 
-bool ShellCopyFile(const std::string& sourcePath, const std::string& outputPath) {
+FileResult ShellCopyFile(const std::string& sourcePath, const std::string& outputPath) {
   return fileops::CopyFileReplacing(sourcePath, outputPath);
 }

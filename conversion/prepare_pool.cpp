@@ -9,7 +9,7 @@ constexpr size_t kFilesPerThread = 2;
 
 }  // namespace
 
-PreparePool::PreparePool(std::vector<std::string> sources, ConversionOptions options,
+PreparePool::PreparePool(std::vector<SourceFile> sources, ConversionOptions options,
                          unsigned threads)
     : m_sources(std::move(sources)),
       m_options(std::move(options)),
@@ -31,9 +31,9 @@ PreparePool::~PreparePool() {
 }
 
 PreparePool::Prepared PreparePool::Prepare(size_t index) const {
-  const std::string& source = m_sources[index];
+  const SourceFile& source = m_sources[index];
   Prepared prepared;
-  prepared.stamp = StampSource(source);
+  prepared.stamp = StampSource(source.path);
   prepared.file = PrepareFile(source, m_options);
   return prepared;
 }
@@ -72,7 +72,7 @@ PreparePool::Prepared PreparePool::Collect(size_t index) {
 PreparedFile PreparePool::Take(size_t index) {
   if (m_threads.empty()) return PrepareFile(m_sources[index], m_options);
   Prepared prepared = Collect(index);
-  if (prepared.stamp == StampSource(m_sources[index])) return std::move(prepared.file);
+  if (prepared.stamp == StampSource(m_sources[index].path)) return std::move(prepared.file);
   prepared.file = PreparedFile{};  // its memory back before the file is prepared again
   return PrepareFile(m_sources[index], m_options);
 }

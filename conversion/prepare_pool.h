@@ -10,6 +10,7 @@
 
 #include "conversion_options.h"
 #include "file_conversion.h"
+#include "source_file.h"
 #include "source_stamp.h"
 
 // Runs PrepareFile for the sources of one run ahead of the worker's ordered
@@ -23,7 +24,7 @@
 class PreparePool {
  public:
   // threads <= 1: no threads; Take prepares on the calling thread.
-  PreparePool(std::vector<std::string> sources, ConversionOptions options, unsigned threads);
+  PreparePool(std::vector<SourceFile> sources, ConversionOptions options, unsigned threads);
   // Starts no further file, waits for those in progress and drops every result.
   ~PreparePool();
   PreparePool(const PreparePool&) = delete;
@@ -48,7 +49,7 @@ class PreparePool {
   // Waits for the result of index and frees its slot.
   Prepared Collect(size_t index);
 
-  const std::vector<std::string> m_sources;
+  const std::vector<SourceFile> m_sources;
   const ConversionOptions m_options;
   const size_t m_window;  // results a thread may start ahead of Take
 

@@ -6,14 +6,14 @@
 #include <filesystem>
 #include <system_error>
 
-#include "io/atomic_file.h"
+#include "paths.h"
 
 SourceStamp StampSource(const std::string& path) {
   SourceStamp stamp;
 #ifdef _WIN32
   // No inode or change time here: size and write time tell replaced files apart.
   std::error_code ec;
-  const std::filesystem::path native = PathFromUtf8(path);
+  const std::filesystem::path native = paths::Native(path);
   const auto size = std::filesystem::file_size(native, ec);
   if (ec) return stamp;
   const auto written = std::filesystem::last_write_time(native, ec);

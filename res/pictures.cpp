@@ -97,10 +97,8 @@ QImage LoadBitmap(int id, double scale) {
   }
 }
 
-QImage DrawAppIcon(int size) {
-  QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
-  image.fill(Qt::transparent);
-  QPainter painter(&image);
+void PaintAppIcon(QPainter& painter, double size) {
+  painter.save();
   painter.setRenderHint(QPainter::Antialiasing);
   const double unit = size / 32.0;
   // Two overlapping photographs: the back one plain, the front one a
@@ -120,6 +118,14 @@ QImage DrawAppIcon(int size) {
                  QPointF(front.right() - unit, front.bottom() - unit)}));
   painter.setBrush(QColor(250, 200, 40));
   painter.drawEllipse(QPointF(19.5 * unit, 15.5 * unit), 2 * unit, 2 * unit);
+  painter.restore();
+}
+
+QImage DrawAppIcon(int size) {
+  QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  QPainter painter(&image);
+  PaintAppIcon(painter, size);
   return image;
 }
 

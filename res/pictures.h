@@ -6,6 +6,8 @@
 #include <QRgb>
 #include <QString>
 
+class QPainter;
+
 #include "image/cx_image.h"
 
 // The program's pictures, drawn by code when asked for rather than stored as
@@ -26,6 +28,9 @@ QImage LoadBitmap(int id, double scale = 1.0);
 
 // The application icon 128, square, of the given size in pixels.
 QImage DrawAppIcon(int size);
+// Paints the application icon into the square (0, 0, size, size) of the
+// painter's coordinates; DrawAppIcon and the installed icon files use it.
+void PaintAppIcon(QPainter& painter, double size);
 // Icon 128 with its pictures of 16, 32, 48 and 64 pixels square; a null
 // icon for another id.
 QIcon LoadIcon(int id);

@@ -4,7 +4,8 @@
 #   scripts/fuzz.sh [SECONDS_PER_TARGET] [TARGET...]
 #
 # Targets: detect bmp gif jpeg png tiff pcx (the decoders), metadata (exiv2
-# and our EXIF readers), profile (lcms2); default: all, 60 seconds each.
+# and our EXIF readers), profile (lcms2), gifblocks (the GIF block walk that
+# cuts animations into frames); default: all, 60 seconds each.
 # Environment:
 #   QV_JOBS           parallel build jobs (default: one per core; use 4 or
 #                     fewer when the machine is shared)
@@ -21,7 +22,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-60}
 [ $# -gt 0 ] && shift
 targets=("$@")
-[ ${#targets[@]} -eq 0 ] && targets=(detect bmp gif jpeg png tiff pcx metadata profile)
+[ ${#targets[@]} -eq 0 ] && targets=(detect bmp gif jpeg png tiff pcx metadata profile gifblocks)
 parallel=${QV_FUZZ_PARALLEL:-1}
 
 sudo=""

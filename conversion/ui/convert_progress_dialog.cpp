@@ -3,6 +3,7 @@
 #include <atomic>
 #include <utility>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -15,6 +16,7 @@
 #include "conversion_worker.h"
 #include "dialog_builder.h"
 #include "file_exists_dialog.h"
+#include "message_box.h"
 #include "progress_channel.h"
 #include "resource_ids.h"
 #include "settings_table.h"
@@ -49,7 +51,8 @@ CConvertProgressDialog::CConvertProgressDialog(ConversionJob job, SettingsStore&
     : QDialog(parent),
       m_store(store),
       m_pResults(job.pResults),
-      m_run(std::make_shared<RunState>()) {
+      m_run(std::make_shared<RunState>()),
+      m_runViewer(RunImageViewer) {
   res::BuildDialog(*this, res::dialog::kProgress);
   m_pViewResults = res::FindControlAs<QPushButton>(*this, ids::kViewResults);
   m_pStop = res::FindControlAs<QPushButton>(*this, ids::kStop);
@@ -60,6 +63,7 @@ CConvertProgressDialog::CConvertProgressDialog(ConversionJob job, SettingsStore&
   m_pLog = res::FindControlAs<QPlainTextEdit>(*this, ids::kLog);
   connect(m_pDetails, &QPushButton::clicked, this, &CConvertProgressDialog::OnDetails);
   connect(m_pStop, &QPushButton::clicked, this, &CConvertProgressDialog::reject);
+  connect(m_pViewResults, &QPushButton::clicked, this, &CConvertProgressDialog::OnViewResults);
 
   // Sizes are of the client area: the closed details keep the top third.
   m_nFullWidth = width();
@@ -151,13 +155,26 @@ void CConvertProgressDialog::AddResult(const std::string& path) {
   if (!m_pViewResults->isEnabled()) m_pViewResults->setEnabled(true);
 }
 
+void CConvertProgressDialog::OnViewResults() {
+  if (!m_pResults || m_pResults->empty()) return;
+  m_bViewerOpen = true;
+  m_runViewer(m_store, ViewerRequest::Results(*m_pResults));
+  m_bViewerOpen = false;
+}
+
 void CConvertProgressDialog::OnConversionDone(int wParam) {
+  m_strSummary = QString::fromStdString(m_run->job.strSummary);
   if (m_pAutoClose->isChecked() && wParam != 0) {
     reject();
-    return;
+  } else {
+    m_pStatus->setText(kFinished);
+    m_pStop->setText(kQuitText);
   }
-  m_pStatus->setText(kFinished);
-  m_pStop->setText(kQuitText);
+  // Over the viewer, where the user is looking.
+  if (m_bViewerOpen) {
+    QWidget* over = QApplication::activeModalWidget();
+    ui::ShowMessage(over ? over : this, AsLines(kFinished + QStringLiteral("\r\n") + m_strSummary));
+  }
 }
 
 void CConvertProgressDialog::AskFileExists(const std::string& message) {

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include "conversion_job.h"
+#include "viewer_request.h"
 
 class CFileExistsDialog;
 class ProgressChannel;
@@ -29,6 +30,10 @@ class SettingsStore;
 // with the worker, so closing the window never waits for it: Stop, Escape and
 // the close box tell the run to stop and close at once; the worker ends
 // after the file in progress, reporting nothing more.
+//
+// View results opens the viewer on the results list itself while the run
+// goes on: results are appended here, on the UI thread, between the viewer's
+// events, so the viewer's reads and the appends never overlap.
 class CConvertProgressDialog : public QDialog {
  public:
   // Takes the job; the written files are appended to *job.pResults (the
@@ -39,6 +44,10 @@ class CConvertProgressDialog : public QDialog {
 
   // The whole log of the run so far, with its "\r\n" line ends.
   const QString& Log() const { return m_strLog; }
+  bool IsViewerOpen() const { return m_bViewerOpen; }
+
+  // Runs the viewer of View results; replaceable for tests.
+  void SetViewerRunner(ViewerRunner runner) { m_runViewer = std::move(runner); }
 
   // Every way of closing (Stop, Quit, Escape, the close box, closing by
   // itself) comes here.
@@ -53,6 +62,7 @@ class CConvertProgressDialog : public QDialog {
   void ShowInLog(const QString& text);
   void UpdateStatusText();
   void AddResult(const std::string& path);
+  void OnViewResults();
   void OnConversionDone(int wParam);
   void AskFileExists(const std::string& message);
   void CloseRun();
@@ -63,12 +73,15 @@ class CConvertProgressDialog : public QDialog {
   std::shared_ptr<ProgressChannel> m_channel;
 
   QString m_strLog;
+  QString m_strSummary;  // the run's summary line, once it has ended
   int m_nFullWidth = 0;
   int m_nFullHeight = 0;
   int m_nSmallHeight = 0;
   int m_nScrollPos = -1;  // log lines scrolled when the details were closed; -1 none
   int m_nDots = 0;        // 0..24: the status line shows m_nDots / 4 full stops
   bool m_bRunClosed = false;
+  bool m_bViewerOpen = false;  // the viewer of View results is running
+  ViewerRunner m_runViewer;
 
   QPushButton* m_pViewResults;
   QPushButton* m_pStop;

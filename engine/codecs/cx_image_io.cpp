@@ -1,8 +1,14 @@
 // Loading and saving: format detection and dispatch to the codec table.
 #include "codecs/codec.h"
 #include "image/cx_image.h"
-#include "io/atomic_file.h"
+#include "io/cx_atomic_file.h"
 #include "pixels/turn_upright.h"
+
+namespace {
+
+constexpr const char* kCannotEncode = "无法编码图像";
+
+}  // namespace
 
 bool CxImage::Load(const std::string& path, uint32_t imageType) {
   CxIOFile file;
@@ -64,9 +70,25 @@ bool CxImage::Encode(CxFile& stream, uint32_t imageType) const {
 }
 
 bool CxImage::Save(const std::string& path, uint32_t imageType) const {
-  if (!FindCodec(imageType) || !IsValid()) return false;
+  FileResult reason;
+  return Save(path, imageType, reason);
+}
+
+bool CxImage::Save(const std::string& path, uint32_t imageType, FileResult& reason) const {
+  if (!FindCodec(imageType) || !IsValid()) {
+    reason = FileResult::Failure(FileErrorCode::Other, kCannotEncode);
+    return false;
+  }
   AtomicFileWriter writer(path);
-  if (!writer.Open()) return false;
-  if (!Encode(writer.Stream(), imageType)) return false;  // the writer discards the temporary
-  return writer.Commit();
+  reason = writer.Open();
+  if (!reason) return false;
+  CxAtomicFile stream(writer);
+  if (!Encode(stream, imageType)) {
+    // A stream that refused bytes says why; otherwise the encoder gave up.
+    reason = writer.Status().Ok() ? FileResult::Failure(FileErrorCode::Other, kCannotEncode)
+                                  : writer.Status();
+    return false;  // the writer discards the temporary
+  }
+  reason = writer.Commit();
+  return reason.Ok();
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "file_result.h"
 #include "image/dib_types.h"
 #include "image/image_format_type.h"
 #include "image/text_info.h"
@@ -55,8 +56,10 @@ class CxImage {
   bool Decode(const uint8_t* data, size_t size, uint32_t imageType);
 
   // Writes through a temporary file beside the target, renamed over it only
-  // after a complete encode: a failed save leaves any existing file untouched.
+  // after a complete encode (atomic_file.h): a failed save leaves any
+  // existing file untouched. The second form also tells why it failed.
   bool Save(const std::string& path, uint32_t imageType) const;
+  bool Save(const std::string& path, uint32_t imageType, FileResult& reason) const;
   bool Encode(CxFile& stream, uint32_t imageType) const;
 
   // Shrink on load: a decoder that can scale cheaply while decoding (JPEG DCT

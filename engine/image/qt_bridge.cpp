@@ -29,10 +29,6 @@ QString FromUtf8(const std::string& text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-QColor FromColorRef(ColorRef c) {
-  return QColor(ColorRefRed(c), ColorRefGreen(c), ColorRefBlue(c));
-}
-
 // The drawing font: the record's font, aliased when the record asks for it.
 QFont DrawingFont(const CxTextInfo& text) {
   QFont font = QFontFromLogFont(text.lfont);
@@ -181,9 +177,9 @@ bool CxImage::DrawStringEx(QPainter* /*painter*/, int32_t x, int32_t y, const Cx
     QPainter painter(&layer);
     painter.setRenderHint(QPainter::TextAntialiasing, text.smooth);
     painter.setTransform(toImage * QTransform::fromTranslate(-area.left(), -area.top()));
-    if (text.opaque) painter.fillRect(box, FromColorRef(text.bcolor));
+    if (text.opaque) painter.fillRect(box, QColorFromColorRef(text.bcolor));
     painter.setFont(font);
-    painter.setPen(FromColorRef(text.fcolor));
+    painter.setPen(QColorFromColorRef(text.fcolor));
     painter.drawText(QPointF(0, -descent), str);
   }
   if (m_bpp <= 8 && !IncreaseBpp(24)) return false;
@@ -212,4 +208,13 @@ bool CxImage::Stretch(QPainter& painter, int32_t x, int32_t y, int32_t width,
   if (image.isNull()) return false;
   painter.drawImage(QPoint(x, y), image);
   return true;
+}
+
+QColor QColorFromColorRef(ColorRef colour) {
+  return QColor(ColorRefRed(colour), ColorRefGreen(colour), ColorRefBlue(colour));
+}
+
+ColorRef ColorRefFromQColor(const QColor& colour) {
+  return MakeColorRef(static_cast<uint8_t>(colour.red()), static_cast<uint8_t>(colour.green()),
+                      static_cast<uint8_t>(colour.blue()));
 }

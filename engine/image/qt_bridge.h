@@ -3,9 +3,11 @@
 #include <cstdint>
 #include <string>
 
+#include "colour_ref.h"
 #include "image/text_info.h"
 
 class CxImage;
+class QColor;
 class QFont;
 class QImage;
 
@@ -16,6 +18,10 @@ class QImage;
 // Width in pixels of one line of text drawn with the font, exactly as
 // CxImage::DrawStringEx draws it, so measuring and drawing agree.
 int32_t MeasureTextWidth(const LogFont& font, const std::string& text);
+
+// The Qt colour of a colour value 0x00BBGGRR, and back (an alpha is dropped).
+QColor QColorFromColorRef(ColorRef colour);
+ColorRef ColorRefFromQColor(const QColor& colour);
 
 // The Qt font for a font record.
 QFont QFontFromLogFont(const LogFont& lf);

@@ -4,27 +4,11 @@
 #include <cstring>
 #include <limits>
 
-#ifdef _WIN32
-#include <windows.h>
-#endif
+#include "stdio_file.h"
 
 int CxFile::GetC() {
   uint8_t c = 0;
   return Read(&c, 1, 1) == 1 ? c : -1;
-}
-
-FILE* OpenFileUtf8(const std::string& path, const char* mode) {
-#ifdef _WIN32
-  auto widen = [](const std::string& s) {
-    int n = MultiByteToWideChar(CP_UTF8, 0, s.c_str(), -1, nullptr, 0);
-    std::wstring w(n > 0 ? static_cast<size_t>(n) : 0, L'\0');
-    if (n > 0) MultiByteToWideChar(CP_UTF8, 0, s.c_str(), -1, w.data(), n);
-    return w;
-  };
-  return _wfopen(widen(path).c_str(), widen(mode).c_str());
-#else
-  return std::fopen(path.c_str(), mode);
-#endif
 }
 
 bool ReadAllBytes(CxFile& in, std::vector<uint8_t>& out, uint64_t maxBytes) {
@@ -55,7 +39,7 @@ CxIOFile::~CxIOFile() { Close(); }
 
 bool CxIOFile::Open(const std::string& path, const char* mode) {
   Close();
-  m_fp = OpenFileUtf8(path, mode);
+  m_fp = cfile::Open(path, mode);
   m_owned = m_fp != nullptr;
   return m_fp != nullptr;
 }
@@ -77,31 +61,12 @@ size_t CxIOFile::Write(const void* buffer, size_t size, size_t count) {
 }
 
 bool CxIOFile::Seek(int64_t offset, int origin) {
-  if (!m_fp) return false;
-#ifdef _WIN32
-  return _fseeki64(m_fp, offset, origin) == 0;
-#else
-  return fseeko(m_fp, static_cast<off_t>(offset), origin) == 0;
-#endif
+  return m_fp && cfile::Seek(m_fp, offset, origin);
 }
 
-int64_t CxIOFile::Tell() {
-  if (!m_fp) return -1;
-#ifdef _WIN32
-  return _ftelli64(m_fp);
-#else
-  return static_cast<int64_t>(ftello(m_fp));
-#endif
-}
+int64_t CxIOFile::Tell() { return m_fp ? cfile::Tell(m_fp) : -1; }
 
-int64_t CxIOFile::Size() {
-  if (!m_fp) return -1;
-  const int64_t pos = Tell();
-  if (pos < 0 || !Seek(0, SEEK_END)) return -1;
-  const int64_t end = Tell();
-  Seek(pos, SEEK_SET);
-  return end;
-}
+int64_t CxIOFile::Size() { return m_fp ? cfile::Size(m_fp) : -1; }
 
 bool CxIOFile::Flush() { return m_fp && std::fflush(m_fp) == 0; }
 bool CxIOFile::Eof() { return !m_fp || std::feof(m_fp) != 0; }

@@ -90,8 +90,5 @@ class CxMemFile final : public CxFile {
   size_t m_pos = 0;
 };
 
-// Opens a file by a UTF-8 path (wide-character API on Windows).
-FILE* OpenFileUtf8(const std::string& path, const char* mode);
-
 // Reads the whole rest of a stream into memory, refusing more than maxBytes.
 bool ReadAllBytes(CxFile& in, std::vector<uint8_t>& out, uint64_t maxBytes);

@@ -5,9 +5,6 @@
 
 #include "image/cx_image.h"
 
-// A 24-bit image of one colour.
-CxImage SolidImage(uint32_t width, uint32_t height, RgbQuad colour);
-
 // Writes a photo-like image of the size as a file of the type; false when
 // encoding or writing fails.
 bool WriteImageFile(const std::string& path, uint32_t width, uint32_t height, uint32_t type);

@@ -22,7 +22,7 @@
 #include "folder_dialog.h"
 #include "font_dialog.h"
 #include "image/qt_bridge.h"
-#include "main_dialog.h"
+#include "main_dialog_fixture.h"
 #include "report_list_ctrl.h"
 #include "resource_ids.h"
 #include "settings_store.h"
@@ -30,82 +30,6 @@
 #include "temp_dir.h"
 #include "test_images.h"
 #include "up_down_control.h"
-
-namespace ids = res::main_dlg;
-
-namespace {
-
-QString Q(const char* utf8) { return QString::fromUtf8(utf8); }
-
-const QString kNotInteger = Q("请输入一个整数。");
-const QString kQualityRange = Q("请输入一个介于 0 和 100 之间的整数。");
-const QString kSizeRange = Q("请输入一个介于 0 和 2147483647 之间的整数。");
-const QString kSelectFirst = Q("请先选择文件!");
-
-class MainDialogTest : public ::testing::Test {
- protected:
-  void SetUp() override { store = std::make_unique<SettingsStore>(IniPath()); }
-
-  QString IniPath() const { return QString::fromStdString(dir.File("settings.ini")); }
-
-  // A main dialog on the test's settings whose Start records the job
-  // instead of running it.
-  std::unique_ptr<CMainDialog> Open() {
-    auto dialog = std::make_unique<CMainDialog>(*store);
-    dialog->SetProgressRunner(
-        [this](QWidget*, SettingsStore&, ConversionJob job) { jobs.push_back(std::move(job)); });
-    return dialog;
-  }
-
-  // Fills the selected images list with rows whose column 5 is the path.
-  static void Select(CMainDialog& dialog, const std::vector<std::string>& paths) {
-    auto* list = res::FindControlAs<CReportListCtrl>(dialog, ids::kSelectedList);
-    for (const std::string& path : paths) {
-      const QString full = QString::fromStdString(path);
-      list->AppendRow({full.section('/', -1), "0", "", "", "0x0", full});
-    }
-  }
-
-  template <class T = QWidget>
-  static T* Control(const CMainDialog& dialog, int id) {
-    T* control = res::FindControlAs<T>(dialog, id);
-    EXPECT_NE(control, nullptr) << id;
-    return control;
-  }
-  static bool Enabled(const CMainDialog& dialog, int id) {
-    return Control(dialog, id)->isEnabled();
-  }
-  static void SetText(const CMainDialog& dialog, int id, const char* text) {
-    Control<QLineEdit>(dialog, id)->setText(Q(text));
-  }
-  // A choice in a combo box as the user makes it.
-  static void Choose(const CMainDialog& dialog, int id, int index) {
-    auto* combo = Control<QComboBox>(dialog, id);
-    combo->setCurrentIndex(index);
-    emit combo->activated(index);
-  }
-
-  void Store(const settings::IntSetting& setting, int value) {
-    settings::Write(*store, setting, value);
-  }
-
-  // Every value in the settings file.
-  QStringList StoredKeys() {
-    store->Sync();
-    return QSettings(IniPath(), QSettings::IniFormat).allKeys();
-  }
-  QVariant StoredValue(const char* name) {
-    store->Sync();
-    return QSettings(IniPath(), QSettings::IniFormat).value(Q("Settings2/") + Q(name));
-  }
-
-  TempDir dir;
-  std::unique_ptr<SettingsStore> store;
-  RecordedMessages messages;
-  std::vector<ConversionJob> jobs;
-};
-
-}  // namespace
 
 TEST_F(MainDialogTest, FirstStartShowsTheDefaults) {
   auto dialog = Open();
@@ -287,6 +211,7 @@ TEST_F(MainDialogTest, StartAndPreviewNeedSelectedFiles) {
     EXPECT_EQ(messages.Captions(), std::vector<QString>{Q("Quorvane")});
   }
   EXPECT_TRUE(jobs.empty());
+  EXPECT_TRUE(viewers.empty());
   EXPECT_TRUE(StoredKeys().isEmpty());
 }
 
@@ -467,6 +392,7 @@ TEST_F(MainDialogTest, ViewResultsWithoutResultsTellsTheUser) {
   auto dialog = Open();
   Control<QPushButton>(*dialog, ids::kViewResults)->click();
   EXPECT_EQ(messages.Texts(), std::vector<QString>{Q("没有可以查看的结果图像!")});
+  EXPECT_TRUE(viewers.empty());
 }
 
 TEST_F(MainDialogTest, WindowMenuAndButtonShowTheSameAboutBox) {
@@ -529,6 +455,7 @@ TEST_F(MainDialogTest, StartRunsTheConversionAndViewResultsThenHasFiles) {
   const std::string source = dir.File("photo.bmp");
   ASSERT_TRUE(MakePlasma(40, 30).Save(source, kFormatBmp));
   auto dialog = std::make_unique<CMainDialog>(*store);
+  RecordViewers(*dialog);
   Select(*dialog, {source});
   Choose(*dialog, ids::kFormat, 5);  // "PNG", into the source's folder
   // The progress dialog closes by itself when the run is done.
@@ -537,6 +464,12 @@ TEST_F(MainDialogTest, StartRunsTheConversionAndViewResultsThenHasFiles) {
   EXPECT_EQ(dialog->Results(), std::vector<std::string>{dir.File("photo.PNG")});
   Control<QPushButton>(*dialog, ids::kViewResults)->click();
   EXPECT_TRUE(messages.Texts().empty());
+  // The viewer shows the results list itself, from its first file.
+  ASSERT_EQ(viewers.size(), 1u);
+  EXPECT_EQ(viewers[0].request.paths, &dialog->Results());
+  EXPECT_EQ(viewers[0].request.mode, ViewerMode::ResultList);
+  EXPECT_EQ(viewers[0].request.startIndex, 0);
+  EXPECT_FALSE(viewers[0].request.preview);
 }
 
 TEST_F(MainDialogTest, UnlistedStoredDestinationLeavesTheDestinationEmpty) {

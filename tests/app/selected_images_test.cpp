@@ -54,6 +54,8 @@ class SelectedImagesTest : public ::testing::Test {
   void SetUp() override {
     for (const char* name : {"a.jpg", "b.png", "xmas.jpg"})
       ASSERT_TRUE(WriteImageFile(m_dir.File(name), 40, 30, kFormatPng));
+    m_dialog.SetViewerRunner(
+        [this](SettingsStore&, const ViewerRequest& request) { m_viewers.push_back(request); });
     m_dialog.show();
   }
 
@@ -84,6 +86,7 @@ class SelectedImagesTest : public ::testing::Test {
   SettingsStore m_store{Q(m_config.File("settings.ini"))};
   RecordedMessages m_messages;
   CMainDialog m_dialog{m_store};
+  std::vector<ViewerRequest> m_viewers;
 };
 
 TEST_F(SelectedImagesTest, AddsRowsWithTheFilesFacts) {
@@ -206,16 +209,30 @@ TEST_F(SelectedImagesTest, StartTakesThePathsInListOrder) {
 
 TEST_F(SelectedImagesTest, ViewImagesTakesTheWholeFolder) {
   Show(m_dir);
+  Thumbnails().setCurrentRow(1);
   m_dialog.OnCommand(res::main_dlg::kViewImages);
   EXPECT_EQ(
       m_dialog.ViewPaths(),
       (std::vector<std::string>{m_dir.File("a.jpg"), m_dir.File("b.png"), m_dir.File("xmas.jpg")}));
+  ASSERT_EQ(m_viewers.size(), 1u);
+  EXPECT_EQ(m_viewers[0].paths, &m_dialog.ViewPaths());
+  EXPECT_EQ(m_viewers[0].mode, ViewerMode::FolderList);
+  EXPECT_EQ(m_viewers[0].startIndex, 1);
+  EXPECT_FALSE(m_viewers[0].preview);
+
   const TempDir other;
   ASSERT_TRUE(WriteImageFile(other.File("only.png"), 8, 8, kFormatPng));
   Show(other);
   const QPoint onItem = Thumbnails().visualItemRect(Thumbnails().item(0)).center();
   QTest::mouseDClick(Thumbnails().viewport(), Qt::LeftButton, {}, onItem);  // as View images
   EXPECT_EQ(m_dialog.ViewPaths(), std::vector<std::string>{other.File("only.png")});
+  EXPECT_EQ(m_viewers.size(), 2u);
+
+  // A folder without images opens no viewer.
+  const TempDir empty;
+  Show(empty);
+  m_dialog.OnCommand(res::main_dlg::kViewImages);
+  EXPECT_EQ(m_viewers.size(), 2u);
 }
 
 // The viewer starts at the thumbnail clicked last, or at the first; an

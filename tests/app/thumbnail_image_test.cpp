@@ -40,7 +40,7 @@ TEST(MakeThumbnail, DrawsThePictureFittedOnWhite) {
   for (const FitCase& c : {kFitCases[0], kFitCases[1], kFitCases[2]}) {
     SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
     const std::string path = dir.File("solid.bmp");
-    ASSERT_TRUE(SolidImage(c.width, c.height, blue).Save(path, kFormatBmp));
+    ASSERT_TRUE(MakeSolidImage(c.width, c.height, blue).Save(path, kFormatBmp));
     const Thumbnail t = MakeThumbnail(path);
     ASSERT_FALSE(t.cell.isNull());
     EXPECT_EQ(t.cell.size(), QSize(96, 72));

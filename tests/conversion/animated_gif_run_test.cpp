@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <memory>
-
 #include "codecs/cx_image_gif.h"
+#include "giflib_files.h"
+#include "handmade_files.h"
 #include "output_naming.h"
 #include "pixel_limit_guard.h"
 #include "run_fixture.h"
@@ -25,23 +25,18 @@ struct AnimationRecipe {
   uint32_t width = 20, height = 16;
 };
 
-std::vector<uint8_t> EncodeAnimation(const AnimationRecipe& recipe) {
-  std::vector<std::unique_ptr<CxImage>> frames;
-  std::vector<CxImage*> table;
+std::vector<uint8_t> RecipeAnimation(const AnimationRecipe& recipe) {
+  std::vector<CxImage> frames;
   for (const FrameRecipe& f : recipe.frames) {
-    frames.push_back(
-        std::make_unique<CxImage>(MakePaletteImage(recipe.width, recipe.height, f.bpp, f.seed)));
-    frames.back()->SetFrameDelay(f.delay);
-    frames.back()->SetTransIndex(f.transIndex);
-    table.push_back(frames.back().get());
+    frames.push_back(MakePaletteImage(recipe.width, recipe.height, f.bpp, f.seed));
+    frames.back().SetFrameDelay(f.delay);
+    frames.back().SetTransIndex(f.transIndex);
   }
   CxImageGIF codec;
   codec.SetComment(recipe.comment);
   codec.SetLoops(recipe.loops);
   codec.SetDisposalMethod(recipe.disposal);
-  CxMemFile out;
-  if (!codec.Encode(out, table.data(), static_cast<int>(table.size()), false)) return {};
-  return out.TakeBuffer();
+  return EncodeAnimation(codec, frames, false);
 }
 
 struct GifFacts {
@@ -62,41 +57,11 @@ GifFacts ReadGifFacts(const std::string& path) {
   return facts;
 }
 
-// Per image of a GIF file, whether it carries a local colour table
-// (GIF89a, section 20: image descriptor).
-std::vector<bool> LocalColourTableFlags(const std::vector<uint8_t>& gif) {
-  std::vector<bool> flags;
-  if (gif.size() < 13) return flags;
-  size_t pos = 13;
-  if (gif[10] & 0x80) pos += 3u * (2u << (gif[10] & 7));
-  auto skipSubBlocks = [&] {
-    while (pos < gif.size() && gif[pos] != 0) pos += gif[pos] + 1u;
-    ++pos;
-  };
-  while (pos < gif.size()) {
-    const uint8_t introducer = gif[pos];
-    if (introducer == 0x21) {
-      pos += 2;
-      skipSubBlocks();
-    } else if (introducer == 0x2C && pos + 10 <= gif.size()) {
-      const uint8_t packed = gif[pos + 9];
-      flags.push_back((packed & 0x80) != 0);
-      pos += 10;
-      if (packed & 0x80) pos += 3u * (2u << (packed & 7));
-      ++pos;  // LZW minimum code size
-      skipSubBlocks();
-    } else {
-      break;  // trailer or damage
-    }
-  }
-  return flags;
-}
-
 class Animation : public ConversionRunTest {
  protected:
   std::string PutAnimation(const std::string& name, const AnimationRecipe& recipe) {
     std::string path = In(name);
-    const std::vector<uint8_t> bytes = EncodeAnimation(recipe);
+    const std::vector<uint8_t> bytes = RecipeAnimation(recipe);
     EXPECT_FALSE(bytes.empty());
     EXPECT_TRUE(WriteFileBytes(path, bytes));
     job.sources.push_back(path);
@@ -146,27 +111,10 @@ TEST_F(Animation, TransparentColourIsGivenBack) {
   EXPECT_EQ(frame.GetTransColor(), sourceFrame.GetTransColor());
 }
 
-// A GIF89a file of 1 x 1 frames, each with a graphic control extension
-// (delay 2), as long as the test needs: our encoder stops at 512 frames.
+// A GIF89a file of 1 x 1 frames in turn of two colours, as long as the test
+// needs: our encoder stops at 512 frames.
 std::vector<uint8_t> TinyAnimation(int frames) {
-  std::vector<uint8_t> gif = {
-      'G',  'I', 'F', '8', '9', 'a', 1,   0,   1,  0,
-      0x80, 0,   0,   0,   0,   0,   255, 255, 255};  // 2-colour global table
-  for (int i = 0; i < frames; ++i) {
-    const uint8_t index = static_cast<uint8_t>(i % 2);
-    const std::vector<uint8_t> frame = {0x21, 0xF9, 4,
-                                        0,    2,    0,
-                                        0,    0,  // graphic control extension
-                                        0x2C, 0,    0,
-                                        0,    0,    1,
-                                        0,    1,    0,
-                                        0,  // image descriptor
-                                        2,    2,    static_cast<uint8_t>(0x44 | index << 3),
-                                        1,    0};  // clear, index, end
-    gif.insert(gif.end(), frame.begin(), frame.end());
-  }
-  gif.push_back(0x3B);
-  return gif;
+  return OnePixelGif({.frames = frames, .alternate = true});
 }
 
 TEST_F(Animation, KeepsAtMost512Frames) {
@@ -192,9 +140,9 @@ TEST_F(Animation, MixedDepthsGetLocalColourTables) {
   job.options.nRotateType = RotateType::Right90;
   Run();
 
-  EXPECT_EQ(LocalColourTableFlags(ReadFileBytes(Out("mixed.gif"))),
+  EXPECT_EQ(GifLocalTableFlags(ReadFileBytes(Out("mixed.gif"))),
             (std::vector<bool>{true, true, true}));
-  const std::vector<bool> sameFlags = LocalColourTableFlags(ReadFileBytes(Out("same.gif")));
+  const std::vector<bool> sameFlags = GifLocalTableFlags(ReadFileBytes(Out("same.gif")));
   ASSERT_EQ(sameFlags.size(), 3u);
   EXPECT_FALSE(sameFlags[0]);
 }

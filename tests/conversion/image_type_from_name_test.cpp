@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "image_type_from_name.h"
+#include "paths.h"
+#include "temporary_files.h"
 
 TEST(ImageTypeFromName, LooksAtTheEndingOnly) {
   struct Case {
@@ -23,4 +25,20 @@ TEST(ImageTypeFromName, LooksAtTheEndingOnly) {
       {"/dir.png/file", kFormatUnknown},
   };
   for (const Case& c : cases) EXPECT_EQ(ImageTypeFromName(c.name), c.type) << c.name;
+}
+
+// The temporaries of writes in progress never show up as images in a folder,
+// whatever the target's name, even one cut to fit the longest name.
+TEST(ImageTypeFromName, TakesNoTemporaryForAnImage) {
+  const std::string longName = std::string(250, 'n') + ".jpeg";
+  for (const std::string& target :
+       {std::string("/out/a.jpg"), std::string("/out/B.PNG"), std::string("/out/c.tiff"),
+        std::string("/out/gif"), "/out/" + longName}) {
+    const std::string temporary = TemporaryPathFor(target);
+    const std::string name = paths::FileName(temporary);
+    EXPECT_EQ(paths::Folder(temporary), "/out");
+    EXPECT_EQ(name[0], '.') << name;
+    EXPECT_LE(name.size(), 255u);
+    EXPECT_EQ(ImageTypeFromName(name), kFormatUnknown) << name;
+  }
 }

@@ -35,13 +35,14 @@ TEST_P(MakeOutputNameTable, BuildsFolderNameAndExtension) {
   job.options.szPrefix = c.prefix;
   job.options.szSuffix = c.suffix;
   job.options.nStartNumber = c.startNumber;
-  job.nOutputType = SourceFormatType(c.source);  // as the worker presets it
+  const SourceFile source(c.source);
+  job.nOutputType = source.type;  // as the worker presets it
 
-  EXPECT_EQ(MakeOutputName(job, c.source, c.count), c.expected);
+  EXPECT_EQ(MakeOutputName(job, source, c.count), c.expected);
   EXPECT_EQ(job.nOutputType, c.expectedType);
   EXPECT_EQ(job.options.nStartNumber, c.expectedNextNumber);
   // The type the pure stage encodes for must be the one naming gives.
-  EXPECT_EQ(OutputFormatType(job.options, c.source), c.expectedType);
+  EXPECT_EQ(OutputFormatType(job.options, source), c.expectedType);
 }
 
 // On POSIX only "/" separates, and a destination without a final separator
@@ -110,9 +111,9 @@ TEST(MakeOutputName, RunningNumberAdvancesPerNamedFile) {
   job.options.nStartNumber = 1;
   job.options.szOutDir = "/out";
   job.options.szFormat = "JPG";
-  EXPECT_EQ(MakeOutputName(job, "/a/Cat.jpeg", 12), "/out/pic_001.JPG");
-  EXPECT_EQ(MakeOutputName(job, "/a/Dog.jpg", 12), "/out/pic_002.jpg");
-  EXPECT_EQ(MakeOutputName(job, "/b/Eel.png", 12), "/out/pic_003.JPG");
+  EXPECT_EQ(MakeOutputName(job, SourceFile("/a/Cat.jpeg"), 12), "/out/pic_001.JPG");
+  EXPECT_EQ(MakeOutputName(job, SourceFile("/a/Dog.jpg"), 12), "/out/pic_002.jpg");
+  EXPECT_EQ(MakeOutputName(job, SourceFile("/b/Eel.png"), 12), "/out/pic_003.JPG");
   EXPECT_EQ(job.options.nStartNumber, 4);
 }
 
@@ -158,8 +159,35 @@ TEST(OutputNaming, ExtensionIsSearchedOverTheWholePath) {
   EXPECT_EQ(GetExtension("/a/b/photo.JPG"), "JPG");
   EXPECT_EQ(GetExtension("/a/b.c/photo"), "c/photo");
   EXPECT_EQ(GetExtension("/a/photo"), "");
-  EXPECT_EQ(SourceFormatType("/a/photo.JPEG"), kFormatJpeg);
-  EXPECT_EQ(SourceFormatType("/a/b.c/photo"), kFormatUnknown);
+  EXPECT_EQ(SourceFile("/a/photo.JPEG").type, kFormatJpeg);
+  EXPECT_EQ(SourceFile("/a/b.c/photo").type, kFormatUnknown);
+}
+
+// A source path is cut once into what naming, preparing and copying use.
+TEST(SourceFile, SplitsFolderNameAndExtensionFromTheEnd) {
+  struct Case {
+    const char* path;
+    const char* folder;
+    const char* name;
+    const char* extension;
+    uint32_t type;
+  };
+  const Case cases[] = {
+      {"/a/Cat.JPEG", "/a/", "Cat", "JPEG", kFormatJpeg},
+      {"/a/b.c/photo", "/a/b.c/", "photo", "", kFormatUnknown},
+      {"/a/archive.tar.Tif", "/a/", "archive.tar", "Tif", kFormatTiff},
+      {"/a/.png", "/a/", "", "png", kFormatPng},
+      {"/a/name.", "/a/", "name", "", kFormatUnknown},
+      {"plain.pcx", "", "plain", "pcx", kFormatPcx},
+  };
+  for (const Case& c : cases) {
+    const SourceFile source(c.path);
+    EXPECT_EQ(source.path, c.path);
+    EXPECT_EQ(source.folder, c.folder) << c.path;
+    EXPECT_EQ(source.name, c.name) << c.path;
+    EXPECT_EQ(source.extension, c.extension) << c.path;
+    EXPECT_EQ(source.type, c.type) << c.path;
+  }
 }
 
 TEST(OutputNaming, FileExistsSeesFilesAndFolders) {

@@ -34,16 +34,14 @@ std::string Replace(std::string text, const std::string& from, const std::string
 
 std::vector<uint8_t> Animation(uint32_t seed) {
   std::vector<CxImage> frames;
-  for (uint32_t f = 0; f < 3; ++f) frames.push_back(MakePaletteImage(24, 18, 8, seed + f));
-  std::vector<CxImage*> table;
-  for (CxImage& frame : frames) {
-    frame.SetFrameDelay(5);
-    table.push_back(&frame);
+  for (uint32_t f = 0; f < 3; ++f) {
+    frames.push_back(MakePaletteImage(24, 18, 8, seed + f));
+    frames.back().SetFrameDelay(5);
   }
   CxImageGIF codec;
-  CxMemFile out;
-  EXPECT_TRUE(codec.Encode(out, table.data(), static_cast<int>(table.size()), false));
-  return out.TakeBuffer();
+  std::vector<uint8_t> bytes = EncodeAnimation(codec, frames, false);
+  EXPECT_FALSE(bytes.empty());
+  return bytes;
 }
 
 // One fixture folder: its files are made by the scenario, its run recorded.

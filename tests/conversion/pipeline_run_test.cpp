@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <filesystem>
+#include <string>
 
 #include "case_label.h"
 #include "colour_quantizer.h"
+#include "file_parts.h"
 #include "image/qt_bridge.h"
 #include "run_fixture.h"
 #include "test_images.h"
@@ -205,12 +207,10 @@ TEST_F(Pipeline, WatermarkSitsInTheBottomRightCorner) {
 
 // The first quantisation table of a JPEG file (marker DQT, ITU T.81 B.2.4.1).
 std::vector<uint8_t> FirstQuantTable(const std::vector<uint8_t>& jpeg) {
-  for (size_t i = 2; i + 4 < jpeg.size(); ++i)
-    if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xDB) {
-      const size_t begin = i + 5;
-      if (begin + 64 <= jpeg.size()) return {jpeg.begin() + begin, jpeg.begin() + begin + 64};
-    }
-  return {};
+  const size_t dqt = FindJpegMarker(jpeg, 0xDB);
+  if (dqt == std::string::npos || dqt + 5 + 64 > jpeg.size()) return {};
+  const auto begin = jpeg.begin() + static_cast<std::ptrdiff_t>(dqt + 5);
+  return {begin, begin + 64};
 }
 
 std::vector<uint8_t> QuantTableAt(uint8_t quality) {

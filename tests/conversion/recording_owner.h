@@ -18,6 +18,7 @@ class RecordingOwner : public ConversionOwner {
   std::vector<int> completions;
   std::vector<std::string> questions;
   std::deque<FileExistsAnswer> answers;
+  std::vector<FileResult> reasons;
   // Runs after each log text is recorded, e.g. to request a stop.
   std::function<void(const std::string&)> onLog;
 
@@ -29,6 +30,7 @@ class RecordingOwner : public ConversionOwner {
   void UpdateStatusText() override { ++statusCalls; }
   void SetProgressPos(int position) override { progress.push_back(position); }
   void PostConversionDone(int wParam) override { completions.push_back(wParam); }
+  void ReportFailureReason(const FileResult& reason) override { reasons.push_back(reason); }
   FileExistsAnswer AskFileExists(const std::string& message) override {
     questions.push_back(message);
     if (answers.empty()) return {std::nullopt, false};

@@ -17,6 +17,7 @@
 #include "conversion_threads.h"
 #include "convert_progress_dialog.h"
 #include "dialog_builder.h"
+#include "dialog_driver.h"
 #include "file_exists_dialog.h"
 #include "paths.h"
 #include "resource_ids.h"
@@ -289,4 +290,42 @@ TEST_F(ProgressDialogTest, StatusLineGainsAFullStopEveryFourFiles) {
     dialog.reject();
     WaitForConversionThreads();
   }
+}
+
+TEST_F(ProgressDialogTest, ViewResultsShowsTheGrowingListAndTheEndIsToldOverIt) {
+  // a is written, then the question about b holds the run: the viewer opens
+  // in the middle of it.
+  for (const char* name : {"a", "b", "c"}) AddSource(name);
+  ASSERT_TRUE(WriteFileBytes(Out("b.PNG"), {'o', 'l', 'd'}));
+  RecordedMessages messages;
+  CConvertProgressDialog dialog(Job(), *store);
+  const std::vector<std::string>* shown = nullptr;
+  bool flaggedOpen = false;
+  std::vector<size_t> sizes;  // of the viewer's list, at its start and its end
+  dialog.SetViewerRunner([&](SettingsStore&, const ViewerRequest& request) {
+    shown = request.paths;
+    flaggedOpen = dialog.IsViewerOpen();
+    EXPECT_EQ(request.mode, ViewerMode::ResultList);
+    sizes.push_back(request.paths->size());
+    // While the user looks, the question is answered and the run ends.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+          if (CFileExistsDialog* question = OpenQuestion(dialog))
+            res::FindControlAs<QPushButton>(*question, res::file_exists_dlg::kOverwrite)->click();
+          return !messages.Texts().empty();
+        },
+        120000));
+    sizes.push_back(request.paths->size());
+  });
+  dialog.open();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return OpenQuestion(dialog) != nullptr; }, 120000));
+  Button(dialog, ids::kViewResults)->click();
+  EXPECT_EQ(shown, &results);
+  EXPECT_TRUE(flaggedOpen);
+  EXPECT_FALSE(dialog.IsViewerOpen());
+  EXPECT_EQ(sizes, (std::vector<size_t>{1, 3}));
+  ASSERT_EQ(messages.Texts().size(), 1u);
+  EXPECT_EQ(messages.Texts()[0],
+            QStringLiteral("转换已完成。\n\n总计文件: 3; 已转换: 3; 错误: 0。"));
+  EXPECT_FALSE(dialog.isVisible()) << "closed by itself meanwhile";
 }

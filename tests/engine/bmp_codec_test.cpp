@@ -8,68 +8,12 @@
 
 #include "bad_input.h"
 #include "decoded_pixels.h"
+#include "handmade_files.h"
 #include "image/cx_image.h"
 #include "qt_reference.h"
 #include "test_images.h"
 
 namespace {
-
-// A BMP file written field by field, as other programs write them.
-struct BmpLayout {
-  uint32_t headerSize = 40;
-  int32_t width = 0;
-  int32_t height = 0;
-  uint16_t bitCount = 24;
-  uint32_t compression = 0;
-  uint32_t clrUsed = 0;
-  std::vector<uint32_t> masks = {};   // in the header from 52 bytes on, else behind it
-  std::vector<RgbQuad> palette = {};  // 3 bytes an entry behind a 12-byte header
-  Bytes pixels = {};                  // as stored
-  int64_t pixelOffset = -1;           // -1: right behind the palette
-};
-
-Bytes MakeBmp(const BmpLayout& s) {
-  Bytes info;
-  PutLe32(info, s.headerSize);
-  if (s.headerSize == 12) {
-    PutLe16(info, static_cast<uint32_t>(s.width));
-    PutLe16(info, static_cast<uint32_t>(s.height));
-    PutLe16(info, 1);
-    PutLe16(info, s.bitCount);
-  } else {
-    PutLe32(info, static_cast<uint32_t>(s.width));
-    PutLe32(info, static_cast<uint32_t>(s.height));
-    PutLe16(info, 1);
-    PutLe16(info, s.bitCount);
-    PutLe32(info, s.compression);
-    PutLe32(info, static_cast<uint32_t>(s.pixels.size()));
-    PutLe32(info, 2835);
-    PutLe32(info, 2835);
-    PutLe32(info, s.clrUsed);
-    PutLe32(info, 0);
-    if (s.headerSize > 40)
-      for (uint32_t m : s.masks) PutLe32(info, m);
-    info.resize(s.headerSize, 0);
-    if (s.headerSize == 40)
-      for (uint32_t m : s.masks) PutLe32(info, m);
-  }
-  for (const RgbQuad& c : s.palette) {
-    info.push_back(c.rgbBlue);
-    info.push_back(c.rgbGreen);
-    info.push_back(c.rgbRed);
-    if (s.headerSize != 12) info.push_back(0);
-  }
-  const uint64_t offset =
-      s.pixelOffset >= 0 ? static_cast<uint64_t>(s.pixelOffset) : 14 + info.size();
-  Bytes file = {'B', 'M'};
-  PutLe32(file, static_cast<uint32_t>(offset + s.pixels.size()));
-  PutLe32(file, 0);
-  PutLe32(file, static_cast<uint32_t>(offset));
-  file.insert(file.end(), info.begin(), info.end());
-  file.resize(std::max<size_t>(file.size(), offset), 0);
-  file.insert(file.end(), s.pixels.begin(), s.pixels.end());
-  return file;
-}
 
 // Rows as stored, each padded to 4 bytes.
 Bytes Rows(std::initializer_list<Bytes> rows) {
@@ -239,16 +183,10 @@ int DifferenceFromQtView(const CxImage& img, const Bytes& bytes, QtView view = Q
   });
 }
 
-CxImage Decode(const Bytes& bytes, uint32_t type = kFormatUnknown) {
-  CxImage img;
-  img.Decode(bytes.data(), bytes.size(), type);
-  return img;
-}
-
 TEST(BmpCodec, DecodesFilesOtherProgramsWrite) {
   for (const Fixture& f : Fixtures()) {
     SCOPED_TRACE(f.name);
-    const CxImage img = Decode(f.bytes);
+    const CxImage img = DecodeFromBytes(f.bytes);
     EXPECT_TRUE(IsDecodedAs(img, f.expected));
     EXPECT_EQ(img.GetType(), kFormatBmp);
     if (f.qt != QtView::kOther) {
@@ -274,7 +212,7 @@ TEST(BmpCodec, RoundTripKeepsDepthPaletteAndPixels) {
     SCOPED_TRACE(c.name);
     const Bytes bytes = EncodeToBytes(c.image, kFormatBmp);
     ASSERT_FALSE(bytes.empty());
-    const CxImage back = Decode(bytes);
+    const CxImage back = DecodeFromBytes(bytes);
     ASSERT_TRUE(back.IsValid()) << back.GetLastError();
     EXPECT_EQ(back.GetBpp(), c.image.GetBpp());
     EXPECT_EQ(back.GetNumColors(), c.image.GetNumColors());
@@ -296,7 +234,7 @@ TEST(BmpCodec, OffsetsCountFromTheStartOfTheImage) {
   ASSERT_TRUE(mem.Seek(37, SEEK_SET));
   CxImage img;
   ASSERT_TRUE(img.Decode(mem, kFormatBmp)) << img.GetLastError();
-  EXPECT_TRUE(SamePixels(img, Decode(bmp)));
+  EXPECT_TRUE(SamePixels(img, DecodeFromBytes(bmp)));
 }
 
 TEST(BmpCodec, ProbesWhatTheDecoderWillDeliver) {

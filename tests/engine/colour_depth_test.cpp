@@ -32,17 +32,6 @@ std::vector<RgbQuad> RandomPalette(uint32_t n, uint32_t seed) {
   return pal;
 }
 
-CxImage GreyRamp(uint32_t w, uint32_t h) {
-  CxImage img;
-  img.Create(w, h, 24);
-  for (uint32_t y = 0; y < h; ++y)
-    for (uint32_t x = 0; x < w; ++x) {
-      const auto v = static_cast<uint8_t>(x * 255 / (w - 1));
-      img.SetPixelColor(x, y, RgbQuad{v, v, v, 0});
-    }
-  return img;
-}
-
 double MeanAbsoluteError(const CxImage& a, const CxImage& b) {
   double sum = 0;
   for (uint32_t y = 0; y < a.GetHeight(); ++y)
@@ -156,7 +145,7 @@ TEST(DecreaseBpp, APaletteBuiltForAPhotoKeepsItClose) {
 }
 
 TEST(DecreaseBpp, ErrorDiffusionDithersWhereNearestColourWouldBand) {
-  const CxImage ramp = GreyRamp(256, 32);
+  const CxImage ramp = MakeGreyRamp(256, 32);
   const RgbQuad blackWhite[2] = {{0, 0, 0, 0}, {255, 255, 255, 0}};
   CxImage plain(ramp), dithered(ramp);
   ASSERT_TRUE(plain.DecreaseBpp(1, false, blackWhite));

@@ -1,7 +1,7 @@
 #pragma once
 
-// Helpers for the tests of our own parsers (BMP, PCX): writing little-endian
-// fields of hand-made files, and what such a file must decode to.
+// Helpers for the tests of our own parsers (BMP, PCX): what a hand-made file
+// must decode to.
 
 #include <gtest/gtest.h>
 
@@ -10,17 +10,6 @@
 #include <vector>
 
 #include "image/cx_image.h"
-
-using Bytes = std::vector<uint8_t>;
-
-inline void PutLe16(Bytes& v, uint32_t x) {
-  v.push_back(static_cast<uint8_t>(x));
-  v.push_back(static_cast<uint8_t>(x >> 8));
-}
-inline void PutLe32(Bytes& v, uint32_t x) {
-  PutLe16(v, x & 0xFFFF);
-  PutLe16(v, x >> 16);
-}
 
 // n distinct colours, none of them grey.
 inline std::vector<RgbQuad> DistinctPalette(uint32_t n) {

@@ -10,21 +10,13 @@ namespace {
 
 const int32_t kSharpen[9] = {-1, -1, -1, -1, 15, -1, -1, -1, -1};
 
-CxImage Flat(uint32_t w, uint32_t h, RgbQuad colour) {
-  CxImage img;
-  img.Create(w, h, 24);
-  for (uint32_t y = 0; y < h; ++y)
-    for (uint32_t x = 0; x < w; ++x) img.SetPixelColor(x, y, colour);
-  return img;
-}
-
 }  // namespace
 
 TEST(Filter, SharpenLeavesFlatImagesAloneToTheBorder) {
   const RgbQuad colours[] = {
       {0, 0, 0, 0}, {128, 128, 128, 0}, {255, 255, 255, 0}, {10, 200, 77, 0}};
   for (const RgbQuad& c : colours) {
-    const CxImage src = Flat(9, 7, c);
+    const CxImage src = MakeSolidImage(9, 7, c);
     CxImage img(src);
     ASSERT_TRUE(img.Filter(kSharpen, 3, 7, 0));
     std::string why;
@@ -33,7 +25,7 @@ TEST(Filter, SharpenLeavesFlatImagesAloneToTheBorder) {
 }
 
 TEST(Filter, SharpenRaisesTheContrastOfAnEdge) {
-  CxImage img = Flat(20, 10, RgbQuad{100, 100, 100, 0});
+  CxImage img = MakeSolidImage(20, 10, RgbQuad{100, 100, 100, 0});
   for (uint32_t y = 0; y < 10; ++y)
     for (uint32_t x = 10; x < 20; ++x) img.SetPixelColor(x, y, RgbQuad{150, 150, 150, 0});
   ASSERT_TRUE(img.Filter(kSharpen, 3, 7, 0));

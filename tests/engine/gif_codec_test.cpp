@@ -1,25 +1,16 @@
-#include <gif_lib.h>
 #include <gtest/gtest.h>
 
-#include <QBuffer>
-#include <QByteArray>
-#include <QImage>
-#include <QImageReader>
-
 #include <algorithm>
-#include <cmath>
-#include <cstring>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "bad_input.h"
 #include "codecs/codec.h"
 #include "codecs/cx_image_gif.h"
+#include "gif_frames.h"
+#include "giflib_files.h"
 #include "image/cx_image.h"
 #include "qt_reference.h"
-#include "temp_dir.h"
-#include "test_images.h"
 
 namespace {
 
@@ -63,79 +54,42 @@ uint8_t FixtureIndex(int frame, uint32_t x, uint32_t y, int tableSize) {
   return static_cast<uint8_t>((x * 3 + y * 5 + static_cast<uint32_t>(frame)) % tableSize);
 }
 
-ColorMapObject* FixtureMap(int table, int bits) {
-  std::vector<GifColorType> colours(1u << bits);
-  for (size_t i = 0; i < colours.size(); ++i) {
-    const RgbQuad c = FixtureColour(table, static_cast<int>(i));
-    colours[i] = GifColorType{c.rgbRed, c.rgbGreen, c.rgbBlue};
-  }
-  return GifMakeMapObject(static_cast<int>(colours.size()), colours.data());
-}
-
-int AppendBytes(GifFileType* gif, const GifByteType* data, int length) {
-  auto* out = static_cast<std::vector<uint8_t>*>(gif->UserData);
-  out->insert(out->end(), data, data + length);
-  return length;
-}
-
-// GIF89a, appendix E: the row order of an interlaced image.
-std::vector<uint32_t> RowOrder(uint32_t height, bool interlaced) {
-  std::vector<uint32_t> rows;
-  if (!interlaced) {
-    for (uint32_t y = 0; y < height; ++y) rows.push_back(y);
-    return rows;
-  }
-  const uint32_t passes[4][2] = {{0, 8}, {4, 8}, {2, 4}, {1, 2}};
-  for (const auto& p : passes)
-    for (uint32_t y = p[0]; y < height; y += p[1]) rows.push_back(y);
-  return rows;
+std::vector<RgbQuad> FixtureTable(int table, int bits) {
+  std::vector<RgbQuad> colours;
+  for (int i = 0; i < (1 << bits); ++i) colours.push_back(FixtureColour(table, i));
+  return colours;
 }
 
 std::vector<uint8_t> WriteFixture(const FixtureFile& file) {
-  std::vector<uint8_t> bytes;
-  int error = 0;
-  GifFileType* gif = EGifOpen(&bytes, AppendBytes, &error);
-  EXPECT_NE(gif, nullptr);
-  if (!gif) return {};
-  EGifSetGifVersion(gif, true);
-  ColorMapObject* global = file.globalBits ? FixtureMap(0, file.globalBits) : nullptr;
-  bool ok = EGifPutScreenDesc(gif, file.width, file.height, 8, 0, global) == GIF_OK;
-  if (file.loops >= 0) {
-    const uint8_t loop[3] = {1, static_cast<uint8_t>(file.loops & 0xFF),
-                             static_cast<uint8_t>(file.loops >> 8)};
-    ok = ok && EGifPutExtensionLeader(gif, APPLICATION_EXT_FUNC_CODE) == GIF_OK &&
-         EGifPutExtensionBlock(gif, 11, file.loopApplication) == GIF_OK &&
-         EGifPutExtensionBlock(gif, 3, loop) == GIF_OK && EGifPutExtensionTrailer(gif) == GIF_OK;
-  }
-  for (const std::string& comment : file.comments)
-    ok = ok && EGifPutComment(gif, comment.c_str()) == GIF_OK;
-  for (size_t i = 0; ok && i < file.frames.size(); ++i) {
+  GiflibFile gif{
+      .width = file.width,
+      .height = file.height,
+      .globalTable = file.globalBits ? FixtureTable(0, file.globalBits) : std::vector<RgbQuad>(),
+      .loops = file.loops,
+      .loopApplication = file.loopApplication,
+      .comments = file.comments};
+  for (size_t i = 0; i < file.frames.size(); ++i) {
     const FixtureFrame& f = file.frames[i];
     const int frame = static_cast<int>(i);
-    if (f.control) {
-      GraphicsControlBlock gcb{f.disposal, false, f.delay, f.transIndex};
-      GifByteType block[4];
-      EGifGCBToExtension(&gcb, block);
-      ok = EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, block) == GIF_OK;
-    }
-    ColorMapObject* local = f.localBits ? FixtureMap(frame + 1, f.localBits) : nullptr;
-    if (!local && gif->Image.ColorMap) {  // giflib 5.2 would leak the last local table
-      GifFreeMapObject(gif->Image.ColorMap);
-      gif->Image.ColorMap = nullptr;
-    }
-    ok = ok &&
-         EGifPutImageDesc(gif, f.left, f.top, f.width, f.height, f.interlaced, local) == GIF_OK;
-    GifFreeMapObject(local);
+    GiflibFrame out{
+        .left = f.left,
+        .top = f.top,
+        .width = f.width,
+        .height = f.height,
+        .localTable = f.localBits ? FixtureTable(frame + 1, f.localBits) : std::vector<RgbQuad>(),
+        .interlaced = f.interlaced,
+        .control = f.control,
+        .disposal = f.disposal,
+        .delay = f.delay,
+        .transIndex = f.transIndex};
     const int tableSize = 1 << TableBits(file, frame);
-    std::vector<GifPixelType> line(f.width);
-    for (uint32_t y : RowOrder(f.height, f.interlaced)) {
-      for (uint32_t x = 0; x < f.width; ++x) line[x] = FixtureIndex(frame, x, y, tableSize);
-      ok = ok && EGifPutLine(gif, line.data(), f.width) == GIF_OK;
-    }
+    for (uint32_t y = 0; y < f.height; ++y)
+      for (uint32_t x = 0; x < f.width; ++x)
+        out.indices.push_back(FixtureIndex(frame, x, y, tableSize));
+    gif.frames.push_back(std::move(out));
   }
-  EGifCloseFile(gif, &error);
-  GifFreeMapObject(global);
-  EXPECT_TRUE(ok);
+  std::vector<uint8_t> bytes = WriteGifWithGiflib(gif);
+  EXPECT_FALSE(bytes.empty());
   return bytes;
 }
 
@@ -163,141 +117,32 @@ FixtureFile AnimationFixture() {
   f.height = 16;
   f.comments = {"first comment", "second comment"};
   f.loops = 3;
-  FixtureFrame full;
-  full.width = 20;
-  full.height = 16;
-  full.control = true;
-  full.disposal = 1;
-  full.delay = 10;
-  FixtureFrame threeBit;
-  threeBit.left = 3;
-  threeBit.top = 2;
-  threeBit.width = 5;
-  threeBit.height = 3;
-  threeBit.localBits = 3;
-  threeBit.control = true;
-  threeBit.disposal = 2;
-  threeBit.transIndex = 2;
-  FixtureFrame interlaced;
-  interlaced.left = 1;
-  interlaced.width = 7;
-  interlaced.height = 13;
-  interlaced.interlaced = true;
-  interlaced.control = true;
-  interlaced.disposal = 3;
-  interlaced.delay = 250;
-  FixtureFrame oneBit;
-  oneBit.left = 19;
-  oneBit.top = 15;
-  oneBit.width = 1;
-  oneBit.height = 1;
-  oneBit.localBits = 1;
-  FixtureFrame fourBit;
-  fourBit.width = 9;
-  fourBit.height = 2;
-  fourBit.localBits = 4;
-  fourBit.control = true;
-  fourBit.disposal = 7;
-  fourBit.delay = 65535;
-  fourBit.transIndex = 15;
+  const FixtureFrame full{.width = 20, .height = 16, .control = true, .disposal = 1, .delay = 10};
+  const FixtureFrame threeBit{.left = 3,
+                              .top = 2,
+                              .width = 5,
+                              .height = 3,
+                              .localBits = 3,
+                              .control = true,
+                              .disposal = 2,
+                              .transIndex = 2};
+  const FixtureFrame interlaced{.left = 1,
+                                .width = 7,
+                                .height = 13,
+                                .interlaced = true,
+                                .control = true,
+                                .disposal = 3,
+                                .delay = 250};
+  const FixtureFrame oneBit{.left = 19, .top = 15, .width = 1, .height = 1, .localBits = 1};
+  const FixtureFrame fourBit{.width = 9,
+                             .height = 2,
+                             .localBits = 4,
+                             .control = true,
+                             .disposal = 7,
+                             .delay = 65535,
+                             .transIndex = 15};
   f.frames = {full, threeBit, interlaced, oneBit, fourBit};
   return f;
-}
-
-// --- helpers ---------------------------------------------------------------------
-
-bool DecodeFrame(const std::vector<uint8_t>& bytes, int32_t frame, CxImageGIF& gif) {
-  CxMemFile in(bytes.data(), bytes.size());
-  gif.SetFrame(frame);
-  return gif.Decode(in);
-}
-
-CxImage LoadFrame(const std::vector<uint8_t>& bytes, int32_t frame) {
-  CxImage image;
-  image.SetFrame(frame);
-  image.Decode(bytes.data(), bytes.size(), kFormatGif);
-  return image;
-}
-
-bool Probe(const std::vector<uint8_t>& bytes, ImageHeader& header) {
-  CxMemFile in(bytes.data(), bytes.size());
-  return FindCodec(kFormatGif)->probe(in, header);
-}
-
-std::vector<RgbQuad> PaletteOf(const CxImage& image) {
-  const RgbQuad* p = image.GetPalette();
-  return p ? std::vector<RgbQuad>(p, p + image.GetNumColors()) : std::vector<RgbQuad>();
-}
-
-::testing::AssertionResult SameIndices(const CxImage& a, const CxImage& b) {
-  if (a.GetWidth() != b.GetWidth() || a.GetHeight() != b.GetHeight())
-    return ::testing::AssertionFailure() << "sizes differ";
-  for (uint32_t y = 0; y < a.GetHeight(); ++y)
-    for (uint32_t x = 0; x < a.GetWidth(); ++x)
-      if (a.GetPixelIndex(x, y) != b.GetPixelIndex(x, y))
-        return ::testing::AssertionFailure()
-               << "index at " << x << "," << y << ": " << int(a.GetPixelIndex(x, y)) << " vs "
-               << int(b.GetPixelIndex(x, y));
-  return ::testing::AssertionSuccess();
-}
-
-uint32_t TableSizeFor(uint32_t paletteSize) {
-  uint32_t n = 2;
-  while (n < paletteSize) n *= 2;
-  return n;
-}
-
-QImageReader* OpenWithQt(const std::vector<uint8_t>& bytes, QByteArray& data, QBuffer& buffer) {
-  data =
-      QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
-  buffer.setData(data);
-  buffer.open(QIODevice::ReadOnly);
-  return new QImageReader(&buffer, "gif");
-}
-
-int QtFrameCount(const std::vector<uint8_t>& bytes) {
-  QByteArray data;
-  QBuffer buffer;
-  std::unique_ptr<QImageReader> reader(OpenWithQt(bytes, data, buffer));
-  return reader->imageCount();
-}
-
-QImage QtFirstFrame(const std::vector<uint8_t>& bytes) {
-  QByteArray data;
-  QBuffer buffer;
-  std::unique_ptr<QImageReader> reader(OpenWithQt(bytes, data, buffer));
-  return reader->read().convertToFormat(QImage::Format_ARGB32);
-}
-
-std::vector<uint8_t> EncodeAnimation(CxImageGIF& codec, std::vector<CxImage>& frames, bool local) {
-  std::vector<CxImage*> table;
-  for (CxImage& f : frames) table.push_back(&f);
-  CxMemFile out;
-  if (!codec.Encode(out, table.data(), static_cast<int>(table.size()), local)) return {};
-  return out.TakeBuffer();
-}
-
-// Whether each frame of a file carries a local colour table (read with giflib).
-std::vector<bool> LocalTableFlags(const std::vector<uint8_t>& bytes) {
-  struct Reader {
-    const std::vector<uint8_t>* bytes;
-    size_t pos;
-  } reader{&bytes, 0};
-  auto read = [](GifFileType* gif, GifByteType* buf, int n) {
-    auto* r = static_cast<Reader*>(gif->UserData);
-    const size_t k = std::min(static_cast<size_t>(n), r->bytes->size() - r->pos);
-    std::memcpy(buf, r->bytes->data() + r->pos, k);
-    r->pos += k;
-    return static_cast<int>(k);
-  };
-  int error = 0;
-  GifFileType* gif = DGifOpen(&reader, read, &error);
-  std::vector<bool> flags;
-  if (gif && DGifSlurp(gif) == GIF_OK)
-    for (int i = 0; i < gif->ImageCount; ++i)
-      flags.push_back(gif->SavedImages[i].ImageDesc.ColorMap != nullptr);
-  if (gif) DGifCloseFile(gif, &error);
-  return flags;
 }
 
 // --- decoding files other tools wrote -----------------------------------------
@@ -338,7 +183,7 @@ TEST(GifDecode, EveryFrameComesWithItsOwnFacts) {
     EXPECT_EQ(gif.GetLoops(), 3);
   }
   const CxImage first = LoadFrame(bytes, 0);
-  EXPECT_EQ(DifferenceFromQt(first, QtFirstFrame(bytes)), 0);
+  EXPECT_EQ(DifferenceFromQt(first, QtDecode(bytes, "GIF")), 0);
 
   ImageHeader header;
   ASSERT_TRUE(Probe(bytes, header));
@@ -417,266 +262,6 @@ TEST(GifDecode, FileWithoutTrailerEndingAfterAFrame) {
   const CxImage image = LoadFrame(bytes, 1);
   ASSERT_TRUE(image.IsValid()) << image.GetLastError();
   EXPECT_EQ(image.GetNumFrames(), 2);
-}
-
-// --- encoding and reading back ---------------------------------------------------
-
-TEST(GifEncode, PaletteImagesComeBackPixelExact) {
-  const struct {
-    uint32_t width, height, bpp, paletteSize;
-  } cases[] = {{9, 5, 1, 2},     {13, 7, 4, 16}, {13, 7, 4, 5},
-               {33, 17, 8, 256}, {1, 1, 8, 3},   {31, 2, 8, 40}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(std::to_string(c.bpp) + " bits, " + std::to_string(c.paletteSize) + " colours");
-    CxImage source = MakePaletteImage(c.width, c.height, c.bpp, 5, c.paletteSize);
-    source.SetTransIndex(1);
-    source.SetFrameDelay(40);
-    const std::vector<uint8_t> bytes = EncodeToBytes(source, kFormatGif);
-    ASSERT_FALSE(bytes.empty());
-    EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 6), "GIF89a");
-    const CxImage back = LoadFrame(bytes, 0);
-    ASSERT_TRUE(back.IsValid()) << back.GetLastError();
-    std::string why;
-    EXPECT_TRUE(SamePixels(source, back, &why)) << why;
-    EXPECT_TRUE(SameIndices(source, back));
-    EXPECT_EQ(back.GetNumColors(), TableSizeFor(c.paletteSize));
-    EXPECT_EQ(back.GetTransIndex(), 1);
-    EXPECT_EQ(back.GetFrameDelay(), 40u);
-    EXPECT_EQ(back.GetNumFrames(), 1);
-    EXPECT_EQ(DifferenceFromQt(back, QtFirstFrame(bytes)), 0);
-  }
-}
-
-TEST(GifEncode, TrueColourImageIsRefused) {
-  CxMemFile out;
-  EXPECT_FALSE(MakePlasma(8, 8).Encode(out, kFormatGif));
-  EXPECT_EQ(out.Size(), 0);
-}
-
-std::vector<CxImage> PaletteAnimation() {
-  std::vector<CxImage> frames;
-  frames.push_back(MakePaletteImage(12, 10, 8, 1, 256));
-  frames.push_back(MakePaletteImage(5, 4, 8, 2, 256));  // another palette
-  frames.push_back(MakePaletteImage(7, 3, 8, 1, 256));  // the first frame's palette
-  frames.push_back(MakePaletteImage(6, 6, 8, 3, 256));
-  frames[0].SetFrameDelay(7);
-  frames[1].SetOffset(9, 8);  // reaches beyond frame 0: widens the screen
-  frames[1].SetTransIndex(4);
-  frames[1].SetDisposalMethod(2);
-  frames[2].SetOffset(2, 1);
-  frames[2].SetFrameDelay(300);
-  frames[2].SetDisposalMethod(3);
-  frames[3].SetTransIndex(0);
-  frames[3].SetDisposalMethod(1);
-  return frames;
-}
-
-TEST(GifAnimation, FramesComeBackWithTheirFacts) {
-  for (const bool local : {false, true}) {
-    SCOPED_TRACE(local ? "local colour maps" : "global colour map");
-    std::vector<CxImage> frames = PaletteAnimation();
-    CxImageGIF codec;
-    codec.SetLoops(5);
-    codec.SetComment(std::string(300, 'k') + " end");
-    const std::vector<uint8_t> bytes = EncodeAnimation(codec, frames, local);
-    ASSERT_FALSE(bytes.empty()) << codec.GetLastError();
-    for (size_t i = 0; i < frames.size(); ++i) {
-      SCOPED_TRACE("frame " + std::to_string(i));
-      const CxImage& f = frames[i];
-      CxImageGIF back;
-      ASSERT_TRUE(DecodeFrame(bytes, static_cast<int32_t>(i), back)) << back.GetLastError();
-      EXPECT_EQ(back.GetNumFrames(), 4);
-      EXPECT_TRUE(SameIndices(f, back));
-      EXPECT_EQ(PaletteOf(back), PaletteOf(f));
-      EXPECT_EQ(back.GetXOffset(), f.GetXOffset());
-      EXPECT_EQ(back.GetYOffset(), f.GetYOffset());
-      EXPECT_EQ(back.GetFrameDelay(), f.GetFrameDelay());
-      EXPECT_EQ(back.GetTransIndex(), f.GetTransIndex());
-      EXPECT_EQ(back.GetTransColor(), f.GetTransColor());
-      EXPECT_EQ(back.GetDisposalMethod(), std::max(0, f.GetDisposalMethod()));
-      EXPECT_EQ(back.GetLoops(), 5);
-      EXPECT_EQ(back.GetComment(), codec.GetComment());
-    }
-    ImageHeader header;
-    ASSERT_TRUE(Probe(bytes, header));
-    EXPECT_EQ(header.width, 14u);
-    EXPECT_EQ(header.height, 12u);
-    EXPECT_EQ(QtFrameCount(bytes), 4);
-    // Frames on the first frame's palette share the global table.
-    EXPECT_EQ(LocalTableFlags(bytes),
-              local ? std::vector<bool>(4, true) : std::vector<bool>({false, true, false, true}));
-  }
-}
-
-TEST(GifAnimation, NoLoopExtensionOrCommentUnlessAsked) {
-  std::vector<CxImage> frames = PaletteAnimation();
-  CxImageGIF codec;
-  const std::vector<uint8_t> bytes = EncodeAnimation(codec, frames, false);
-  CxImageGIF back;
-  ASSERT_TRUE(DecodeFrame(bytes, 0, back));
-  EXPECT_EQ(back.GetLoops(), -1);
-  EXPECT_EQ(back.GetComment(), "");
-}
-
-TEST(GifAnimation, DisposalMethodFallsBackToTheCodecsThenZero) {
-  const struct {
-    int32_t frame, codec, written;
-  } cases[] = {{3, 2, 3}, {0, 2, 0}, {-1, 2, 2}, {-1, -1, 0}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(std::to_string(c.frame) + " / " + std::to_string(c.codec));
-    std::vector<CxImage> frames{MakePaletteImage(4, 4, 4), MakePaletteImage(4, 4, 4)};
-    frames[1].SetDisposalMethod(c.frame);
-    CxImageGIF codec;
-    codec.SetDisposalMethod(c.codec);
-    CxImageGIF back;
-    ASSERT_TRUE(DecodeFrame(EncodeAnimation(codec, frames, false), 1, back));
-    EXPECT_EQ(back.GetDisposalMethod(), c.written);
-  }
-}
-
-TEST(GifAnimation, MixedDepthsKeepTheirPalettes) {
-  std::vector<CxImage> frames{MakePaletteImage(10, 6, 8, 1, 256), MakePaletteImage(7, 5, 4, 2, 16),
-                              MakePaletteImage(9, 3, 1, 3, 2), MakePaletteImage(8, 8, 4, 4, 8)};
-  CxImageGIF codec;
-  const std::vector<uint8_t> bytes = EncodeAnimation(codec, frames, true);
-  ASSERT_FALSE(bytes.empty());
-  for (size_t i = 0; i < frames.size(); ++i) {
-    SCOPED_TRACE("frame " + std::to_string(i));
-    const CxImage back = LoadFrame(bytes, static_cast<int32_t>(i));
-    ASSERT_TRUE(back.IsValid());
-    EXPECT_EQ(back.GetBpp(), frames[i].GetBpp());
-    EXPECT_EQ(PaletteOf(back), PaletteOf(frames[i]));
-    EXPECT_TRUE(SameIndices(frames[i], back));
-  }
-}
-
-// Peak signal-to-noise ratio over the pixels the mask leaves opaque.
-double OpaquePsnr(const CxImage& a, const CxImage& b, const std::vector<bool>& clear) {
-  double sum = 0;
-  size_t n = 0;
-  for (uint32_t y = 0; y < a.GetHeight(); ++y)
-    for (uint32_t x = 0; x < a.GetWidth(); ++x) {
-      if (clear[y * a.GetWidth() + x]) continue;
-      const RgbQuad p = a.GetPixelColor(x, y), q = b.GetPixelColor(x, y);
-      const double dr = p.rgbRed - q.rgbRed, dg = p.rgbGreen - q.rgbGreen,
-                   db = p.rgbBlue - q.rgbBlue;
-      sum += dr * dr + dg * dg + db * db;
-      n += 3;
-    }
-  return n && sum > 0 ? 10.0 * std::log10(255.0 * 255.0 * n / sum) : 99.0;
-}
-
-TEST(GifAnimation, TrueColourFramesAreQuantisedWithTransparencyKept) {
-  for (const bool local : {false, true}) {
-    SCOPED_TRACE(local ? "a palette per frame" : "one shared palette");
-    std::vector<CxImage> frames{MakePlasma(24, 18, 1), MakePlasma(24, 18, 2),
-                                MakePlasma(16, 10, 3)};
-    std::vector<std::vector<bool>> clear(3);
-    // Frame 0: an alpha plane with a clear square.
-    frames[0].AlphaCreate();
-    clear[0].assign(24 * 18, false);
-    for (uint32_t y = 4; y < 9; ++y)
-      for (uint32_t x = 5; x < 12; ++x) {
-        frames[0].AlphaScanLine(y)[x] = static_cast<uint8_t>(x % 2 ? 0 : 127);
-        clear[0][y * 24 + x] = true;
-      }
-    // Frame 1: a transparent colour, painted on a stripe.
-    const RgbQuad key{10, 200, 30, 0};
-    frames[1].SetTransIndex(0);
-    frames[1].SetTransColor(key);
-    clear[1].assign(24 * 18, false);
-    for (uint32_t x = 0; x < 24; ++x) {
-      frames[1].SetPixelColor(x, 7, key);
-      clear[1][7 * 24 + x] = true;
-    }
-    // Frame 2: opaque.
-    clear[2].assign(16 * 10, false);
-    frames[2].SetFrameDelay(12);
-
-    CxImageGIF codec;
-    const std::vector<uint8_t> bytes = EncodeAnimation(codec, frames, local);
-    ASSERT_FALSE(bytes.empty()) << codec.GetLastError();
-    std::vector<std::vector<RgbQuad>> palettes;
-    for (size_t i = 0; i < frames.size(); ++i) {
-      SCOPED_TRACE("frame " + std::to_string(i));
-      const CxImage back = LoadFrame(bytes, static_cast<int32_t>(i));
-      ASSERT_TRUE(back.IsValid());
-      EXPECT_EQ(back.GetBpp(), 8u);
-      EXPECT_EQ(back.GetFrameDelay(), frames[i].GetFrameDelay());
-      EXPECT_GT(OpaquePsnr(frames[i], back, clear[i]), 22.0);
-      const bool anyClear = i < 2;
-      ASSERT_EQ(back.GetTransIndex() >= 0, anyClear);
-      for (uint32_t y = 0; y < back.GetHeight(); ++y)
-        for (uint32_t x = 0; x < back.GetWidth(); ++x)
-          ASSERT_EQ(back.GetPixelIndex(x, y) == back.GetTransIndex(),
-                    clear[i][y * back.GetWidth() + x])
-              << x << "," << y;
-      if (i == 1) {
-        EXPECT_EQ(back.GetTransColor(), key);
-      }
-      palettes.push_back(PaletteOf(back));
-    }
-    // One palette for all; only the transparent entry shows each frame's colour.
-    if (!local) {
-      const auto reserved = static_cast<size_t>(LoadFrame(bytes, 0).GetTransIndex());
-      for (std::vector<RgbQuad>& p : palettes) p.at(reserved) = RgbQuad{};
-      EXPECT_EQ(palettes[1], palettes[0]);
-      EXPECT_EQ(palettes[2], palettes[0]);
-    }
-  }
-}
-
-TEST(GifAnimation, MemoryAndFileStreamsGetTheSameBytes) {
-  std::vector<CxImage> frames = PaletteAnimation();
-  std::vector<CxImage*> table;
-  for (CxImage& f : frames) table.push_back(&f);
-  CxImageGIF codec;
-  codec.SetLoops(0);
-  codec.SetComment("same");
-  CxMemFile mem;
-  ASSERT_TRUE(codec.Encode(mem, table.data(), 4, false));
-  TempDir dir;
-  const std::string path = dir.File("out.gif");
-  {
-    CxIOFile file;
-    ASSERT_TRUE(file.Open(path, "wb"));
-    ASSERT_TRUE(codec.Encode(file, table.data(), 4, false));
-  }
-  EXPECT_EQ(ReadFileBytes(path), mem.TakeBuffer());
-}
-
-TEST(GifAnimation, FrameTablesItCannotWriteFailCleanly) {
-  std::vector<CxImage> many(513, MakePaletteImage(1, 1, 1));
-  std::vector<CxImage*> table;
-  for (CxImage& f : many) table.push_back(&f);
-  CxImage empty;
-  CxImage offscreen = MakePaletteImage(2, 2, 4);
-  offscreen.SetOffset(-1, 0);
-  CxImage wide = MakePaletteImage(2, 2, 4);
-  wide.SetOffset(65534, 0);
-  CxImage* const emptyTable[] = {table[0], &empty};
-  CxImage* const offscreenTable[] = {&offscreen};
-  CxImage* const wideTable[] = {&wide};
-  CxImage* const nullTable[] = {table[0], nullptr};
-  const struct {
-    const char* name;
-    CxImage* const* frames;
-    int count;
-  } cases[] = {{"513 frames", table.data(), 513},        {"no frames", table.data(), 0},
-               {"an empty frame", emptyTable, 2},        {"a missing frame", nullTable, 2},
-               {"a negative offset", offscreenTable, 1}, {"beyond 65535", wideTable, 1}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    CxImageGIF codec;
-    CxMemFile out;
-    EXPECT_FALSE(codec.Encode(out, c.frames, c.count, false));
-    EXPECT_FALSE(codec.GetLastError().empty());
-  }
-  CxImageGIF codec;
-  CxMemFile out;
-  ASSERT_TRUE(codec.Encode(out, table.data(), 512, false));
-  const std::vector<uint8_t> bytes = out.TakeBuffer();
-  EXPECT_EQ(LoadFrame(bytes, 511).GetNumFrames(), 512);
 }
 
 // --- bad input -------------------------------------------------------------------------

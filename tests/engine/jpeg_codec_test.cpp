@@ -8,70 +8,18 @@
 #include <string>
 #include <vector>
 
-#include <jpeglib.h>
-
 #include "bad_input.h"
 #include "codecs/jpeg_codec.h"
+#include "file_parts.h"
 #include "image/cx_image.h"
 #include "image/pixel_limit.h"
+#include "libjpeg_files.h"
 #include "pixel_limit_guard.h"
 #include "qt_reference.h"
 #include "temp_dir.h"
 #include "test_images.h"
 
 namespace {
-
-// Interleaved samples for libjpeg: 1 (grey), 3 (RGB) or 4 (CMYK) components.
-struct Samples {
-  uint32_t width = 0;
-  uint32_t height = 0;
-  int components = 3;
-  std::vector<JSAMPLE> data;
-};
-
-struct JpegOptions {
-  J_COLOR_SPACE space = JCS_YCbCr;  // colour space stored in the file
-  bool adobe = true;                // Adobe marker on CMYK and YCCK files
-  bool progressive = false;
-  int restartRows = 0;
-  int quality = 95;
-  int bigMarkers = 0;  // APP1 markers of 65000 bytes before the image
-};
-
-// Writes a file with libjpeg directly, as other programs do.
-std::vector<uint8_t> WriteJpegFile(const Samples& s, const JpegOptions& o) {
-  jpeg_compress_struct c;
-  jpeg_error_mgr err;
-  c.err = jpeg_std_error(&err);
-  jpeg_create_compress(&c);
-  unsigned char* out = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&c, &out, &size);
-  c.image_width = s.width;
-  c.image_height = s.height;
-  c.input_components = s.components;
-  c.in_color_space = s.components == 1 ? JCS_GRAYSCALE : s.components == 3 ? JCS_RGB : JCS_CMYK;
-  jpeg_set_defaults(&c);
-  jpeg_set_colorspace(&c, o.space);
-  if (!o.adobe) c.write_Adobe_marker = FALSE;
-  jpeg_set_quality(&c, o.quality, TRUE);
-  if (o.progressive) jpeg_simple_progression(&c);
-  c.restart_in_rows = o.restartRows;
-  jpeg_start_compress(&c, TRUE);
-  const std::vector<JOCTET> marker(65000, 0x5A);
-  for (int i = 0; i < o.bigMarkers; ++i)
-    jpeg_write_marker(&c, JPEG_APP0 + 1, marker.data(), static_cast<unsigned>(marker.size()));
-  while (c.next_scanline < c.image_height) {
-    auto* row = const_cast<JSAMPLE*>(s.data.data() +
-                                     static_cast<size_t>(c.next_scanline) * s.width * s.components);
-    jpeg_write_scanlines(&c, &row, 1);
-  }
-  jpeg_finish_compress(&c);
-  std::vector<uint8_t> bytes(out, out + size);
-  std::free(out);
-  jpeg_destroy_compress(&c);
-  return bytes;
-}
 
 // Four flat quadrants, split off the 8-pixel block grid. In CMYK the last
 // one is grey made of black ink alone.
@@ -81,8 +29,8 @@ const uint8_t kQuadGrey[4] = {40, 100, 170, 230};
 int Quadrant(uint32_t x, uint32_t y) { return (x >= kW / 2 ? 1 : 0) + (y >= kH / 2 ? 2 : 0); }
 
 // invertCmyk: store CMYK as Adobe applications do, 255 meaning no ink.
-Samples QuadrantSamples(int components, bool invertCmyk = true) {
-  Samples s{kW, kH, components, {}};
+JpegSamples QuadrantSamples(int components, bool invertCmyk = true) {
+  JpegSamples s{kW, kH, components, {}};
   for (uint32_t y = 0; y < kH; ++y)
     for (uint32_t x = 0; x < kW; ++x) {
       const int q = Quadrant(x, y);
@@ -101,8 +49,8 @@ Samples QuadrantSamples(int components, bool invertCmyk = true) {
   return s;
 }
 
-Samples ImageSamples(const CxImage& image) {
-  Samples s{image.GetWidth(), image.GetHeight(), 3, {}};
+JpegSamples ImageSamples(const CxImage& image) {
+  JpegSamples s{image.GetWidth(), image.GetHeight(), 3, {}};
   for (uint32_t y = 0; y < s.height; ++y)
     for (uint32_t x = 0; x < s.width; ++x) {
       const RgbQuad c = image.GetPixelColor(x, y);
@@ -117,29 +65,13 @@ bool HasMarker(const std::vector<uint8_t>& bytes, uint8_t lo, uint8_t hi) {
   return false;
 }
 
-size_t FindMarker(const std::vector<uint8_t>& bytes, uint8_t code, bool last = false) {
-  size_t found = std::string::npos;
-  for (size_t i = 0; i + 1 < bytes.size(); ++i)
-    if (bytes[i] == 0xFF && bytes[i + 1] == code) {
-      found = i;
-      if (!last) break;
-    }
-  return found;
-}
-
-CxImage Decode(const std::vector<uint8_t>& bytes) {
-  CxImage img;
-  img.Decode(bytes.data(), bytes.size(), kFormatJpeg);
-  return img;
-}
-
 }  // namespace
 
 TEST(JpegDecode, ReadsWhatOtherEncodersWrite) {
   struct Case {
     const char* name;
     int components;
-    JpegOptions options;
+    LibjpegOptions options;
     bool qtReference;  // Qt reads every CMYK file as Adobe-inverted
   };
   const Case cases[] = {
@@ -157,10 +89,10 @@ TEST(JpegDecode, ReadsWhatOtherEncodersWrite) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::vector<uint8_t> bytes =
-        WriteJpegFile(QuadrantSamples(c.components, c.options.adobe), c.options);
+        WriteJpegWithLibjpeg(QuadrantSamples(c.components, c.options.adobe), c.options);
     ASSERT_EQ(HasMarker(bytes, 0xC2, 0xC2), c.options.progressive);
     ASSERT_EQ(HasMarker(bytes, 0xD0, 0xD7), c.options.restartRows > 0);
-    const CxImage img = Decode(bytes);
+    const CxImage img = DecodeFromBytes(bytes, kFormatJpeg);
     ASSERT_TRUE(img.IsValid()) << img.GetLastError();
     EXPECT_EQ(img.GetWidth(), kW);
     EXPECT_EQ(img.GetHeight(), kH);
@@ -199,7 +131,7 @@ TEST(JpegDecode, ShrinkOnLoadPicksTheSmallestScaleThatCovers) {
   };
   const Source sources[] = {
       {"baseline", EncodeToBytes(plasma, kFormatJpeg)},
-      {"progressive", WriteJpegFile(ImageSamples(plasma), {.progressive = true})},
+      {"progressive", WriteJpegWithLibjpeg(ImageSamples(plasma), {.progressive = true})},
   };
   struct Case {
     uint32_t minW, minH, w, h;
@@ -223,7 +155,7 @@ TEST(JpegDecode, ShrinkOnLoadPicksTheSmallestScaleThatCovers) {
     }
   }
   // At 1/8 each pixel is the mean of an 8 x 8 block of the full image.
-  const CxImage full = Decode(sources[0].bytes);
+  const CxImage full = DecodeFromBytes(sources[0].bytes, kFormatJpeg);
   CxImage eighth;
   eighth.SetDecodeMinSize(1, 1);
   ASSERT_TRUE(eighth.Decode(sources[0].bytes.data(), sources[0].bytes.size(), kFormatJpeg));
@@ -260,7 +192,7 @@ TEST(JpegEncode, QualityTradesSizeForFidelity) {
     ASSERT_FALSE(bytes.empty());
     EXPECT_GT(bytes.size(), lastSize);
     lastSize = bytes.size();
-    const CxImage back = Decode(bytes);
+    const CxImage back = DecodeFromBytes(bytes, kFormatJpeg);
     ASSERT_TRUE(back.IsValid()) << back.GetLastError();
     EXPECT_EQ(back.GetBpp(), 24u);
     EXPECT_GE(Psnr(plasma, back), c.minPsnr);
@@ -346,16 +278,16 @@ TEST(JpegCodec, KeepsTheIccProfile) {
 TEST(JpegCodec, ReadsAndWritesFilesInChunks) {
   // Big markers make the reader skip more than its buffer holds.
   TempDir dir;
-  const Samples samples = ImageSamples(MakePlasma(600, 400, 9));
-  const std::vector<uint8_t> plain = WriteJpegFile(samples, {});
-  const std::vector<uint8_t> marked = WriteJpegFile(samples, {.bigMarkers = 3});
+  const JpegSamples samples = ImageSamples(MakePlasma(600, 400, 9));
+  const std::vector<uint8_t> plain = WriteJpegWithLibjpeg(samples, {});
+  const std::vector<uint8_t> marked = WriteJpegWithLibjpeg(samples, {.bigMarkers = 3});
   ASSERT_GT(marked.size(), plain.size() + 195000);
   ASSERT_TRUE(WriteFileBytes(dir.File("marked.jpg"), marked));
-  const CxImage reference = Decode(plain);
+  const CxImage reference = DecodeFromBytes(plain, kFormatJpeg);
   CxImage fromFile;
   ASSERT_TRUE(fromFile.Load(dir.File("marked.jpg"), kFormatJpeg)) << fromFile.GetLastError();
   EXPECT_TRUE(SamePixels(fromFile, reference));
-  EXPECT_TRUE(SamePixels(Decode(marked), reference));
+  EXPECT_TRUE(SamePixels(DecodeFromBytes(marked, kFormatJpeg), reference));
 
   ASSERT_TRUE(reference.Save(dir.File("again.jpg"), kFormatJpeg));
   EXPECT_GT(ReadFileBytes(dir.File("again.jpg")).size(), 64u * 1024);
@@ -372,15 +304,15 @@ TEST(JpegCodec, ProbeReadsOnlyTheHeader) {
     uint32_t bpp;
   };
   const Case cases[] = {
-      {"colour", WriteJpegFile(QuadrantSamples(3), {}), 24},
-      {"grey", WriteJpegFile(QuadrantSamples(1), {.space = JCS_GRAYSCALE}), 8},
-      {"CMYK", WriteJpegFile(QuadrantSamples(4), {.space = JCS_CMYK}), 24},
+      {"colour", WriteJpegWithLibjpeg(QuadrantSamples(3), {}), 24},
+      {"grey", WriteJpegWithLibjpeg(QuadrantSamples(1), {.space = JCS_GRAYSCALE}), 8},
+      {"CMYK", WriteJpegWithLibjpeg(QuadrantSamples(4), {.space = JCS_CMYK}), 24},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     // Cut inside the pixel data: decoding fails, the header is still whole.
     const std::vector<uint8_t> cut(c.bytes.begin(),
-                                   c.bytes.begin() + FindMarker(c.bytes, 0xDA) + 20);
+                                   c.bytes.begin() + FindJpegMarker(c.bytes, 0xDA) + 20);
     EXPECT_TRUE(DecodeFailsCleanly(cut, kFormatJpeg));
     CxMemFile in(cut.data(), cut.size());
     ImageHeader header;
@@ -405,15 +337,16 @@ TEST(JpegCodec, SniffsTheStartOfImageMarker) {
 }
 
 TEST(JpegDecode, BadInputsFailCleanly) {
-  const std::vector<uint8_t> baseline = WriteJpegFile(QuadrantSamples(3), {});
-  const std::vector<uint8_t> progressive = WriteJpegFile(QuadrantSamples(3), {.progressive = true});
+  const std::vector<uint8_t> baseline = WriteJpegWithLibjpeg(QuadrantSamples(3), {});
+  const std::vector<uint8_t> progressive =
+      WriteJpegWithLibjpeg(QuadrantSamples(3), {.progressive = true});
   std::vector<NamedBytes> inputs;
   for (const auto* valid : {&baseline, &progressive})
-    for (NamedBytes& v : TruncatedVariants(*valid, FindMarker(*valid, 0xDA)))
+    for (NamedBytes& v : TruncatedVariants(*valid, FindJpegMarker(*valid, 0xDA)))
       inputs.emplace_back((valid == &baseline ? "baseline " : "progressive ") + v.first,
                           std::move(v.second));
   // The frame header (SOF0): FF C0, length, precision, height, width, components.
-  const size_t sof = FindMarker(baseline, 0xC0);
+  const size_t sof = FindJpegMarker(baseline, 0xC0);
   auto patched = [&](size_t offset, std::vector<uint8_t> bytes) {
     std::vector<uint8_t> out = baseline;
     std::copy(bytes.begin(), bytes.end(), out.begin() + static_cast<std::ptrdiff_t>(sof + offset));
@@ -426,7 +359,7 @@ TEST(JpegDecode, BadInputsFailCleanly) {
   inputs.emplace_back("12-bit precision", patched(4, {12}));
   inputs.emplace_back("no components", patched(9, {0}));
   inputs.emplace_back("bad sampling factors", patched(11, {0x55}));
-  const size_t dht = FindMarker(baseline, 0xC4);
+  const size_t dht = FindJpegMarker(baseline, 0xC4);
   std::vector<uint8_t> badTable = baseline;
   std::fill(badTable.begin() + static_cast<std::ptrdiff_t>(dht + 5),
             badTable.begin() + static_cast<std::ptrdiff_t>(dht + 21), 0xFF);
@@ -452,33 +385,23 @@ TEST(JpegDecode, StopsAfterTooManyProgressiveScans) {
   // Repeating the last scan is bogus but tolerated by libjpeg, and each
   // repetition costs a pass over the coefficients.
   const std::vector<uint8_t> valid =
-      WriteJpegFile(ImageSamples(MakePlasma(64, 64)), {.progressive = true});
-  const size_t lastScan = FindMarker(valid, 0xDA, true);
-  const size_t end = valid.size() - 2;  // the EOI marker
-  auto repeated = [&](int copies) {
-    std::vector<uint8_t> out(valid.begin(), valid.begin() + static_cast<std::ptrdiff_t>(end));
-    for (int i = 0; i < copies; ++i)
-      out.insert(out.end(), valid.begin() + static_cast<std::ptrdiff_t>(lastScan),
-                 valid.begin() + static_cast<std::ptrdiff_t>(end));
-    out.insert(out.end(), {0xFF, 0xD9});
-    return out;
-  };
-  const std::vector<uint8_t> few = repeated(10);
+      WriteJpegWithLibjpeg(ImageSamples(MakePlasma(64, 64)), {.progressive = true});
+  const std::vector<uint8_t> few = RepeatedLastScan(valid, 10);
   CxImage img;
   EXPECT_TRUE(img.Decode(few.data(), few.size(), kFormatJpeg)) << img.GetLastError();
-  const std::vector<uint8_t> many = repeated(1200);
+  const std::vector<uint8_t> many = RepeatedLastScan(valid, 1200);
   EXPECT_TRUE(DecodeFailsCleanly(many, kFormatJpeg));
   EXPECT_FALSE(img.Decode(many.data(), many.size(), kFormatJpeg));
   EXPECT_NE(img.GetLastError().find("scans"), std::string::npos) << img.GetLastError();
 }
 
 TEST(JpegDecode, SurvivesBitFlips) {
-  DecodeSurvivesBitFlips(WriteJpegFile(QuadrantSamples(3), {.restartRows = 1}), kFormatJpeg, 200,
-                         11);
-  DecodeSurvivesBitFlips(WriteJpegFile(QuadrantSamples(3), {.progressive = true}), kFormatJpeg, 200,
-                         12);
-  DecodeSurvivesBitFlips(WriteJpegFile(QuadrantSamples(4), {.space = JCS_YCCK}), kFormatJpeg, 200,
-                         13);
-  DecodeSurvivesBitFlips(WriteJpegFile(QuadrantSamples(1), {.space = JCS_GRAYSCALE}), kFormatJpeg,
-                         200, 14);
+  DecodeSurvivesBitFlips(WriteJpegWithLibjpeg(QuadrantSamples(3), {.restartRows = 1}), kFormatJpeg,
+                         200, 11);
+  DecodeSurvivesBitFlips(WriteJpegWithLibjpeg(QuadrantSamples(3), {.progressive = true}),
+                         kFormatJpeg, 200, 12);
+  DecodeSurvivesBitFlips(WriteJpegWithLibjpeg(QuadrantSamples(4), {.space = JCS_YCCK}), kFormatJpeg,
+                         200, 13);
+  DecodeSurvivesBitFlips(WriteJpegWithLibjpeg(QuadrantSamples(1), {.space = JCS_GRAYSCALE}),
+                         kFormatJpeg, 200, 14);
 }

@@ -7,53 +7,11 @@
 
 #include "bad_input.h"
 #include "decoded_pixels.h"
+#include "handmade_files.h"
 #include "image/cx_image.h"
 #include "test_images.h"
 
 namespace {
-
-// A PCX file written field by field: the 128-byte header, then the pixel
-// stream and whatever follows it, verbatim.
-struct PcxLayout {
-  uint8_t manufacturer = 0x0A;
-  uint8_t version = 5;
-  uint8_t encoding = 1;
-  uint8_t bits = 8;
-  uint8_t planes = 1;
-  uint16_t xMin = 0, yMin = 0, xMax = 0, yMax = 0;
-  uint16_t bytesPerLine = 2;
-  std::vector<RgbQuad> headerPalette = {};  // up to 16 entries
-  Bytes data = {};
-  Bytes tail = {};  // e.g. a 256-colour palette
-};
-
-Bytes MakePcx(const PcxLayout& s) {
-  Bytes f = {s.manufacturer, s.version, s.encoding, s.bits};
-  for (uint16_t v : {s.xMin, s.yMin, s.xMax, s.yMax, uint16_t{72}, uint16_t{72}}) PutLe16(f, v);
-  for (size_t i = 0; i < 16; ++i) {
-    const RgbQuad c = i < s.headerPalette.size() ? s.headerPalette[i] : RgbQuad{};
-    f.insert(f.end(), {c.rgbRed, c.rgbGreen, c.rgbBlue});
-  }
-  f.push_back(0);
-  f.push_back(s.planes);
-  PutLe16(f, s.bytesPerLine);
-  PutLe16(f, 1);
-  f.resize(128, 0);
-  f.insert(f.end(), s.data.begin(), s.data.end());
-  f.insert(f.end(), s.tail.begin(), s.tail.end());
-  return f;
-}
-// clang-format on
-
-// The marker and 256 entries, red first.
-Bytes EndPalette(const std::vector<RgbQuad>& pal) {
-  Bytes out = {0x0C};
-  for (size_t i = 0; i < 256; ++i) {
-    const RgbQuad c = i < pal.size() ? pal[i] : RgbQuad{};
-    out.insert(out.end(), {c.rgbRed, c.rgbGreen, c.rgbBlue});
-  }
-  return out;
-}
 
 std::vector<uint32_t> Greys(std::initializer_list<uint8_t> levels) {
   std::vector<uint32_t> out;
@@ -105,12 +63,12 @@ std::vector<Fixture> Fixtures() {
   f.push_back({"8 bits with the palette at the end",
                MakePcx({.xMax = 2, .yMax = 2, .bytesPerLine = 4,
                         .data = {1, 2, 3, 0, 0xC3, 4, 0xC2, 0, 0xC1, 0xC8, 7, 0},
-                        .tail = EndPalette(p256)}),
+                        .tail = PcxEndPalette(p256)}),
                {3, 3, 8, 256, false, PaletteColours(p256, {1, 2, 3, 4, 4, 4, 0, 200, 7})}});
   f.push_back({"8 bits uncompressed",
                MakePcx({.encoding = 0, .xMax = 2, .yMax = 0, .bytesPerLine = 4,
                         .data = {0xC8, 1, 2, 0},
-                        .tail = EndPalette(p256)}),
+                        .tail = PcxEndPalette(p256)}),
                {3, 1, 8, 256, false, PaletteColours(p256, {200, 1, 2})}});
   f.push_back({"8 bits without a palette, grey",
                MakePcx({.version = 3, .xMax = 1, .yMax = 0, .bytesPerLine = 2,
@@ -130,16 +88,10 @@ std::vector<Fixture> Fixtures() {
   return f;
 }
 
-CxImage Decode(const Bytes& bytes, uint32_t type = kFormatUnknown) {
-  CxImage img;
-  img.Decode(bytes.data(), bytes.size(), type);
-  return img;
-}
-
 TEST(PcxCodec, DecodesFilesOtherProgramsWrite) {
   for (const Fixture& f : Fixtures()) {
     SCOPED_TRACE(f.name);
-    const CxImage img = Decode(f.bytes);
+    const CxImage img = DecodeFromBytes(f.bytes);
     EXPECT_TRUE(IsDecodedAs(img, f.expected));
     EXPECT_EQ(img.GetType(), kFormatPcx);
   }
@@ -177,7 +129,7 @@ TEST(PcxCodec, RoundTripKeepsPixels) {
     EXPECT_EQ(bytes[3], 8);
     EXPECT_EQ(bytes[65], c.bpp == 24 ? 3 : 1);
     EXPECT_EQ(bytes[66] % 2, 0);
-    const CxImage back = Decode(bytes);
+    const CxImage back = DecodeFromBytes(bytes);
     ASSERT_TRUE(back.IsValid()) << back.GetLastError();
     EXPECT_EQ(back.GetBpp(), c.bpp);
     EXPECT_EQ(back.GetNumColors(), c.bpp == 8 ? 256u : 0u);

@@ -12,9 +12,12 @@
 #include <zlib.h>
 
 #include "bad_input.h"
+#include "byte_fields.h"
 #include "codecs/png_codec.h"
+#include "file_parts.h"
 #include "image/cx_image.h"
 #include "image/pixel_limit.h"
+#include "libpng_files.h"
 #include "pixel_limit_guard.h"
 #include "qt_reference.h"
 #include "temp_dir.h"
@@ -46,15 +49,6 @@ struct PngFixture {
   int32_t transIndex;
 };
 
-int Channels(int colourType) {
-  switch (colourType) {
-    case PNG_COLOR_TYPE_GRAY_ALPHA: return 2;
-    case PNG_COLOR_TYPE_RGB: return 3;
-    case PNG_COLOR_TYPE_RGB_ALPHA: return 4;
-    default: return 1;
-  }
-}
-
 // A sample in the range of the file's depth (or palette).
 uint32_t Sample(const PngFixture& f, uint32_t x, uint32_t y, int channel) {
   if (f.bitDepth == 16)
@@ -70,128 +64,57 @@ png_color PaletteColour(int i) {
                    static_cast<png_byte>(i * 91 + 7)};
 }
 
-void AppendBytes(png_structp png, png_bytep data, size_t length) {
-  auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
-  out->insert(out->end(), data, data + length);
-}
-
 // Writes the fixture with libpng directly.
 std::vector<uint8_t> WritePngFile(const PngFixture& f, const std::vector<uint8_t>& icc = {}) {
-  const int channels = Channels(f.colourType);
-  std::vector<std::vector<png_byte>> rows(kH);
+  const int channels = PngChannels(f.colourType);
+  LibpngFile file{.width = kW,
+                  .height = kH,
+                  .colourType = f.colourType,
+                  .bitDepth = f.bitDepth,
+                  .interlaced = (f.flags & kInterlaced) != 0,
+                  .paletteAlpha = f.paletteAlpha,
+                  .ancillary = (f.flags & kAncillary) != 0,
+                  .icc = icc};
   for (uint32_t y = 0; y < kH; ++y) {
-    std::vector<png_byte>& row = rows[y];
-    row.assign((kW * channels * f.bitDepth + 7) / 8, 0);
+    std::vector<uint32_t> samples;
     for (uint32_t x = 0; x < kW; ++x)
-      for (int c = 0; c < channels; ++c) {
-        const uint32_t v = Sample(f, x, y, c);
-        const size_t i = x * channels + c;
-        if (f.bitDepth == 16) {
-          row[2 * i] = static_cast<png_byte>(v >> 8);
-          row[2 * i + 1] = static_cast<png_byte>(v);
-        } else {
-          const size_t bit = i * f.bitDepth;
-          row[bit / 8] |= static_cast<png_byte>(v << (8 - f.bitDepth - bit % 8));
-        }
-      }
+      for (int c = 0; c < channels; ++c) samples.push_back(Sample(f, x, y, c));
+    file.rows.push_back(PackSamples(samples, static_cast<uint32_t>(f.bitDepth)));
   }
-  std::vector<uint8_t> out;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(png);
-  png_set_write_fn(png, &out, AppendBytes, nullptr);
-  png_set_IHDR(png, info, kW, kH, f.bitDepth, f.colourType,
-               (f.flags & kInterlaced) ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  std::vector<png_color> palette;
-  for (int i = 0; i < f.paletteSize; ++i) palette.push_back(PaletteColour(i));
-  if (f.paletteSize) png_set_PLTE(png, info, palette.data(), f.paletteSize);
-  if (!f.paletteAlpha.empty())
-    png_set_tRNS(png, info, f.paletteAlpha.data(), static_cast<int>(f.paletteAlpha.size()),
-                 nullptr);
+  for (int i = 0; i < f.paletteSize; ++i) file.palette.push_back(PaletteColour(i));
   if (f.flags & kTrnsColour) {
     png_color_16 c{};
     c.gray = static_cast<png_uint_16>(Sample(f, 0, 0, 0));
     c.red = static_cast<png_uint_16>(Sample(f, 0, 0, 0));
     c.green = static_cast<png_uint_16>(Sample(f, 0, 0, 1));
     c.blue = static_cast<png_uint_16>(Sample(f, 0, 0, 2));
-    png_set_tRNS(png, info, nullptr, 0, &c);
+    file.keyColour = c;
   }
-  if (f.flags & kAncillary) {
-    png_set_gAMA(png, info, 0.2);
-    png_text text{};
-    text.compression = PNG_TEXT_COMPRESSION_NONE;
-    text.key = const_cast<char*>("Comment");
-    text.text = const_cast<char*>("written by another program");
-    png_set_text(png, info, &text, 1);
-  }
-  if (!icc.empty())
-    png_set_iCCP(png, info, "test", 0, icc.data(), static_cast<png_uint_32>(icc.size()));
-  png_write_info(png, info);
-  std::vector<png_bytep> pointers;
-  for (auto& row : rows) pointers.push_back(row.data());
-  png_write_image(png, pointers.data());
-  png_write_end(png, info);
-  png_destroy_write_struct(&png, &info);
-  return out;
+  return WritePngWithLibpng(file);
 }
 
 // The smallest profile libpng accepts: a header for an RGB display and no tags.
 std::vector<uint8_t> MakeIccProfile(size_t extra = 0) {
   std::vector<uint8_t> p(132 + extra, 0);
-  auto put = [&p](size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[at + i] = static_cast<uint8_t>(v >> (24 - 8 * i));
-  };
-  put(0, static_cast<uint32_t>(p.size()));
-  put(8, 0x02100000);
+  StoreBe32(&p[0], static_cast<uint32_t>(p.size()));
+  StoreBe32(&p[8], 0x02100000);
   std::memcpy(&p[12], "mntrRGB XYZ ", 12);
   std::memcpy(&p[36], "acsp", 4);
-  put(68, 0x0000F6D6);  // D50
-  put(72, 0x00010000);
-  put(76, 0x0000D32D);
+  StoreBe32(&p[68], 0x0000F6D6);  // D50
+  StoreBe32(&p[72], 0x00010000);
+  StoreBe32(&p[76], 0x0000D32D);
   for (size_t i = 132; i < p.size(); ++i) p[i] = static_cast<uint8_t>(i * 7);
   return p;
 }
 
-uint32_t ReadBe32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 |
-         static_cast<uint32_t>(p[2]) << 8 | p[3];
-}
-
-// Offset of the first chunk of the type (its length field), or npos.
-size_t FindChunk(const std::vector<uint8_t>& png, const char* type) {
-  for (size_t at = 8; at + 12 <= png.size(); at += 12 + ReadBe32(&png[at]))
-    if (std::memcmp(&png[at + 4], type, 4) == 0) return at;
-  return std::string::npos;
-}
-
-void FixCrc(std::vector<uint8_t>& png, size_t chunk) {
-  const uint32_t length = ReadBe32(&png[chunk]);
-  const uint32_t crc = static_cast<uint32_t>(crc32(0, &png[chunk + 4], length + 4));
-  for (int i = 0; i < 4; ++i)
-    png[chunk + 8 + length + i] = static_cast<uint8_t>(crc >> (24 - 8 * i));
-}
-
-void FixAllCrcs(std::vector<uint8_t>& png) {
-  for (size_t at = 8; at + 12 <= png.size(); at += 12 + ReadBe32(&png[at]))
-    if (at + 12 + ReadBe32(&png[at]) <= png.size()) FixCrc(png, at);
-}
-
+// The chunk inserted at offset `at`.
 std::vector<uint8_t> InsertChunk(const std::vector<uint8_t>& png, size_t at, const char* type,
                                  const std::vector<uint8_t>& data) {
-  std::vector<uint8_t> chunk(12 + data.size(), 0);
-  for (int i = 0; i < 4; ++i) chunk[i] = static_cast<uint8_t>(data.size() >> (24 - 8 * i));
-  std::memcpy(&chunk[4], type, 4);
-  std::copy(data.begin(), data.end(), chunk.begin() + 8);
-  FixCrc(chunk, 0);
+  std::vector<uint8_t> chunk;
+  PutPngChunk(chunk, type, data);
   std::vector<uint8_t> out = png;
   out.insert(out.begin() + static_cast<std::ptrdiff_t>(at), chunk.begin(), chunk.end());
   return out;
-}
-
-CxImage Decode(const std::vector<uint8_t>& bytes) {
-  CxImage img;
-  img.Decode(bytes.data(), bytes.size(), kFormatPng);
-  return img;
 }
 
 const PngFixture kRgba8{"RGBA 8", PNG_COLOR_TYPE_RGB_ALPHA, 8, 0, 0, {}, 24, 0, true, -1};
@@ -242,7 +165,7 @@ TEST(PngDecode, ReadsEveryColourTypeAndDepth) {
   for (const PngFixture& f : AllFixtures()) {
     SCOPED_TRACE(f.name);
     const std::vector<uint8_t> bytes = WritePngFile(f);
-    const CxImage img = Decode(bytes);
+    const CxImage img = DecodeFromBytes(bytes, kFormatPng);
     ASSERT_TRUE(img.IsValid()) << img.GetLastError();
     EXPECT_EQ(img.GetType(), static_cast<uint32_t>(kFormatPng));
     EXPECT_EQ(img.GetWidth(), kW);
@@ -271,7 +194,7 @@ TEST(PngDecode, ReadsEveryColourTypeAndDepth) {
     // the pixels whose 16-bit samples equal the tRNS colour.
     PngFixture opaque = f;
     opaque.flags &= ~kTrnsColour;
-    EXPECT_EQ(MaxColourDifference(img, Decode(WritePngFile(opaque))), 0);
+    EXPECT_EQ(MaxColourDifference(img, DecodeFromBytes(WritePngFile(opaque), kFormatPng)), 0);
     for (uint32_t y = 0; y < kH; ++y)
       for (uint32_t x = 0; x < kW; ++x) {
         bool key = true;
@@ -317,7 +240,7 @@ TEST(PngCodec, RoundTripsPixelExact) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::vector<uint8_t> bytes = EncodeToBytes(c.image, kFormatPng);
-    const CxImage back = Decode(bytes);
+    const CxImage back = DecodeFromBytes(bytes, kFormatPng);
     ASSERT_TRUE(back.IsValid()) << back.GetLastError();
     std::string why;
     EXPECT_TRUE(SamePixels(c.image, back, &why)) << why;
@@ -371,7 +294,7 @@ TEST(PngEncode, TransparencyTakesTheSimplestForm) {
 TEST(PngCodec, KeepsTheIccProfile) {
   const std::vector<uint8_t> profile = MakeIccProfile(4000);
   // Read from a file another program wrote, and through our own output.
-  CxImage fromFile = Decode(WritePngFile(kRgba8, profile));
+  CxImage fromFile = DecodeFromBytes(WritePngFile(kRgba8, profile), kFormatPng);
   ASSERT_TRUE(fromFile.IsValid());
   EXPECT_EQ(fromFile.GetIccProfile(), profile);
   for (CxImage img : {MakePlasma(16, 8), MakePaletteImage(16, 8, 8)}) {
@@ -398,10 +321,10 @@ TEST(PngDecode, ProfileClaimingAGigabyteIsDropped) {
   const std::vector<uint8_t> valid = WritePngFile(kRgba8);
   const std::vector<uint8_t> bytes = InsertChunk(valid, 33, "iCCP", data);
   ASSERT_LT(bytes.size(), valid.size() + 200);
-  const CxImage img = Decode(bytes);
+  const CxImage img = DecodeFromBytes(bytes, kFormatPng);
   ASSERT_TRUE(img.IsValid()) << img.GetLastError();
   EXPECT_TRUE(img.GetIccProfile().empty());
-  EXPECT_TRUE(SamePixels(img, Decode(valid)));
+  EXPECT_TRUE(SamePixels(img, DecodeFromBytes(valid, kFormatPng)));
 }
 
 TEST(PngCodec, SavesAndLoadsThroughFiles) {
@@ -462,11 +385,11 @@ TEST(PngDecode, BadInputsFailCleanly) {
   for (NamedBytes& v : TruncatedVariants(palette, 33))
     inputs.emplace_back("palette " + v.first, std::move(v.second));
 
-  const size_t idat = FindChunk(rgba, "IDAT");
+  const size_t idat = FindPngChunk(rgba, "IDAT");
   auto changed = [&](size_t at, std::vector<uint8_t> bytes, bool fixCrc) {
     std::vector<uint8_t> out = rgba;
     std::copy(bytes.begin(), bytes.end(), out.begin() + static_cast<std::ptrdiff_t>(at));
-    if (fixCrc) FixCrc(out, at < idat ? 8 : idat);
+    if (fixCrc) FixPngCrc(out, at < idat ? 8 : idat);
     return out;
   };
   const std::vector<uint8_t> huge =
@@ -520,7 +443,7 @@ TEST(PngDecode, SurvivesBitFlips) {
       std::vector<uint8_t> bad = valid;
       for (int n = 1 + static_cast<int>(rng() % 4); n > 0; --n)
         bad[8 + rng() % (bad.size() - 8)] ^= static_cast<uint8_t>(1u << (rng() % 8));
-      FixAllCrcs(bad);
+      FixPngCrcs(bad);
       CxImage img;
       img.SetDecodeMinSize(i % 2 ? 4 : 0, i % 2 ? 3 : 0);  // whole, or shrunk
       if (img.Decode(bad.data(), bad.size(), kFormatPng)) {

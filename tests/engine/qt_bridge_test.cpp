@@ -16,18 +16,6 @@
 
 namespace {
 
-CxImage Flat(uint32_t w, uint32_t h, uint32_t bpp, RgbQuad colour) {
-  CxImage img;
-  img.Create(w, h, bpp);
-  if (bpp <= 8) {
-    img.SetPalette(&colour, 1);
-  } else {
-    for (uint32_t y = 0; y < h; ++y)
-      for (uint32_t x = 0; x < w; ++x) img.SetPixelColor(x, y, colour);
-  }
-  return img;
-}
-
 // The bounding box of the pixels that differ from the background colour,
 // and the number of pixels that have exactly the text colour.
 struct Ink {
@@ -93,7 +81,7 @@ TEST(DrawStringEx, WatermarkLandsInTheBottomRightCornerWithItsMargins) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    CxImage img = Flat(320, 200, 24, kGrey);
+    CxImage img = MakeSolidImage(320, 200, kGrey);
     const int width = MeasureTextWidth(c.font, c.text);
     const int height = QFontMetrics(QFontFromLogFont(c.font)).height();
     ASSERT_GT(width, 20);
@@ -114,7 +102,7 @@ TEST(DrawStringEx, WatermarkLandsInTheBottomRightCornerWithItsMargins) {
 TEST(DrawStringEx, ChineseTextDrawsRealGlyphs) {
   // Missing glyphs would all be drawn as the same box.
   const LogFont font = PixelFont(-32);
-  CxImage a = Flat(200, 60, 24, kGrey), b = Flat(200, 60, 24, kGrey);
+  CxImage a = MakeSolidImage(200, 60, kGrey), b = MakeSolidImage(200, 60, kGrey);
   ASSERT_EQ(MeasureTextWidth(font, "水印"), MeasureTextWidth(font, "转换"));
   ASSERT_TRUE(a.DrawStringEx(nullptr, 10, 50, TextRecord("水印", font, kRedRef)));
   ASSERT_TRUE(b.DrawStringEx(nullptr, 10, 50, TextRecord("转换", font, kRedRef)));
@@ -128,7 +116,7 @@ TEST(DrawStringEx, EscapementTurnsTheTextAboutTheAnchor) {
   const int width = MeasureTextWidth(font, text);
   const int height = QFontMetrics(QFontFromLogFont(font)).height();
   font.lfEscapement = 900;  // a quarter turn counter-clockwise: the text runs upwards
-  CxImage img = Flat(200, 200, 24, kGrey);
+  CxImage img = MakeSolidImage(200, 200, kGrey);
   ASSERT_TRUE(img.DrawStringEx(nullptr, 100, 150, TextRecord(text, font, kRedRef)));
   const Ink ink = FindInk(img, kGrey, kRed);
   ASSERT_GT(ink.exact, 10);
@@ -141,7 +129,7 @@ TEST(DrawStringEx, EscapementTurnsTheTextAboutTheAnchor) {
 
 TEST(DrawStringEx, MarksTheAlphaPlaneOnlyWhenAsked) {
   for (bool mark : {false, true}) {
-    CxImage img = Flat(120, 40, 24, kGrey);
+    CxImage img = MakeSolidImage(120, 40, kGrey);
     ASSERT_TRUE(img.AlphaCreate());
     for (uint32_t y = 0; y < 40; ++y) std::fill_n(img.AlphaScanLine(y), 120, uint8_t{0});
     ASSERT_TRUE(
@@ -168,7 +156,7 @@ TEST(DrawStringEx, AnOpaqueRecordFillsTheTextBox) {
   CxTextInfo info = TextRecord("Box", font, kRedRef);
   info.opaque = true;
   info.bcolor = MakeColorRef(0, 0, 255);
-  CxImage img = Flat(100, 50, 24, kGrey);
+  CxImage img = MakeSolidImage(100, 50, kGrey);
   ASSERT_TRUE(img.DrawStringEx(nullptr, 20, 40, info));
   const RgbQuad blue{255, 0, 0, 0};
   for (int y = 0; y < 50; ++y)
@@ -183,14 +171,14 @@ TEST(DrawStringEx, AnOpaqueRecordFillsTheTextBox) {
 }
 
 TEST(DrawStringEx, PaletteImagesAreRaisedAndOddCallsAreHarmless) {
-  CxImage pal = Flat(100, 40, 8, kGrey);
+  CxImage pal = MakeSolidImage(100, 40, kGrey, 8);
   pal.SetFrameDelay(5);
   ASSERT_TRUE(pal.DrawStringEx(nullptr, 5, 35, TextRecord("Frame", PixelFont(-20), kRedRef)));
   EXPECT_EQ(pal.GetBpp(), 24u);
   EXPECT_EQ(pal.GetFrameDelay(), 5u);
   EXPECT_GT(FindInk(pal, kGrey, kRed).exact, 10);
 
-  const CxImage src = Flat(60, 30, 24, kGrey);
+  const CxImage src = MakeSolidImage(60, 30, kGrey);
   const struct {
     const char* name;
     int32_t x, y;
@@ -280,7 +268,7 @@ TEST(ToQImage, CopiesEveryDepthTopDown) {
 
 TEST(Stretch, PaintsTheImageScaledIntoTheRectangle) {
   // Left half red, right half blue.
-  CxImage img = Flat(80, 60, 24, kRed);
+  CxImage img = MakeSolidImage(80, 60, kRed);
   for (uint32_t y = 0; y < 60; ++y)
     for (uint32_t x = 40; x < 80; ++x) img.SetPixelColor(x, y, RgbQuad{255, 0, 0, 0});
   const struct { int x, y, w, h; } rects[] = {{5, 7, 40, 30}, {0, 0, 80, 60}, {10, 3, 150, 90}};

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "io/atomic_file.h"
 #include "io/cx_file.h"
 #include "temp_dir.h"
 
@@ -45,32 +44,4 @@ TEST(CxIOFile, RoundTripsThroughAFile) {
   EXPECT_TRUE(in.Seek(1, SEEK_SET));
   EXPECT_FALSE(ReadAllBytes(in, all, 3));  // more than the limit
   EXPECT_FALSE(in.Open(dir.File("missing"), "rb"));
-}
-
-TEST(AtomicFileWriter, ReplacesOnlyOnCommit) {
-  TempDir dir;
-  const std::string target = dir.File("out.txt");
-  ASSERT_TRUE(WriteFileBytes(target, {'o', 'l', 'd'}));
-  {
-    AtomicFileWriter w(target);
-    ASSERT_TRUE(w.Open());
-    w.Stream().Write("new!", 1, 4);
-    // Abandoned without Commit: the old file stays and the temporary goes.
-  }
-  EXPECT_EQ(ReadFileBytes(target), (std::vector<uint8_t>{'o', 'l', 'd'}));
-  size_t files = 0;
-  for ([[maybe_unused]] auto& e : std::filesystem::directory_iterator(dir.Path())) ++files;
-  EXPECT_EQ(files, 1u);
-  AtomicFileWriter w(target);
-  ASSERT_TRUE(w.Open());
-  w.Stream().Write("new!", 1, 4);
-  EXPECT_TRUE(w.Commit());
-  EXPECT_EQ(ReadFileBytes(target), (std::vector<uint8_t>{'n', 'e', 'w', '!'}));
-}
-
-TEST(AtomicFileWriter, FailsInAMissingFolder) {
-  TempDir dir;
-  AtomicFileWriter w(dir.File("no/such/folder/x.png"));
-  EXPECT_FALSE(w.Open());
-  EXPECT_FALSE(w.Commit());
 }

@@ -2,16 +2,17 @@
 #include <tiffio.h>
 
 #include <algorithm>
-#include <cstdarg>
-#include <cstdio>
+#include <bit>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "bad_input.h"
+#include "byte_fields.h"
 #include "codecs/tiff_codec.h"
+#include "handmade_files.h"
 #include "image/cx_image.h"
-#include "temp_dir.h"
+#include "libtiff_files.h"
 #include "test_images.h"
 
 namespace {
@@ -157,111 +158,46 @@ RgbQuad ExpectedColour(const Fixture& f, uint32_t x, uint32_t y) {
 // Samples of count pixels from (x0, y) for one plane (all samples when
 // contiguous), packed as TIFF stores them. Tiles past the image edge repeat
 // the edge pixels, so JPEG sees no false edge there.
-void AppendPacked(const Fixture& f, uint32_t x0, uint32_t y, uint32_t count, uint16_t plane,
-                  std::vector<uint8_t>& out) {
+std::vector<uint8_t> Packed(const Fixture& f, uint16_t plane, uint32_t x0, uint32_t y,
+                            uint32_t count) {
   const bool contiguous = f.planar == kContig;
   std::vector<uint32_t> values;
   for (uint32_t x = x0; x < x0 + count; ++x)
     for (uint32_t s = contiguous ? 0u : plane; s < (contiguous ? f.samples : plane + 1u); ++s)
       values.push_back(RawSample(f, std::min(x, kWidth - 1), std::min(y, kHeight - 1), s));
-  if (f.bits == 16) {
-    for (uint32_t v : values) {
-      const auto v16 = static_cast<uint16_t>(v);
-      const auto* bytes = reinterpret_cast<const uint8_t*>(&v16);  // native order: libtiff swaps
-      out.insert(out.end(), bytes, bytes + 2);
-    }
-    return;
-  }
-  const size_t start = out.size();
-  out.resize(start + (values.size() * f.bits + 7) / 8, 0);
-  for (size_t i = 0; i < values.size(); ++i) {
-    const size_t bit = i * f.bits;
-    out[start + bit / 8] |= static_cast<uint8_t>(values[i] << (8 - f.bits - bit % 8));
-  }
-}
-
-// libtiff on a file, as other programs use it; its errors fail the test and
-// its warnings (such as on the legacy Deflate code) are dropped.
-TIFF* OpenWithLibtiff(const std::string& path, const char* mode) {
-  TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
-  TIFFOpenOptionsSetErrorHandlerExtR(
-      options,
-      [](TIFF*, void*, const char* module, const char* fmt, va_list args) {
-        char text[512];
-        std::vsnprintf(text, sizeof text, fmt, args);
-        ADD_FAILURE() << "libtiff: " << (module ? module : "") << ": " << text;
-        return 1;
-      },
-      nullptr);
-  TIFFOpenOptionsSetWarningHandlerExtR(
-      options, [](TIFF*, void*, const char*, const char*, va_list) { return 1; }, nullptr);
-  TIFF* tif = TIFFOpenExt(path.c_str(), mode, options);
-  TIFFOpenOptionsFree(options);
-  return tif;
+  return PackSamples(values, f.bits, std::endian::native);  // libtiff swaps 16-bit samples
 }
 
 std::vector<uint8_t> WriteFixture(const Fixture& f) {
-  TempDir dir;
-  const std::string path = dir.File("fixture.tif");
-  TIFF* tif = OpenWithLibtiff(path, f.bigEndian ? "wb" : "wl");
-  if (!tif) return {};
-  const uint16_t planes = f.planar == kContig ? 1 : f.samples;
-  for (uint16_t page = 0; page < f.pages; ++page) {
-    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, kWidth);
-    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, kHeight);
-    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, f.bits);
-    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, f.samples);
-    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, f.photometric);
-    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, f.planar);
-    TIFFSetField(tif, TIFFTAG_COMPRESSION, f.compression);
-    if (f.alpha) TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, 1, &f.alpha);
-    if (f.photometric == PHOTOMETRIC_SEPARATED) TIFFSetField(tif, TIFFTAG_INKSET, INKSET_CMYK);
-    if (f.compression == COMPRESSION_JPEG) {
-      TIFFSetField(tif, TIFFTAG_JPEGQUALITY, 90);
-      if (f.photometric == PHOTOMETRIC_YCBCR)
-        TIFFSetField(tif, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
+  LibtiffPage page{.width = kWidth,
+                   .height = kHeight,
+                   .photometric = f.photometric,
+                   .samples = f.samples,
+                   .bits = f.bits,
+                   .compression = f.compression,
+                   .planar = f.planar,
+                   .extraSample = f.alpha,
+                   .inkSet = f.photometric == PHOTOMETRIC_SEPARATED,
+                   .jpegQuality = 90,
+                   .rowsPerStrip = kRowsPerStrip,
+                   .tileWidth = f.tiled ? kTileWidth : 0,
+                   .tileLength = f.tiled ? kTileLength : 0,
+                   .pixels = [&f](uint16_t plane, uint32_t x0, uint32_t y, uint32_t count) {
+                     return Packed(f, plane, x0, y, count);
+                   }};
+  if (f.photometric == PHOTOMETRIC_PALETTE) {
+    const uint16_t scale = f.eightBitColourMap ? 1 : 257;
+    for (uint32_t i = 0; i < (1u << f.bits); ++i) {
+      page.red.push_back(static_cast<uint16_t>(MapColour(i).rgbRed * scale));
+      page.green.push_back(static_cast<uint16_t>(MapColour(i).rgbGreen * scale));
+      page.blue.push_back(static_cast<uint16_t>(MapColour(i).rgbBlue * scale));
     }
-    if (f.photometric == PHOTOMETRIC_PALETTE) {
-      const uint32_t n = 1u << f.bits;
-      std::vector<uint16_t> r(n), g(n), b(n);
-      const uint16_t scale = f.eightBitColourMap ? 1 : 257;
-      for (uint32_t i = 0; i < n; ++i) {
-        r[i] = static_cast<uint16_t>(MapColour(i).rgbRed * scale);
-        g[i] = static_cast<uint16_t>(MapColour(i).rgbGreen * scale);
-        b[i] = static_cast<uint16_t>(MapColour(i).rgbBlue * scale);
-      }
-      TIFFSetField(tif, TIFFTAG_COLORMAP, r.data(), g.data(), b.data());
-    }
-    if (f.tiled) {
-      TIFFSetField(tif, TIFFTAG_TILEWIDTH, kTileWidth);
-      TIFFSetField(tif, TIFFTAG_TILELENGTH, kTileLength);
-    } else {
-      TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, kRowsPerStrip);
-    }
-    for (uint16_t p = 0; p < planes; ++p) {
-      if (f.tiled) {
-        for (uint32_t ty = 0; ty < kHeight; ty += kTileLength)
-          for (uint32_t tx = 0; tx < kWidth; tx += kTileWidth) {
-            std::vector<uint8_t> tile;
-            for (uint32_t y = ty; y < ty + kTileLength; ++y)
-              AppendPacked(f, tx, y, kTileWidth, p, tile);
-            TIFFWriteEncodedTile(tif, TIFFComputeTile(tif, tx, ty, 0, p), tile.data(),
-                                 static_cast<tmsize_t>(tile.size()));
-          }
-      } else {
-        for (uint32_t top = 0; top < kHeight; top += kRowsPerStrip) {
-          std::vector<uint8_t> strip;
-          for (uint32_t y = top; y < std::min(top + kRowsPerStrip, kHeight); ++y)
-            AppendPacked(f, 0, y, kWidth, p, strip);
-          TIFFWriteEncodedStrip(tif, TIFFComputeStrip(tif, top, p), strip.data(),
-                                static_cast<tmsize_t>(strip.size()));
-        }
-      }
-    }
-    TIFFWriteDirectory(tif);
   }
-  TIFFClose(tif);
-  return ReadFileBytes(path);
+  std::string errors;
+  std::vector<uint8_t> bytes =
+      WriteTiffWithLibtiff(std::vector<LibtiffPage>(f.pages, page), f.bigEndian, &errors);
+  EXPECT_EQ(errors, "") << f.name;
+  return bytes;
 }
 
 const Fixture& FindFixture(const std::string& name) {
@@ -341,10 +277,9 @@ struct SavedTags {
 
 SavedTags ReadTags(const std::vector<uint8_t>& bytes) {
   SavedTags t;
-  TempDir dir;
-  const std::string path = dir.File("saved.tif");
-  if (!WriteFileBytes(path, bytes)) return t;
-  TIFF* tif = OpenWithLibtiff(path, "r");
+  LibtiffMemoryFile file(bytes);
+  TIFF* tif = file.Open("r");
+  EXPECT_EQ(file.Errors(), "");
   if (!tif) return t;
   TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &t.compression);
   TIFFGetFieldDefaulted(tif, TIFFTAG_PHOTOMETRIC, &t.photometric);
@@ -498,58 +433,19 @@ struct Handmade {
 };
 
 std::vector<uint8_t> MakeHandmade(const Handmade& h) {
-  std::vector<uint8_t> out = {'I', 'I', 42, 0, 8, 0, 0, 0};
-  auto put16 = [&](size_t at, uint32_t v) {
-    out[at] = static_cast<uint8_t>(v & 0xFF);
-    out[at + 1] = static_cast<uint8_t>((v >> 8) & 0xFF);
-  };
-  auto put32 = [&](size_t at, uint32_t v) {
-    put16(at, v & 0xFFFF);
-    put16(at + 2, v >> 16);
-  };
   const bool tiled = h.tileSize != 0;
   const uint32_t count = h.dataCount
                              ? h.dataCount
                              : (tiled ? h.tileSize * h.tileSize : h.width * h.height) * h.samples;
-  const uint32_t present = std::min(h.dataPresent, count);
-  const uint32_t entryCount = tiled ? 10 : 9;
-  const uint32_t ifdBytes = 2 + entryCount * 12 + 4;
-  const uint32_t data = 8 + static_cast<uint32_t>(h.pages) * ifdBytes;
-  const uint32_t offset = h.dataOffset ? h.dataOffset : data;
-  struct Entry {
-    uint16_t tag, type;
-    uint32_t value;
-  };
-  std::vector<Entry> entries = {
-      {256, 4, h.width}, {257, 4, h.height}, {258, 3, 8}, {259, 3, 1}, {262, 3, 1}};
-  if (tiled) {
-    entries.insert(entries.end(), {{277, 3, h.samples},
-                                   {322, 4, h.tileSize},
-                                   {323, 4, h.tileSize},
-                                   {324, 4, offset},
-                                   {325, 4, count}});
-  } else {
-    entries.insert(entries.end(),
-                   {{273, 4, offset}, {277, 3, h.samples}, {278, 4, h.height}, {279, 4, count}});
-  }
-  out.resize(data + present, 0x5A);
-  for (int p = 0; p < h.pages; ++p) {
-    const size_t ifd = 8 + static_cast<size_t>(p) * ifdBytes;
-    put16(ifd, entryCount);
-    for (uint32_t e = 0; e < entryCount; ++e) {
-      const size_t at = ifd + 2 + e * 12;
-      put16(at, entries[e].tag);
-      put16(at + 2, entries[e].type);
-      put32(at + 4, 1);
-      if (entries[e].type == 3)
-        put16(at + 8, entries[e].value);
-      else
-        put32(at + 8, entries[e].value);
-    }
-    const bool last = p + 1 == h.pages;
-    put32(ifd + 2 + entryCount * 12,
-          last ? (h.loop ? 8 : 0) : static_cast<uint32_t>(ifd + ifdBytes));
-  }
+  std::vector<uint8_t> out = GreyTiffDirectories({.width = h.width,
+                                                  .height = h.height,
+                                                  .samples = h.samples,
+                                                  .tileSize = h.tileSize,
+                                                  .dataOffset = h.dataOffset,
+                                                  .dataCount = count,
+                                                  .pages = h.pages,
+                                                  .loop = h.loop});
+  out.resize(out.size() + std::min(h.dataPresent, count), 0x5A);
   return out;
 }
 
@@ -576,36 +472,21 @@ TEST(TiffCodec, BadInputFailsCleanly) {
   for (NamedBytes& c : TruncatedVariants(WriteFixture(FindFixture("YCbCrJpegTiles")), 8))
     cases.emplace_back("jpeg tiles " + c.first, std::move(c.second));
 
-  auto add = [&](const char* name, Handmade h) { cases.emplace_back(name, MakeHandmade(h)); };
-  Handmade h;
-  h.dataOffset = 100000;
-  add("strip offset past the end", h);
-  h = Handmade{};
-  h.dataPresent = 10;
-  add("strip cut short", h);
-  h = Handmade{};
-  h.width = h.height = 100000;
-  h.dataCount = 24;
-  add("100000 x 100000 in a tiny file", h);
-  h = Handmade{};
-  h.width = 0;
-  add("zero width", h);
-  h = Handmade{};
-  h.width = h.height = 10000;
-  h.samples = 64;
-  h.dataCount = 24;
-  add("more sample data than memory allows", h);
-  h = Handmade{};
-  h.tileSize = 65536;
-  h.dataCount = 24;
-  add("tile far larger than the image", h);
-  h = Handmade{};
-  h.loop = true;
-  add("directory pointing to itself", h);
-  h = Handmade{};
-  h.pages = 2;
-  h.loop = true;
-  add("two directories in a loop", h);
+  const struct {
+    const char* name;
+    Handmade file;
+  } handmade[] = {
+      {"strip offset past the end", {.dataOffset = 100000}},
+      {"strip cut short", {.dataPresent = 10}},
+      {"100000 x 100000 in a tiny file", {.width = 100000, .height = 100000, .dataCount = 24}},
+      {"zero width", {.width = 0}},
+      {"more sample data than memory allows",
+       {.width = 10000, .height = 10000, .samples = 64, .dataCount = 24}},
+      {"tile far larger than the image", {.tileSize = 65536, .dataCount = 24}},
+      {"directory pointing to itself", {.loop = true}},
+      {"two directories in a loop", {.pages = 2, .loop = true}},
+  };
+  for (const auto& h : handmade) cases.emplace_back(h.name, MakeHandmade(h.file));
 
   for (const NamedBytes& c : cases)
     EXPECT_TRUE(DecodeFailsCleanly(c.second, kFormatTiff)) << c.first;

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
+#include <iterator>
+
 #include "fault_run.h"
 #include "test_images.h"
 
@@ -48,6 +52,22 @@ TEST_F(DiskFull, CopyThatDoesNotFitLeavesNothing) {
   EXPECT_TRUE(FilesIn(dir.File("out")).empty());
 }
 
+// The owner hears why: a converted file and a copy that do not fit.
+TEST_F(DiskFull, TheOwnerIsToldTheDiskIsFull) {
+  Put("big.bmp", MakePlasma(200, 200, 2), kFormatBmp);
+  Put("big.png", MakePlasma(200, 200, 5), kFormatPng);  // copied: the format stays
+  job.options.szFormat = "PNG";
+  const ChildResult run = RunInChild(
+      [&] {
+        ConvertThreadProc(job, owner, stop);
+        for (const FileResult& reason : owner.reasons) std::printf("%s\n", reason.text.c_str());
+        return 0;
+      },
+      Full());
+  EXPECT_TRUE(run.Exited(0)) << run.Describe();
+  EXPECT_EQ(run.output, "磁盘空间不足\n磁盘空间不足\n");
+}
+
 // "覆盖" for a source that is its own output: the write fails, the source stays.
 TEST_F(DiskFull, OverwritingItsOwnSourceKeepsTheSource) {
   job.options.szOutDir.clear();
@@ -60,4 +80,42 @@ TEST_F(DiskFull, OverwritingItsOwnSourceKeepsTheSource) {
   EXPECT_EQ(log, From(self) + kSaveError + Summary(1, 0));
   EXPECT_EQ(ReadFileBytes(self), before);
   EXPECT_EQ(FilesIn(dir.File("in")), std::vector<std::string>{"self.bmp"});
+}
+
+// Saving an image in any format onto a full disk fails with that reason and
+// keeps the file it was to replace.
+TEST(DiskFullSave, EveryFormatTellsWhyAndKeepsTheOldFile) {
+  struct Case {
+    const char* name;
+    uint32_t type;
+    CxImage image;
+  };
+  const Case cases[] = {{"BMP", kFormatBmp, MakePlasma(96, 96, 1)},
+                        {"PCX", kFormatPcx, MakePlasma(96, 96, 2)},
+                        {"GIF", kFormatGif, MakePaletteImage(96, 96, 8, 3, 256)},
+                        {"PNG", kFormatPng, MakePlasma(96, 96, 4)},
+                        {"TIFF", kFormatTiff, MakePlasma(96, 96, 5)},
+                        {"JPEG", kFormatJpeg, MakePlasma(96, 96, 6)}};
+  ChildLimits limits;
+  limits.fileSizeBytes = 4096;
+  TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_GT(EncodeToBytes(c.image, c.type).size(), limits.fileSizeBytes);
+    const std::string path = dir.File(std::string("old.") + c.name);
+    ASSERT_TRUE(WriteFileBytes(path, kOldBytes));
+    const ChildResult run = RunInChild(
+        [&] {
+          FileResult reason;
+          const bool saved = c.image.Save(path, c.type, reason);
+          std::printf("%d %s", saved ? 1 : 0, reason.text.c_str());
+          return 0;
+        },
+        limits);
+    EXPECT_EQ(run.output, "0 磁盘空间不足") << run.Describe();
+    EXPECT_EQ(ReadFileBytes(path), kOldBytes);
+  }
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()),
+                          std::filesystem::directory_iterator()),
+            6);
 }

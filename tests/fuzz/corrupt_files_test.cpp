@@ -3,18 +3,14 @@
 #include <filesystem>
 
 #include "fuzz_input.h"
-#include "image/pixel_limit.h"
+#include "pixel_limit_guard.h"
 #include "temp_dir.h"
 
 // Every kept finding is checked as the fuzz target checked it when it was
 // found: all decoder entry points fail cleanly or give a consistent image,
 // and nothing crashes (the sanitizer build checks memory safety).
 TEST(CorruptFiles, EveryKeptFindingFailsCleanly) {
-  struct LimitGuard {
-    const uint64_t saved = GetPixelLimit();
-    LimitGuard() { SetPixelLimit(kFuzzPixelLimit); }
-    ~LimitGuard() { SetPixelLimit(saved); }
-  } limit;
+  const PixelLimitGuard limit(kFuzzPixelLimit);
   const std::map<std::string, uint32_t> types = {
       {"detect", 0}, {"bmp", 1}, {"gif", 2}, {"jpeg", 3}, {"png", 4}, {"tiff", 5}, {"pcx", 6}};
   int checked = 0;

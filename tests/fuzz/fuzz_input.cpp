@@ -1,22 +1,19 @@
 #include "fuzz_input.h"
 
 #include <algorithm>
-
-#include <unistd.h>
-
-#include <atomic>
-#include <cstdio>
-#include <filesystem>
+#include <climits>
 #include <string>
 
 #include "codecs/codec.h"
 #include "codecs/cx_image_gif.h"
+#include "codecs/gif_blocks.h"
 #include "codecs/gif_codec.h"
 #include "image/cx_image.h"
 #include "metadata/colour_profile.h"
 #include "metadata/exif_orientation.h"
 #include "metadata/jpeg_markers.h"
 #include "metadata/metadata.h"
+#include "temp_dir.h"
 
 namespace {
 
@@ -116,24 +113,6 @@ CxImage MakeSmallImage(uint32_t bpp) {
   return image;
 }
 
-// The bytes in a file of this process's own, removed with the object.
-struct TempFile {
-  explicit TempFile(const std::vector<uint8_t>& bytes) {
-    static std::atomic<unsigned> counter{0};
-    path = (std::filesystem::temp_directory_path() /
-            ("qv-fuzz-" + std::to_string(getpid()) + "-" + std::to_string(counter++)))
-               .string();
-    if (FILE* f = std::fopen(path.c_str(), "wb")) {
-      if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), f);
-      std::fclose(f);
-    }
-  }
-  ~TempFile() { std::remove(path.c_str()); }
-  TempFile(const TempFile&) = delete;
-  TempFile& operator=(const TempFile&) = delete;
-  std::string path;
-};
-
 template <uint32_t Type>
 const char* CheckDecode(const uint8_t* data, size_t size) {
   return CheckFuzzInput(data, size, Type);
@@ -183,7 +162,7 @@ const char* CheckMetadataInput(const uint8_t* data, size_t size) {
 
   const TempFile source(std::vector<uint8_t>(file, file + fileSize));
   PhotoMetadata metadata;
-  if (!ReadPhotoMetadata(source.path, metadata))
+  if (!ReadPhotoMetadata(source.Path(), metadata))
     return metadata.Empty() ? nullptr : "a failed read kept metadata";
   if (metadata.exif.size() > kMaxMetadataBlockBytes ||
       metadata.iptc.size() > kMaxMetadataBlockBytes || metadata.xmp.size() > kMaxMetadataBlockBytes)
@@ -203,7 +182,7 @@ const char* CheckMetadataInput(const uint8_t* data, size_t size) {
   // What was written reads back.
   const TempFile again(encoded);
   PhotoMetadata reread;
-  ReadPhotoMetadata(again.path, reread);
+  ReadPhotoMetadata(again.Path(), reread);
   return nullptr;
 }
 
@@ -217,6 +196,42 @@ const char* CheckProfileInput(const uint8_t* data, size_t size) {
   return nullptr;
 }
 
+namespace {
+
+bool SameFrame(const GifFrameBlock& a, const GifFrameBlock& b) {
+  return a.hasImage == b.hasImage && a.left == b.left && a.top == b.top && a.width == b.width &&
+         a.height == b.height && a.delay == b.delay && a.disposal == b.disposal;
+}
+
+// The one frame of a stand-alone GIF, read again.
+const char* CheckStandAlone(const GifFrameBlock& frame, GifFrameBlock& again) {
+  GifBlockWalker walker(frame.bytes.data(), frame.bytes.size());
+  if (!walker.ExtractFrame(again)) return "a frame cut out cannot be read again";
+  GifFrameBlock more;
+  if (walker.ExtractFrame(more)) return "a frame cut out holds two frames";
+  return nullptr;
+}
+
+}  // namespace
+
+const char* CheckGifBlocksInput(const uint8_t* data, size_t size) {
+  GifBlockWalker walker(data, size);
+  const int counted = walker.CountFrames(INT_MAX);
+  walker.Rewind();
+  GifFrameBlock frame;
+  GifFrameBlock again;
+  int cut = 0;
+  while (walker.ExtractFrame(frame)) {
+    ++cut;
+    if (const char* why = CheckStandAlone(frame, again)) return why;
+    if (!SameFrame(frame, again)) return "a frame cut out reads as another frame";
+    PlaceFrameAtOrigin(frame);
+    if (const char* why = CheckStandAlone(frame, again)) return why;
+    if (frame.hasImage && (again.left != 0 || again.top != 0)) return "a frame not at the origin";
+  }
+  return cut == counted ? nullptr : "frames counted and cut out differ";
+}
+
 FuzzCheck FindFuzzCheck(std::string_view target) {
   struct Entry {
     std::string_view name;
@@ -227,7 +242,7 @@ FuzzCheck FindFuzzCheck(std::string_view target) {
       {"gif", CheckDecode<kFormatGif>},        {"jpeg", CheckDecode<kFormatJpeg>},
       {"png", CheckDecode<kFormatPng>},        {"tiff", CheckDecode<kFormatTiff>},
       {"pcx", CheckDecode<kFormatPcx>},        {"metadata", CheckMetadataInput},
-      {"profile", CheckProfileInput},
+      {"profile", CheckProfileInput},          {"gifblocks", CheckGifBlocksInput},
   };
   for (const Entry& e : kTargets)
     if (e.name == target) return e.check;

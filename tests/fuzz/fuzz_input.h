@@ -35,6 +35,11 @@ const char* CheckMetadataInput(const uint8_t* data, size_t size);
 // image converted to sRGB.
 const char* CheckProfileInput(const uint8_t* data, size_t size);
 
+// GIF block walk: the input as GIF data cut into stand-alone frames. Each
+// frame read again holds exactly that one frame, and the frame count agrees
+// with the frames cut out.
+const char* CheckGifBlocksInput(const uint8_t* data, size_t size);
+
 // The check of a fuzz target by its name (detect, bmp, gif, jpeg, png, tiff,
-// pcx, metadata, profile), or null.
+// pcx, metadata, profile, gifblocks), or null.
 FuzzCheck FindFuzzCheck(std::string_view target);

@@ -3,17 +3,20 @@
 // written by other programs come first, then images of our own encoders;
 // the detect target gets them all. The metadata target gets the JPEG, PNG
 // and TIFF samples with and without tags written by exiv2, the profile
-// target profiles made by lcms2.
+// target profiles made by lcms2, the gifblocks target the GIF files (without
+// a selector byte).
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include <lcms2.h>
 #include <exiv2/exiv2.hpp>
 
 #include "image/cx_image.h"
+#include "photo_fixtures.h"
+#include "profile_fixtures.h"
 #include "sample_files.h"
+#include "temp_dir.h"
 #include "test_images.h"
 
 namespace fs = std::filesystem;
@@ -33,11 +36,9 @@ const char* TargetName(uint32_t type) {
 }
 
 bool WriteSeed(const fs::path& dir, const std::string& name, const std::vector<uint8_t>& seed) {
-  fs::create_directories(dir);
-  FILE* f = std::fopen((dir / (name + ".bin")).string().c_str(), "wb");
-  if (!f) return false;
-  const bool written = std::fwrite(seed.data(), 1, seed.size(), f) == seed.size();
-  return std::fclose(f) == 0 && written;
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  return WriteFileBytes((dir / (name + ".bin")).string(), seed);
 }
 
 bool WriteSeed(const fs::path& dir, const std::string& name, uint8_t selector,
@@ -50,51 +51,15 @@ bool WriteSeed(const fs::path& dir, const std::string& name, uint8_t selector,
 // The file with EXIF (orientation, camera, GPS), IPTC and XMP added by
 // exiv2; empty when exiv2 cannot write into it.
 std::vector<uint8_t> Tagged(const std::vector<uint8_t>& file) {
-  try {
-    auto image = Exiv2::ImageFactory::open(file.data(), static_cast<long>(file.size()));
-    image->readMetadata();
-    Exiv2::ExifData& exif = image->exifData();
+  return EditedByExiv2(file, [](Exiv2::Image& image) {
+    Exiv2::ExifData& exif = image.exifData();
     exif["Exif.Image.Orientation"] = static_cast<uint16_t>(6);
     exif["Exif.Image.Make"] = "Quorvane";
     exif["Exif.Photo.DateTimeOriginal"] = "2024:01:02 03:04:05";
     exif["Exif.GPSInfo.GPSLatitudeRef"] = "N";
-    image->iptcData()["Iptc.Application2.Keywords"] = "seed";
-    image->xmpData()["Xmp.dc.creator"] = "seed";
-    image->writeMetadata();
-    Exiv2::BasicIo& io = image->io();
-    if (io.open() != 0) return {};
-    const Exiv2::DataBuf bytes = io.read(static_cast<long>(io.size()));
-    io.close();
-    return std::vector<uint8_t>(bytes.pData_, bytes.pData_ + bytes.size_);
-  } catch (...) {
-    return {};
-  }
-}
-
-std::vector<uint8_t> SavedProfile(cmsHPROFILE profile) {
-  cmsUInt32Number size = 0;
-  std::vector<uint8_t> bytes;
-  if (profile && cmsSaveProfileToMem(profile, nullptr, &size) && size > 0) {
-    bytes.resize(size);
-    if (!cmsSaveProfileToMem(profile, bytes.data(), &size)) bytes.clear();
-  }
-  if (profile) cmsCloseProfile(profile);
-  return bytes;
-}
-
-// Profiles made by lcms2: sRGB, RGB with linear curves, grey, Lab.
-std::vector<std::vector<uint8_t>> Profiles() {
-  cmsToneCurve* linear = cmsBuildGamma(nullptr, 1.0);
-  cmsToneCurve* curves[3] = {linear, linear, linear};
-  const cmsCIExyYTRIPLE primaries = {{0.64, 0.33, 1}, {0.30, 0.60, 1}, {0.15, 0.06, 1}};
-  std::vector<std::vector<uint8_t>> profiles = {
-      SavedProfile(cmsCreate_sRGBProfile()),
-      SavedProfile(cmsCreateRGBProfile(cmsD50_xyY(), &primaries, curves)),
-      SavedProfile(cmsCreateGrayProfile(cmsD50_xyY(), linear)),
-      SavedProfile(cmsCreateLab4Profile(nullptr)),
-  };
-  cmsFreeToneCurve(linear);
-  return profiles;
+    image.iptcData()["Iptc.Application2.Keywords"] = "seed";
+    image.xmpData()["Xmp.dc.creator"] = "seed";
+  });
 }
 
 }  // namespace
@@ -119,7 +84,10 @@ int main(int argc, char** argv) {
     ok = WriteSeed(out / TargetName(s.type), name, 0, s.bytes) && ok;
     ok = WriteSeed(out / "detect", name, 0, s.bytes) && ok;
     // Select a later frame of an animation too.
-    if (s.type == kFormatGif) ok = WriteSeed(out / "gif", name + "-frame1", 1, s.bytes) && ok;
+    if (s.type == kFormatGif) {
+      ok = WriteSeed(out / "gif", name + "-frame1", 1, s.bytes) && ok;
+      ok = WriteSeed(out / "gifblocks", name, s.bytes) && ok;
+    }
   }
   Exiv2::XmpParser::initialize();
   for (const SampleFile& s : MakeSampleFiles()) {
@@ -134,7 +102,8 @@ int main(int argc, char** argv) {
   }
   Exiv2::XmpParser::terminate();
   int profile = 0;
-  for (const std::vector<uint8_t>& bytes : Profiles()) {
+  for (const std::vector<uint8_t>& bytes :
+       {SrgbProfile(), LinearRgbProfileOnD50(), LinearGreyProfile(), LabProfile()}) {
     if (!bytes.empty())
       ok = WriteSeed(out / "profile", "lcms-" + std::to_string(profile++), bytes) && ok;
   }

@@ -3,40 +3,17 @@
 #include <zlib.h>
 
 #include <algorithm>
-#include <cstring>
 #include <random>
+#include <string>
 
 #include "bad_input.h"
+#include "byte_fields.h"
+#include "file_parts.h"
+#include "handmade_files.h"
 #include "image/image_format_type.h"
 #include "sample_files.h"
 
 namespace {
-
-using Bytes = std::vector<uint8_t>;
-
-void PutBe32(Bytes& b, uint32_t v) {
-  for (int shift = 24; shift >= 0; shift -= 8) b.push_back(static_cast<uint8_t>(v >> shift));
-}
-void PutLe16(Bytes& b, uint32_t v) {
-  b.push_back(static_cast<uint8_t>(v));
-  b.push_back(static_cast<uint8_t>(v >> 8));
-}
-void PutLe32(Bytes& b, uint32_t v) {
-  PutLe16(b, v & 0xFFFF);
-  PutLe16(b, v >> 16);
-}
-void StoreLe16(Bytes& b, size_t at, uint32_t v) {
-  b[at] = static_cast<uint8_t>(v);
-  b[at + 1] = static_cast<uint8_t>(v >> 8);
-}
-void StoreLe32(Bytes& b, size_t at, uint32_t v) {
-  StoreLe16(b, at, v & 0xFFFF);
-  StoreLe16(b, at + 2, v >> 16);
-}
-void StoreBe16(Bytes& b, size_t at, uint32_t v) {
-  b[at] = static_cast<uint8_t>(v >> 8);
-  b[at + 1] = static_cast<uint8_t>(v);
-}
 
 Bytes Deflate(const Bytes& raw) {
   uLongf size = compressBound(static_cast<uLong>(raw.size()));
@@ -46,16 +23,7 @@ Bytes Deflate(const Bytes& raw) {
   return out;
 }
 
-// --- PNG, by chunks (PNG specification, section 5) --------------------------
-
-void PutChunk(Bytes& png, const char* type, const Bytes& data) {
-  PutBe32(png, static_cast<uint32_t>(data.size()));
-  const size_t start = png.size();
-  png.insert(png.end(), type, type + 4);
-  png.insert(png.end(), data.begin(), data.end());
-  PutBe32(png, static_cast<uint32_t>(
-                   crc32(0, png.data() + start, static_cast<uInt>(png.size() - start))));
-}
+// --- PNG, by chunks (ISO/IEC 15948, section 5) -----------------------------
 
 // An 8-bit grey PNG whose image data is `rows` zero rows of `rowBytes`
 // (filter byte included), however large the header says the image is.
@@ -65,121 +33,45 @@ Bytes GreyPng(uint32_t width, uint32_t height, size_t rows, size_t rowBytes) {
   PutBe32(header, width);
   PutBe32(header, height);
   header.insert(header.end(), {8, 0, 0, 0, 0});
-  PutChunk(png, "IHDR", header);
-  PutChunk(png, "IDAT", Deflate(Bytes(rows * rowBytes, 0)));
-  PutChunk(png, "IEND", {});
+  PutPngChunk(png, "IHDR", header);
+  PutPngChunk(png, "IDAT", Deflate(Bytes(rows * rowBytes, 0)));
+  PutPngChunk(png, "IEND", {});
   return png;
 }
 
 // The IHDR of a libpng file with a new size and a correct CRC.
 Bytes ResizedPng(Bytes png, uint32_t width, uint32_t height) {
-  Bytes size;
-  PutBe32(size, width);
-  PutBe32(size, height);
-  std::copy(size.begin(), size.end(), png.begin() + 16);
-  const uint32_t crc = static_cast<uint32_t>(crc32(0, png.data() + 12, 17));
-  Bytes be;
-  PutBe32(be, crc);
-  std::copy(be.begin(), be.end(), png.begin() + 29);
+  StoreBe32(&png[16], width);
+  StoreBe32(&png[20], height);
+  FixPngCrc(png, 8);
   return png;
 }
 
 // --- TIFF, by hand (TIFF 6.0, section 2) ---------------------------------------
 
 // One 8-bit grey strip; the strip may lie anywhere, the directory may link
-// to another one.
+// back to itself.
 Bytes GreyTiff(uint32_t width, uint32_t height, uint16_t compression, const Bytes& strip,
-               uint32_t stripOffset = 0, uint32_t nextDirectory = 0) {
-  struct Entry {
-    uint16_t tag, type;
-    uint32_t value;
-  };
-  constexpr uint16_t kShort = 3, kLong = 4;
-  constexpr uint32_t kEntries = 9, kDataOffset = 8 + 2 + kEntries * 12 + 4;
-  const Entry entries[kEntries] = {
-      {256, kLong, width},
-      {257, kLong, height},
-      {258, kShort, 8},
-      {259, kShort, compression},
-      {262, kShort, 1},
-      {273, kLong, stripOffset ? stripOffset : kDataOffset},
-      {277, kShort, 1},
-      {278, kLong, height},
-      {279, kLong, static_cast<uint32_t>(strip.size())},
-  };
-  Bytes b = {'I', 'I', 42, 0};
-  PutLe32(b, 8);
-  PutLe16(b, kEntries);
-  for (const Entry& e : entries) {
-    PutLe16(b, e.tag);
-    PutLe16(b, e.type);
-    PutLe32(b, 1);
-    if (e.type == kShort) {
-      PutLe16(b, e.value);
-      PutLe16(b, 0);
-    } else {
-      PutLe32(b, e.value);
-    }
-  }
-  PutLe32(b, nextDirectory);
+               uint32_t stripOffset = 0, bool loop = false) {
+  Bytes b = GreyTiffDirectories({.width = width,
+                                 .height = height,
+                                 .compression = compression,
+                                 .dataOffset = stripOffset,
+                                 .dataCount = static_cast<uint32_t>(strip.size()),
+                                 .loop = loop});
   b.insert(b.end(), strip.begin(), strip.end());
-  return b;
-}
-
-// --- GIF ------------------------------------------------------------------------
-
-// GIF89a with `frames` images of one pixel, each with a graphic control
-// extension, as an animation that loops.
-Bytes OnePixelFrames(int frames) {
-  Bytes b = {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0, 0, 0, 0, 255, 255, 255};
-  // NETSCAPE2.0 application extension: loop for ever.
-  const uint8_t loop[] = {0x21, 0xFF, 11,  'N', 'E', 'T', 'S', 'C', 'A', 'P',
-                          'E',  '2',  '.', '0', 3,   1,   0,   0,   0};
-  b.insert(b.end(), std::begin(loop), std::end(loop));
-  // Graphic control (delay 2), image descriptor 1 x 1, LZW code size 2 and
-  // the codes clear, 0, end of information.
-  const uint8_t frame[] = {
-      0x21, 0xF9, 4,    0,    2, 0, 0, 0,        // graphic control
-      0x2C, 0,    0,    0,    0, 1, 0, 1, 0, 0,  // image descriptor
-      2,    2,    0x44, 0x01, 0,                 // LZW data
-  };
-  for (int i = 0; i < frames; ++i) b.insert(b.end(), std::begin(frame), std::end(frame));
-  b.push_back(0x3B);
   return b;
 }
 
 // --- JPEG -----------------------------------------------------------------------
 
-size_t FindMarker(const Bytes& jpeg, uint8_t code, bool last = false) {
-  size_t found = 0;
-  for (size_t i = 2; i + 1 < jpeg.size(); ++i)
-    if (jpeg[i] == 0xFF && jpeg[i + 1] == code) {
-      found = i;
-      if (!last) break;
-    }
-  return found;
-}
-
 // The frame header (SOF0 or SOF2) given another size.
 Bytes SizedJpeg(Bytes jpeg, uint32_t width, uint32_t height) {
-  size_t sof = FindMarker(jpeg, 0xC0);
-  if (!sof) sof = FindMarker(jpeg, 0xC2);
-  StoreBe16(jpeg, sof + 5, height);
-  StoreBe16(jpeg, sof + 7, width);
+  size_t sof = FindJpegMarker(jpeg, 0xC0);
+  if (sof == std::string::npos) sof = FindJpegMarker(jpeg, 0xC2);
+  StoreBe16(&jpeg[sof + 5], height);
+  StoreBe16(&jpeg[sof + 7], width);
   return jpeg;
-}
-
-// The last scan repeated: bogus, but libjpeg only warns, and each scan costs
-// a pass over all coefficients.
-Bytes RepeatedScans(const Bytes& progressive, int copies) {
-  const size_t lastScan = FindMarker(progressive, 0xDA, true);
-  const size_t end = progressive.size() - 2;  // the end marker
-  Bytes out(progressive.begin(), progressive.begin() + static_cast<std::ptrdiff_t>(end));
-  for (int i = 0; i < copies; ++i)
-    out.insert(out.end(), progressive.begin() + static_cast<std::ptrdiff_t>(lastScan),
-               progressive.begin() + static_cast<std::ptrdiff_t>(end));
-  out.insert(out.end(), {0xFF, 0xD9});
-  return out;
 }
 
 // --- damage of any file -----------------------------------------------------------
@@ -228,7 +120,7 @@ const Format kFormats[] = {
 // Bytes before the pixel data starts (or the first scan, for JPEG).
 size_t HeaderBytes(uint32_t type, const Bytes& file) {
   switch (type) {
-    case kFormatJpeg: return FindMarker(file, 0xDA);
+    case kFormatJpeg: return FindJpegMarker(file, 0xDA);
     case kFormatPng: return 33;
     case kFormatTiff: return 8;
     case kFormatGif: return 13;
@@ -294,24 +186,24 @@ std::vector<HostileFile> MakeHostileCorpus() {
 
   const Bytes& gif = SampleBytes(samples, "gif-bilevel-87a.gif");  // 2-colour table, then the frame
   Bytes gifEmptyFrame = gif, gifHuge = gif;
-  StoreLe16(gifEmptyFrame, 19 + 5, 0);
-  for (size_t at : {6, 8, 19 + 5, 19 + 7}) StoreLe16(gifHuge, at, 65535);
+  StoreLe16(&gifEmptyFrame[19 + 5], 0);
+  for (size_t at : {6, 8, 19 + 5, 19 + 7}) StoreLe16(&gifHuge[at], 65535);
   add("gif-frame-width-0.gif", gifEmptyFrame, Verdict::Fails);
   add("gif-65535x65535.gif", gifHuge, Verdict::Fails);
 
   const Bytes& bmp = SampleBytes(samples, "bmp-rle8.bmp");
   Bytes bmpFlat = bmp, bmpNegative = bmp, bmpHuge = bmp;
-  StoreLe32(bmpFlat, 18, 0);
-  StoreLe32(bmpNegative, 18, static_cast<uint32_t>(-5));
-  for (size_t at : {18, 22}) StoreLe32(bmpHuge, at, 30000);
+  StoreLe32(&bmpFlat[18], 0);
+  StoreLe32(&bmpNegative[18], static_cast<uint32_t>(-5));
+  for (size_t at : {18, 22}) StoreLe32(&bmpHuge[at], 30000);
   add("bmp-width-0.bmp", bmpFlat, Verdict::Fails);
   add("bmp-width-minus-5.bmp", bmpNegative, Verdict::Fails);
   add("bmp-rle8-30000x30000.bmp", bmpHuge, Verdict::Fails);
 
   const Bytes& pcx = SampleBytes(samples, "pcx-8bit.pcx");
   Bytes pcxInverted = pcx, pcxHuge = pcx;
-  StoreLe16(pcxInverted, 4, 100);  // left edge right of the right edge
-  for (size_t at : {8, 10}) StoreLe16(pcxHuge, at, 65534);
+  StoreLe16(&pcxInverted[4], 100);  // left edge right of the right edge
+  for (size_t at : {8, 10}) StoreLe16(&pcxHuge[at], 65534);
   add("pcx-inverted-window.pcx", pcxInverted, Verdict::Fails);
   add("pcx-65535x65535.pcx", pcxHuge, Verdict::Fails);
 
@@ -323,7 +215,7 @@ std::vector<HostileFile> MakeHostileCorpus() {
   add("tiff-bomb-4000x4000.tif", GreyTiff(4000, 4000, 8, Deflate(Bytes(4000 * 4000, 0))),
       Verdict::Converts);
   Bytes bmpBomb = bmp;
-  for (size_t at : {18, 22}) StoreLe32(bmpBomb, at, 4000);
+  for (size_t at : {18, 22}) StoreLe32(&bmpBomb[at], 4000);
   add("bmp-rle8-bomb-4000x4000.bmp", bmpBomb, Verdict::Converts);
   add("jpeg-bomb-progressive-4000x4000.jpg",
       SizedJpeg(FlatProgressiveJpeg(64, 64, false), 4000, 4000), Verdict::Converts);
@@ -333,14 +225,14 @@ std::vector<HostileFile> MakeHostileCorpus() {
       Verdict::Fails);
   add("tiff-width-0.tif", GreyTiff(0, 16, 1, Bytes(16, 0)), Verdict::Fails);
   add("tiff-strip-past-the-end.tif", GreyTiff(64, 64, 1, Bytes(), 1 << 20), Verdict::Fails);
-  add("tiff-directory-loop.tif", GreyTiff(16, 16, 1, Bytes(256, 7), 0, 8), Verdict::Fails);
-  add("gif-10000-frames.gif", OnePixelFrames(10000), Verdict::Converts);
+  add("tiff-directory-loop.tif", GreyTiff(16, 16, 1, Bytes(256, 7), 0, true), Verdict::Fails);
+  add("gif-10000-frames.gif", OnePixelGif({.frames = 10000, .loop = true}), Verdict::Converts);
   // Scans are allowed by the image size: thousands never, hundreds on a small image only.
-  add("jpeg-3000-scans.jpg", RepeatedScans(FlatProgressiveJpeg(64, 64, false), 3000),
+  add("jpeg-3000-scans.jpg", RepeatedLastScan(FlatProgressiveJpeg(64, 64, false), 3000),
       Verdict::Fails);
-  add("jpeg-1024x1024-300-scans.jpg", RepeatedScans(FlatProgressiveJpeg(1024, 1024, false), 290),
+  add("jpeg-1024x1024-300-scans.jpg", RepeatedLastScan(FlatProgressiveJpeg(1024, 1024, false), 290),
       Verdict::Fails);
-  add("jpeg-64x64-300-scans.jpg", RepeatedScans(FlatProgressiveJpeg(64, 64, false), 290),
+  add("jpeg-64x64-300-scans.jpg", RepeatedLastScan(FlatProgressiveJpeg(64, 64, false), 290),
       Verdict::Converts);
   return corpus;
 }

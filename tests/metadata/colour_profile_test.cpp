@@ -1,22 +1,15 @@
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <iterator>
 #include <vector>
 
 #include "image/cx_image.h"
 #include "metadata/colour_profile.h"
 #include "photo_fixtures.h"
+#include "profile_fixtures.h"
 #include "test_images.h"
 
 namespace {
-
-// The sRGB encoding (IEC 61966-2-1) of a linear value, on 0..255.
-int SrgbFromLinear(int value) {
-  const double v = value / 255.0;
-  const double encoded = v <= 0.0031308 ? 12.92 * v : 1.055 * std::pow(v, 1 / 2.4) - 0.055;
-  return static_cast<int>(std::lround(encoded * 255));
-}
 
 // Rows of steps from black to white, dense in the shadows where the tone
 // curves differ most, in all channels at once and in each alone.

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <string>
 #include <vector>
 
@@ -8,6 +7,7 @@
 #include "file_conversion.h"
 #include "image/cx_image.h"
 #include "photo_fixtures.h"
+#include "profile_fixtures.h"
 #include "temp_dir.h"
 #include "test_images.h"
 
@@ -22,13 +22,6 @@ const FixtureTags kCameraTags = {.orientation = 6,
                                  .thumbnail = true,
                                  .keywords = {"harbour", "夜景"},
                                  .xmp = true};
-
-// The sRGB encoding (IEC 61966-2-1) of a linear value, on 0..255.
-int SrgbFromLinear(int value) {
-  const double v = value / 255.0;
-  return static_cast<int>(
-      std::lround(255 * (v <= 0.0031308 ? 12.92 * v : 1.055 * std::pow(v, 1 / 2.4) - 0.055)));
-}
 
 class MetadataRun : public ::testing::Test {
  protected:
@@ -51,7 +44,7 @@ class MetadataRun : public ::testing::Test {
   // Converts to the format ("JPG", "PNG", ...) and expects success.
   std::vector<uint8_t> Convert(const std::string& source, const char* format) {
     options.szFormat = format;
-    PreparedFile file = PrepareFile(source, options);
+    PreparedFile file = PrepareFile(SourceFile(source), options);
     EXPECT_EQ(file.failure, FileFailure::None) << source << " to " << format;
     EXPECT_EQ(file.kind, ProduceKind::StillImage);
     return std::move(file.bytes);
@@ -132,20 +125,26 @@ const KeepCase kKeepCases[] = {
      kWidth, kHeight},
 };
 
-class KeepRun : public MetadataRun, public ::testing::WithParamInterface<KeepCase> {};
+class KeepRun : public MetadataRun, public ::testing::WithParamInterface<KeepCase> {
+ protected:
+  // The camera photo converted with the case's options; the output's size
+  // and profile are checked.
+  std::vector<uint8_t> ConvertCameraPhoto() {
+    const KeepCase& c = GetParam();
+    const std::string source = PutJpeg("camera.jpg", MakePlasma(kWidth, kHeight, 23), kCameraTags);
+    c.setUp(options);
+    std::vector<uint8_t> output = Convert(source, c.format);
+    const CxImage written = DecodeBytes(output);
+    EXPECT_EQ(written.GetWidth(), c.width);
+    EXPECT_EQ(written.GetHeight(), c.height);
+    EXPECT_EQ(written.GetIccProfile(), LinearRgbProfile());
+    return output;
+  }
+};
 
 TEST_P(KeepRun, CarriesCameraDataKeywordsXmpAndProfile) {
   const KeepCase& c = GetParam();
-  const std::string source = PutJpeg("camera.jpg", MakePlasma(kWidth, kHeight, 23), kCameraTags);
-  c.setUp(options);
-
-  const std::vector<uint8_t> output = Convert(source, c.format);
-  const CxImage written = DecodeBytes(output);
-  EXPECT_EQ(written.GetWidth(), c.width);
-  EXPECT_EQ(written.GetHeight(), c.height);
-  EXPECT_EQ(written.GetIccProfile(), LinearRgbProfile());
-
-  const FoundTags tags = ReadTags(output);
+  const FoundTags tags = ReadTags(ConvertCameraPhoto());
   EXPECT_EQ(tags.Exif("Exif.Image.Make"), kMake);
   EXPECT_EQ(tags.Exif("Exif.Image.Model"), kModel);
   EXPECT_EQ(tags.Exif("Exif.Photo.DateTimeOriginal"), kTakenAt);
@@ -163,17 +162,8 @@ TEST_P(KeepRun, CarriesCameraDataKeywordsXmpAndProfile) {
 // Stripping takes everything but the colour profile; the picture still
 // comes out upright.
 TEST_P(KeepRun, StrippingKeepsOnlyTheProfile) {
-  const KeepCase& c = GetParam();
-  const std::string source = PutJpeg("camera.jpg", MakePlasma(kWidth, kHeight, 23), kCameraTags);
-  c.setUp(options);
   options.bKeepMetadata = false;
-
-  const std::vector<uint8_t> output = Convert(source, c.format);
-  const CxImage written = DecodeBytes(output);
-  EXPECT_EQ(written.GetWidth(), c.width);
-  EXPECT_EQ(written.GetHeight(), c.height);
-  EXPECT_EQ(written.GetIccProfile(), LinearRgbProfile());
-  const FoundTags tags = ReadTags(output);
+  const FoundTags tags = ReadTags(ConvertCameraPhoto());
   ASSERT_TRUE(tags.readable);
   for (const auto& [key, value] : tags.exif)  // a TIFF's own description of its pixels only
     EXPECT_EQ(key.rfind("Exif.Image.", 0), 0u) << key;

@@ -9,6 +9,7 @@
 #include "image/cx_image.h"
 #include "metadata/metadata.h"
 #include "photo_fixtures.h"
+#include "profile_fixtures.h"
 #include "temp_dir.h"
 #include "test_images.h"
 

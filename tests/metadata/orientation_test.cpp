@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "bad_input.h"
+#include "byte_fields.h"
 #include "codecs/codec.h"
 #include "image/cx_image.h"
 #include "photo_fixtures.h"
@@ -132,22 +133,8 @@ struct ExifBlock {
 
   std::vector<uint8_t> Bytes() const {
     std::vector<uint8_t> b = {'E', 'x', 'i', 'f', 0, 0};
-    auto u16 = [&](uint32_t v) {
-      const uint8_t hi = static_cast<uint8_t>(v >> 8), lo = static_cast<uint8_t>(v);
-      if (bigEndian)
-        b.insert(b.end(), {hi, lo});
-      else
-        b.insert(b.end(), {lo, hi});
-    };
-    auto u32 = [&](uint32_t v) {
-      if (bigEndian) {
-        u16(v >> 16);
-        u16(v & 0xFFFF);
-      } else {
-        u16(v & 0xFFFF);
-        u16(v >> 16);
-      }
-    };
+    auto u16 = [&](uint32_t v) { bigEndian ? PutBe16(b, v) : PutLe16(b, v); };
+    auto u32 = [&](uint32_t v) { bigEndian ? PutBe32(b, v) : PutLe32(b, v); };
     b.insert(b.end(), bigEndian ? std::initializer_list<uint8_t>{'M', 'M'}
                                 : std::initializer_list<uint8_t>{'I', 'I'});
     u16(42);
@@ -176,9 +163,8 @@ std::vector<uint8_t> JpegWithApp1(const std::vector<std::vector<uint8_t>>& paylo
   std::vector<uint8_t> jpeg = EncodeToBytes(MakePlasma(kWidth, kHeight, 14), kFormatJpeg);
   std::vector<uint8_t> markers;
   for (const std::vector<uint8_t>& p : payloads) {
-    const size_t length = p.size() + 2;
-    markers.insert(markers.end(),
-                   {0xFF, 0xE1, static_cast<uint8_t>(length >> 8), static_cast<uint8_t>(length)});
+    markers.insert(markers.end(), {0xFF, 0xE1});
+    PutBe16(markers, static_cast<uint32_t>(p.size() + 2));
     markers.insert(markers.end(), p.begin(), p.end());
   }
   jpeg.insert(jpeg.begin() + 2, markers.begin(), markers.end());

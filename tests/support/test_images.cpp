@@ -5,6 +5,8 @@
 #include <limits>
 #include <random>
 
+#include "codecs/cx_image_gif.h"
+
 namespace {
 
 // Diamond-square heights in [0, 1] over a (2^k + 1) square grid.
@@ -134,6 +136,29 @@ CxImage MakeGreyImage(uint32_t width, uint32_t height, uint32_t seed) {
   return img;
 }
 
+CxImage MakeGreyRamp(uint32_t width, uint32_t height) {
+  CxImage img;
+  img.Create(width, height, 24);
+  for (uint32_t y = 0; y < height; ++y)
+    for (uint32_t x = 0; x < width; ++x) {
+      const auto v = static_cast<uint8_t>(x * 255 / (width - 1));
+      img.SetPixelColor(x, y, RgbQuad{v, v, v, 0});
+    }
+  return img;
+}
+
+CxImage MakeSolidImage(uint32_t width, uint32_t height, RgbQuad colour, uint32_t bpp) {
+  CxImage img;
+  img.Create(width, height, bpp);
+  if (bpp <= 8) {
+    img.SetPalette(&colour, 1);
+  } else {
+    for (uint32_t y = 0; y < height; ++y)
+      for (uint32_t x = 0; x < width; ++x) img.SetPixelColor(x, y, colour);
+  }
+  return img;
+}
+
 bool SamePixels(const CxImage& a, const CxImage& b, std::string* why) {
   if (a.GetWidth() != b.GetWidth() || a.GetHeight() != b.GetHeight()) {
     if (why)
@@ -190,9 +215,22 @@ std::vector<uint8_t> EncodeToBytes(const CxImage& image, uint32_t type) {
   return mem.TakeBuffer();
 }
 
+CxImage DecodeFromBytes(const std::vector<uint8_t>& bytes, uint32_t type) {
+  CxImage out;
+  out.Decode(bytes.data(), bytes.size(), type);
+  return out;
+}
+
 CxImage RoundTrip(const CxImage& image, uint32_t type) {
   const std::vector<uint8_t> bytes = EncodeToBytes(image, type);
-  CxImage out;
-  if (!bytes.empty()) out.Decode(bytes.data(), bytes.size(), type);
-  return out;
+  return bytes.empty() ? CxImage() : DecodeFromBytes(bytes, type);
+}
+
+std::vector<uint8_t> EncodeAnimation(CxImageGIF& codec, std::vector<CxImage>& frames,
+                                     bool localTables) {
+  std::vector<CxImage*> table;
+  for (CxImage& f : frames) table.push_back(&f);
+  CxMemFile out;
+  if (!codec.Encode(out, table.data(), static_cast<int>(table.size()), localTables)) return {};
+  return out.TakeBuffer();
 }

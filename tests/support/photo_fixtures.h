@@ -1,14 +1,26 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "image/cx_image.h"
 
-// Test photos with metadata written by exiv2 and colour profiles made by
-// lcms2, and a reader that tells what a file carries.
+namespace Exiv2 {
+class Image;
+}
+
+// Test photos with metadata written by exiv2, and a reader that tells what a
+// file carries.
+
+// The file (JPEG, PNG or TIFF) with its metadata read, changed by `edit` and
+// written back by exiv2, all in memory; empty on failure, with exiv2's
+// reason in *why.
+std::vector<uint8_t> EditedByExiv2(const std::vector<uint8_t>& file,
+                                   const std::function<void(Exiv2::Image&)>& edit,
+                                   std::string* why = nullptr);
 
 // What to write into a fixture; empty or zero fields are not written.
 struct FixtureTags {
@@ -42,15 +54,6 @@ std::vector<uint8_t> TaggedFile(const CxImage& image, uint32_t type, const Fixtu
 // The JPEG with the first directory of its EXIF block pointed far beyond
 // the block's end, as a damaged camera file may have it.
 std::vector<uint8_t> WithDamagedExif(std::vector<uint8_t> jpeg);
-
-// Profiles made by lcms2: the standard sRGB, and one with sRGB's primaries
-// and white but linear tone curves (gamma 1), which changes the shown colour
-// of every mid tone.
-std::vector<uint8_t> SrgbProfile();
-std::vector<uint8_t> LinearRgbProfile();
-// A grey profile with a linear tone curve, and a Lab profile (neither RGB).
-std::vector<uint8_t> LinearGreyProfile();
-std::vector<uint8_t> LabProfile();
 
 // Everything exiv2 reads from a file, as text.
 struct FoundTags {

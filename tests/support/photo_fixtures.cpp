@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include <lcms2.h>
 #include <exiv2/exiv2.hpp>
 
 #include <gtest/gtest.h>
@@ -18,9 +17,10 @@ Exiv2::Image::AutoPtr OpenInMemory(const std::vector<uint8_t>& file) {
   return image;
 }
 
-std::vector<uint8_t> Bytes(Exiv2::Image& image) {
+// The bytes exiv2 holds for the image, with what it wrote.
+std::vector<uint8_t> WrittenBytes(Exiv2::Image& image) {
   Exiv2::BasicIo& io = image.io();
-  io.open();
+  if (io.open() != 0) return {};
   const Exiv2::DataBuf data = io.read(static_cast<long>(io.size()));
   io.close();
   return {data.pData_, data.pData_ + data.size_};
@@ -48,17 +48,6 @@ void AddXmp(Exiv2::XmpData& xmp) {
   xmp["Xmp.dc.subject"] = "harbour";
   xmp["Xmp.xmp.Rating"] = kRating;
   xmp["Xmp.exif.PixelXDimension"] = "9999";
-}
-
-std::vector<uint8_t> SavedProfile(cmsHPROFILE profile) {
-  cmsUInt32Number size = 0;
-  std::vector<uint8_t> bytes;
-  if (profile && cmsSaveProfileToMem(profile, nullptr, &size) && size > 0) {
-    bytes.resize(size);
-    if (!cmsSaveProfileToMem(profile, bytes.data(), &size)) bytes.clear();
-  }
-  if (profile) cmsCloseProfile(profile);
-  return bytes;
 }
 
 // Where the stored pixel (sx, sy) is shown, by the orientation tag's
@@ -100,31 +89,48 @@ CxImage DecodeBytes(const std::vector<uint8_t>& file, bool autoOrient) {
   return image;
 }
 
-std::vector<uint8_t> WithTags(const std::vector<uint8_t>& encoded, const FixtureTags& tags) {
+std::vector<uint8_t> EditedByExiv2(const std::vector<uint8_t>& file,
+                                   const std::function<void(Exiv2::Image&)>& edit,
+                                   std::string* why) {
   try {
-    Exiv2::Image::AutoPtr image = OpenInMemory(encoded);
-    Exiv2::ExifData& exif = image->exifData();
-    if (tags.orientation) exif["Exif.Image.Orientation"] = static_cast<uint16_t>(tags.orientation);
-    if (tags.camera) AddCamera(exif);
-    if (tags.thumbnail) {
-      const std::vector<uint8_t> small = EncodeToBytes(MakePlasma(32, 24, 9), kFormatJpeg);
-      Exiv2::ExifThumb(exif).setJpegThumbnail(small.data(), static_cast<long>(small.size()));
-    }
-    for (const std::string& word : tags.keywords) {
-      Exiv2::StringValue value(word);
-      image->iptcData().add(Exiv2::IptcKey("Iptc.Application2.Keywords"), &value);
-    }
-    if (tags.xmp) {
-      AddXmp(image->xmpData());
-      if (tags.orientation)
-        image->xmpData()["Xmp.tiff.Orientation"] = std::to_string(tags.orientation);
-    }
+    Exiv2::Image::AutoPtr image = OpenInMemory(file);
+    edit(*image);
     image->writeMetadata();
-    return Bytes(*image);
+    std::vector<uint8_t> bytes = WrittenBytes(*image);
+    if (bytes.empty() && why) *why = "cannot read back what exiv2 wrote";
+    return bytes;
   } catch (const std::exception& e) {
-    ADD_FAILURE() << "exiv2 cannot tag the fixture: " << e.what();
+    if (why) *why = e.what();
     return {};
   }
+}
+
+std::vector<uint8_t> WithTags(const std::vector<uint8_t>& encoded, const FixtureTags& tags) {
+  std::string why;
+  std::vector<uint8_t> tagged = EditedByExiv2(
+      encoded,
+      [&](Exiv2::Image& image) {
+        Exiv2::ExifData& exif = image.exifData();
+        if (tags.orientation)
+          exif["Exif.Image.Orientation"] = static_cast<uint16_t>(tags.orientation);
+        if (tags.camera) AddCamera(exif);
+        if (tags.thumbnail) {
+          const std::vector<uint8_t> small = EncodeToBytes(MakePlasma(32, 24, 9), kFormatJpeg);
+          Exiv2::ExifThumb(exif).setJpegThumbnail(small.data(), static_cast<long>(small.size()));
+        }
+        for (const std::string& word : tags.keywords) {
+          Exiv2::StringValue value(word);
+          image.iptcData().add(Exiv2::IptcKey("Iptc.Application2.Keywords"), &value);
+        }
+        if (tags.xmp) {
+          AddXmp(image.xmpData());
+          if (tags.orientation)
+            image.xmpData()["Xmp.tiff.Orientation"] = std::to_string(tags.orientation);
+        }
+      },
+      &why);
+  if (tagged.empty()) ADD_FAILURE() << "exiv2 cannot tag the fixture: " << why;
+  return tagged;
 }
 
 std::vector<uint8_t> TaggedFile(const CxImage& image, uint32_t type, const FixtureTags& tags) {
@@ -139,41 +145,6 @@ std::vector<uint8_t> WithDamagedExif(std::vector<uint8_t> jpeg) {
   EXPECT_TRUE(at != jpeg.end() && jpeg.end() - at > 14) << "no EXIF block";
   if (at != jpeg.end() && jpeg.end() - at > 14) std::fill(at + 10, at + 14, uint8_t{0x7F});
   return jpeg;
-}
-
-// Each made once: a saved profile carries the time it was made.
-std::vector<uint8_t> SrgbProfile() {
-  static const std::vector<uint8_t> bytes = SavedProfile(cmsCreate_sRGBProfile());
-  return bytes;
-}
-
-std::vector<uint8_t> LinearRgbProfile() {
-  static const std::vector<uint8_t> bytes = [] {
-    cmsCIExyY white;
-    cmsWhitePointFromTemp(&white, 6504);
-    const cmsCIExyYTRIPLE primaries = {{0.64, 0.33, 1.0}, {0.30, 0.60, 1.0}, {0.15, 0.06, 1.0}};
-    cmsToneCurve* linear = cmsBuildGamma(nullptr, 1.0);
-    cmsToneCurve* curves[3] = {linear, linear, linear};
-    cmsHPROFILE profile = cmsCreateRGBProfile(&white, &primaries, curves);
-    cmsFreeToneCurve(linear);
-    return SavedProfile(profile);
-  }();
-  return bytes;
-}
-
-std::vector<uint8_t> LinearGreyProfile() {
-  static const std::vector<uint8_t> bytes = [] {
-    cmsToneCurve* linear = cmsBuildGamma(nullptr, 1.0);
-    cmsHPROFILE profile = cmsCreateGrayProfile(cmsD50_xyY(), linear);
-    cmsFreeToneCurve(linear);
-    return SavedProfile(profile);
-  }();
-  return bytes;
-}
-
-std::vector<uint8_t> LabProfile() {
-  static const std::vector<uint8_t> bytes = SavedProfile(cmsCreateLab4Profile(nullptr));
-  return bytes;
 }
 
 std::string FoundTags::Exif(const std::string& key) const {

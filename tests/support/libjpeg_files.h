@@ -1,0 +1,31 @@
+#pragma once
+
+// JPEG files as other programs write them: made with libjpeg directly.
+
+#include <cstdint>
+#include <cstdio>  // jpeglib.h needs FILE and size_t first
+#include <vector>
+
+#include <jpeglib.h>
+
+// Interleaved samples: 1 (grey), 3 (RGB) or 4 (CMYK) components a pixel.
+struct JpegSamples {
+  uint32_t width = 0;
+  uint32_t height = 0;
+  int components = 3;
+  std::vector<JSAMPLE> data;
+};
+
+struct LibjpegOptions {
+  J_COLOR_SPACE space = JCS_YCbCr;  // colour space stored in the file
+  bool adobe = true;                // Adobe marker on CMYK and YCCK files
+  bool progressive = false;
+  bool arithmetic = false;  // arithmetic instead of Huffman coding
+  bool fullChroma = false;  // 4:4:4 instead of 4:2:0
+  int restartRows = 0;
+  int quality = 95;
+  int bigMarkers = 0;  // APP1 markers of 65000 bytes before the image
+};
+
+std::vector<uint8_t> WriteJpegWithLibjpeg(const JpegSamples& samples,
+                                          const LibjpegOptions& options);

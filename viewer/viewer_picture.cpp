@@ -1,0 +1,143 @@
+#include "viewer_picture.h"
+
+#include <QtGlobal>
+
+#include <filesystem>
+#include <new>
+#include <system_error>
+#include <vector>
+
+#include "codecs/codec.h"
+#include "image/cx_image.h"
+#include "image/pixel_rows.h"
+#include "paths.h"
+
+// RGB32 and ARGB32 are stored blue, green, red, alpha on little-endian
+// machines, the order the engine's row reader writes.
+static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "the display conversion assumes little-endian");
+
+namespace {
+
+constexpr size_t kBytesPerPixel = 4;
+
+// The size a shrink on load delivers: the smallest of the JPEG decoder's
+// scales m/8 that still covers the minimum.
+uint64_t ShrunkPixels(uint32_t width, uint32_t height, ScreenSize minimum) {
+  for (uint64_t m = 1; m < 8; ++m) {
+    const uint64_t w = (width * m + 7) / 8;
+    const uint64_t h = (height * m + 7) / 8;
+    if (w >= static_cast<uint64_t>(minimum.width) && h >= static_cast<uint64_t>(minimum.height))
+      return w * h;
+  }
+  return uint64_t{width} * height;
+}
+
+// The fitted size a shrink on load may go down to, or nothing when the
+// picture is to be decoded at full size.
+std::optional<ScreenSize> ShrinkMinimum(const ImageHeader& header, const PictureRequest& request) {
+  if (header.type != kFormatJpeg || request.prepare || request.fitScreen.width <= 0) return {};
+  const int w = static_cast<int>(header.width);
+  const int h = static_cast<int>(header.height);
+  const ScreenSize fitted = FitSize(w, h, request.fitScreen);
+  if (fitted.width >= w && fitted.height >= h) return {};
+  return fitted;
+}
+
+void Decode(ViewerPicture& picture, const std::optional<ScreenSize>& shrinkTo,
+            const PictureRequest& request) {
+  CxImage image;
+  if (shrinkTo)
+    image.SetDecodeMinSize(static_cast<uint32_t>(shrinkTo->width),
+                           static_cast<uint32_t>(shrinkTo->height));
+  if (!image.Load(picture.path, kFormatUnknown)) {
+    picture.kind = ViewerPicture::Kind::Undecodable;
+    return;
+  }
+  picture.frames = image.GetNumFrames();
+  if (image.GetType() == kFormatGif && picture.frames > 1 && request.animations) {
+    picture.kind = ViewerPicture::Kind::Animation;
+    picture.width = static_cast<int>(image.GetWidth());
+    picture.height = static_cast<int>(image.GetHeight());
+    return;
+  }
+  if (request.prepare) request.prepare(image);
+  const uint32_t ownWidth = image.GetOriginalWidth() ? image.GetOriginalWidth() : image.GetWidth();
+  const uint32_t ownHeight =
+      image.GetOriginalHeight() ? image.GetOriginalHeight() : image.GetHeight();
+  picture.reduced = shrinkTo && (image.GetWidth() < ownWidth || image.GetHeight() < ownHeight);
+  picture.width = static_cast<int>(picture.reduced ? ownWidth : image.GetWidth());
+  picture.height = static_cast<int>(picture.reduced ? ownHeight : image.GetHeight());
+  if (picture.reduced) picture.fitScreen = request.fitScreen;
+  picture.pixels = DisplayImageFrom(image);
+  picture.kind =
+      picture.pixels.isNull() ? ViewerPicture::Kind::Undecodable : ViewerPicture::Kind::Still;
+}
+
+}  // namespace
+
+bool Satisfies(const ViewerPicture& picture, const PictureRequest& request) {
+  switch (picture.kind) {
+    case ViewerPicture::Kind::Missing: return false;
+    case ViewerPicture::Kind::Undecodable: return true;
+    case ViewerPicture::Kind::Animation: return request.animations;
+    case ViewerPicture::Kind::Still: break;
+  }
+  if (picture.frames > 1 && request.animations) return false;  // a first frame, not the animation
+  return !picture.reduced || (!request.prepare && picture.fitScreen == request.fitScreen);
+}
+
+ViewerPicture DecodeViewerPicture(const std::string& path, const PictureRequest& request) {
+  return *DecodeViewerPictureWithin(path, request, SIZE_MAX);
+}
+
+std::optional<ViewerPicture> DecodeViewerPictureWithin(const std::string& path,
+                                                       const PictureRequest& request,
+                                                       size_t maxBytes) {
+  ViewerPicture picture;
+  picture.path = path;
+  picture.stamp = StampSource(path);
+  if (!picture.stamp.exists) return picture;
+  // Reading a pipe or a device would never end.
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(paths::Native(path), error)) {
+    picture.kind = ViewerPicture::Kind::Undecodable;
+    return picture;
+  }
+
+  // The header tells an animation and the size before any pixel is decoded.
+  ImageHeader header;
+  const bool probed = ProbeImage(path, kFormatUnknown, header);
+  if (probed && header.type == kFormatGif && header.numFrames > 1 && request.animations) {
+    picture.kind = ViewerPicture::Kind::Animation;
+    picture.width = static_cast<int>(header.width);
+    picture.height = static_cast<int>(header.height);
+    picture.frames = header.numFrames;
+    return picture;
+  }
+  const std::optional<ScreenSize> shrinkTo = probed ? ShrinkMinimum(header, request) : std::nullopt;
+  if (probed && maxBytes != SIZE_MAX) {
+    const uint64_t pixels = shrinkTo ? ShrunkPixels(header.width, header.height, *shrinkTo)
+                                     : uint64_t{header.width} * header.height;
+    if (pixels > maxBytes / kBytesPerPixel) return std::nullopt;
+  }
+  Decode(picture, shrinkTo, request);
+  return picture;
+}
+
+QImage DisplayImageFrom(const CxImage& image) {
+  if (!image.IsValid()) return QImage();
+  const int width = static_cast<int>(image.GetWidth());
+  const int height = static_cast<int>(image.GetHeight());
+  try {
+    RowReader reader(image);
+    const bool transparent = reader.HasTransparency();
+    QImage out(width, height, transparent ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    if (out.isNull()) return out;
+    // Without transparency the reader's alpha is 255 everywhere, as RGB32 wants.
+    for (int y = 0; y < height; ++y) reader.Bgra(static_cast<uint32_t>(y), out.scanLine(y));
+    if (transparent) out.convertTo(QImage::Format_ARGB32_Premultiplied);
+    return out;
+  } catch (const std::bad_alloc&) {
+    return QImage();
+  }
+}
