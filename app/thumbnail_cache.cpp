@@ -9,7 +9,7 @@
 #include <QImageWriter>
 #include <QTemporaryFile>
 
-#include "io/atomic_file.h"
+#include "paths.h"
 
 namespace {
 
@@ -170,8 +170,8 @@ bool ThumbnailCache::Store(const QFileInfo& source, const QImage& picture, Flavo
   if (!writer.write(stored) || !temporary.flush()) return false;
   temporary.close();
   std::error_code error;
-  std::filesystem::rename(PathFromUtf8(temporary.fileName().toStdString()),
-                          PathFromUtf8(ThumbnailPath(source, flavour).toStdString()), error);
+  std::filesystem::rename(paths::Native(temporary.fileName().toStdString()),
+                          paths::Native(ThumbnailPath(source, flavour).toStdString()), error);
   if (error) return false;
   temporary.setAutoRemove(false);
   return true;

@@ -464,7 +464,7 @@ TEST(PngDecode, ShrinksWhileDecodingWhatItCan) {
   for (const PngFixture& f : AllFixtures()) {
     SCOPED_TRACE(f.name);
     const std::vector<uint8_t> bytes = WritePngFile(f);
-    const CxImage full = Decode(bytes);
+    const CxImage full = DecodeFromBytes(bytes, kFormatPng);
     ASSERT_TRUE(full.IsValid());
     CxImage shrunk;
     shrunk.SetDecodeMinSize(6, 4);  // 19 x 13 by a factor of 3
