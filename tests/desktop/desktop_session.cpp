@@ -50,6 +50,10 @@ DesktopSession::DesktopSession() {
   QThread::msleep(500);  // the window manager takes over the screen
   for (const char* folder : {"home", "config", "cache"})
     QDir().mkpath(QString::fromStdString(m_folders.File(folder)));
+  // On a real display the toolkit talks to D-Bus, whose library keeps a
+  // buffer to the end; a sanitizer build would take that for our leak.
+  QFile suppressions(QString::fromStdString(m_folders.File("leaks.supp")));
+  if (suppressions.open(QIODevice::WriteOnly)) suppressions.write("leak:libdbus-1.so\n");
   m_bAvailable = true;
 }
 
@@ -72,6 +76,12 @@ QProcessEnvironment DesktopSession::Environment() const {
   environment.insert(QStringLiteral("XDG_CACHE_HOME"),
                      QString::fromStdString(m_folders.File("cache")));
   environment.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
+  const QString leaks = environment.value(QStringLiteral("LSAN_OPTIONS"));
+  environment.insert(QStringLiteral("LSAN_OPTIONS"),
+                     (leaks.isEmpty() ? QString() : leaks + QLatin1Char(':')) +
+                         QStringLiteral("suppressions=") +
+                         QString::fromStdString(m_folders.File("leaks.supp")) +
+                         QStringLiteral(":print_suppressions=0"));
   return environment;
 }
 
