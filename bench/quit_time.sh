@@ -17,23 +17,9 @@ for tool in Xvfb openbox xdotool convert; do
 done
 
 work=$(mktemp -d /tmp/quorvane-quit.XXXXXX)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2> /dev/null || true; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-display=80
-while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do
-  display=$((display + 1))
-done
-Xvfb ":$display" -screen 0 1600x1000x24 -nolisten tcp > /dev/null 2>&1 &
-pids+=($!)
-export DISPLAY=:$display
-for _ in $(seq 50); do xdotool getmouselocation > /dev/null 2>&1 && break; sleep 0.1; done
-openbox > /dev/null 2>&1 &
-pids+=($!)
-sleep 1
+source scripts/virtual_display.sh
+start_virtual_display 1600x1000
+start_window_manager
 mkdir -p "$work/photos"
 for i in 1 2 3 4 5 6; do convert -size 1600x1200 -seed "$i" plasma:fractal "$work/photos/$i.jpg"; done
 

@@ -25,22 +25,8 @@ out=$(cd "$out" && pwd)
 work=/tmp/quorvane-demo
 rm -rf "$work"
 mkdir -p "$work"
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-# A display number nobody uses.
-display=90
-while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do
-  display=$((display + 1))
-done
-Xvfb ":$display" -screen 0 3200x2000x24 -nolisten tcp > "$work/xvfb.log" 2>&1 &
-pids+=($!)
-export DISPLAY=:$display
-for _ in $(seq 50); do xdotool getmouselocation > /dev/null 2>&1 && break; sleep 0.1; done
+source scripts/virtual_display.sh
+start_virtual_display 3200x2000
 
 # The sample folder, the only folder of a fresh home, so it is the first
 # child of the home folder in the tree.
@@ -112,9 +98,7 @@ shoot "$progress" progress-dialog.png
 # The main window on a folder with every option on, so every text of the
 # options panel shows, at both scales; the window manager frames it.
 kill "${pids[-1]}" 2> /dev/null || true
-openbox > "$work/openbox.log" 2>&1 &
-pids+=($!)
-sleep 1
+start_window_manager
 convert -size 1200x1600 -seed 9 plasma:fractal -blur 0x2 "$photos/portrait.png"
 for scale in 1 2; do
   mkdir -p "$work/config-$scale/Dremmit"
