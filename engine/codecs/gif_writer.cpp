@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 
+#include "byte_order.h"
 #include "image/cx_image.h"
 
 namespace {
@@ -57,8 +58,8 @@ bool PutSubBlocks(GifFileType* gif, int code, const uint8_t* data, size_t size) 
 // NETSCAPE2.0 application extension: identifier, then sub-block 1 with the
 // loop count (0 loops forever).
 bool PutLoops(GifFileType* gif, int32_t loops) {
-  const auto count = static_cast<uint16_t>(std::min(loops, 0xFFFF));
-  const uint8_t data[3] = {1, static_cast<uint8_t>(count & 0xFF), static_cast<uint8_t>(count >> 8)};
+  uint8_t data[3] = {1};
+  StoreLe16(data + 1, static_cast<uint16_t>(std::min(loops, 0xFFFF)));
   return EGifPutExtensionLeader(gif, APPLICATION_EXT_FUNC_CODE) != GIF_ERROR &&
          EGifPutExtensionBlock(gif, 11, "NETSCAPE2.0") != GIF_ERROR &&
          EGifPutExtensionBlock(gif, sizeof data, data) != GIF_ERROR &&

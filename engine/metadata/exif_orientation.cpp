@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "byte_order.h"
 #include "image/orientation.h"
 
 namespace {
@@ -18,15 +19,8 @@ struct TiffBytes {
   size_t size;
   bool bigEndian;
 
-  uint16_t U16(size_t at) const {
-    const uint8_t* p = data + at;
-    return bigEndian ? static_cast<uint16_t>(p[0] << 8 | p[1])
-                     : static_cast<uint16_t>(p[1] << 8 | p[0]);
-  }
-  uint32_t U32(size_t at) const {
-    const uint32_t a = U16(at), b = U16(at + 2);
-    return bigEndian ? (a << 16 | b) : (b << 16 | a);
-  }
+  uint16_t U16(size_t at) const { return bigEndian ? LoadBe16(data + at) : LoadLe16(data + at); }
+  uint32_t U32(size_t at) const { return bigEndian ? LoadBe32(data + at) : LoadLe32(data + at); }
 };
 
 }  // namespace
