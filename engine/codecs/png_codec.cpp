@@ -14,6 +14,7 @@
 #include "codecs/png_codec.h"
 #include "codecs/png_io.h"
 #include "codecs/png_shrink.h"
+#include "image/grey_ramp.h"
 #include "image/pixel_limit.h"
 
 namespace {
@@ -75,10 +76,7 @@ uint32_t ImageBpp(int colourType, int bitDepth) {
 
 void GreyPalette(PngPlan& plan, int bitDepth) {
   plan.paletteSize = 1u << std::min(bitDepth, 8);
-  for (uint32_t i = 0; i < plan.paletteSize; ++i) {
-    const auto v = static_cast<uint8_t>(i * 255 / (plan.paletteSize - 1));
-    plan.palette[i] = RgbQuad{v, v, v, 0};
-  }
+  FillGreyRamp(plan.palette, plan.paletteSize);
 }
 
 // One fully transparent entry among opaque ones is a transparent index; any

@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "image/grey_ramp.h"
 #include "image/pixel_limit.h"
+#include "image/pixel_rows.h"
 
 namespace {
 
@@ -142,18 +144,9 @@ class BandReader {
   std::unique_ptr<uint8_t[]> m_tile;
 };
 
-uint8_t Unpremultiply(uint8_t value, uint8_t alpha) {
-  if (alpha == 0) return 0;
-  return static_cast<uint8_t>(std::min(255u, (value * 255u + alpha / 2u) / alpha));
-}
-
 std::vector<RgbQuad> GreyRamp(uint16_t bits) {
-  const uint32_t n = 1u << std::min<uint16_t>(bits, 8);
-  std::vector<RgbQuad> ramp(n);
-  for (uint32_t i = 0; i < n; ++i) {
-    const auto v = static_cast<uint8_t>(i * 255 / (n - 1));
-    ramp[i] = RgbQuad{v, v, v, 0};
-  }
+  std::vector<RgbQuad> ramp(1u << std::min<uint16_t>(bits, 8));
+  FillGreyRamp(ramp.data(), static_cast<uint32_t>(ramp.size()));
   return ramp;
 }
 
