@@ -231,6 +231,9 @@ class CxImage {
   // Takes the pixels of source (block, alpha plane, size, depth, palette),
   // leaving it empty; every other fact of this image stays as it was.
   void TakePixelsFrom(CxImage& source);
+  // The quarter turns, half turn and mirrors behind RotateLeft ... Flip.
+  enum class Turn : uint8_t;
+  bool TurnPixels(Turn turn);
   uint8_t* PixelRow(uint32_t y) const;
 
   std::unique_ptr<uint8_t[], FreeDeleter> m_dib;

@@ -25,20 +25,6 @@ struct Mapping {
   bool swapsSides;
 };
 
-enum class Turn { kLeft, kRight, kHalf, kMirror, kFlip };
-
-Mapping MappingFor(Turn turn, uint32_t width, uint32_t height) {
-  const auto w = static_cast<ptrdiff_t>(width), h = static_cast<ptrdiff_t>(height);
-  switch (turn) {
-    case Turn::kLeft: return {0, -1, w - 1, 1, 0, 0, true};   // counter-clockwise
-    case Turn::kRight: return {0, 1, 0, -1, 0, h - 1, true};  // clockwise
-    case Turn::kHalf: return {-1, 0, w - 1, 0, -1, h - 1, false};
-    case Turn::kMirror: return {-1, 0, w - 1, 0, 1, 0, false};
-    case Turn::kFlip: break;
-  }
-  return {1, 0, 0, 0, -1, h - 1, false};
-}
-
 // Copies every destination pixel from its source in square tiles, so that a
 // quarter turn reads and writes within a few cache lines of each plane.
 template <size_t N>
@@ -83,11 +69,9 @@ void MapPixels(CxImage& src, CxImage& dst, const Mapping& m) {
     PackIndices(to.data() + static_cast<size_t>(y) * dw, dst.GetBpp(), dw, dst.ScanLine(y));
 }
 
-// Builds the turned pixels, palette and alpha plane of image in out.
-bool BuildTurned(CxImage& image, Turn turn, CxImage& out) {
-  if (!image.IsValid()) return false;
+// Builds the pixels, palette and alpha plane of image moved by m in out.
+bool BuildTurned(CxImage& image, const Mapping& m, CxImage& out) {
   const uint32_t w = image.GetWidth(), h = image.GetHeight();
-  const Mapping m = MappingFor(turn, w, h);
   const uint32_t dw = m.swapsSides ? h : w, dh = m.swapsSides ? w : h;
   if (!out.Create(dw, dh, image.GetBpp())) {
     image.SetLastError(out.GetLastError());
@@ -103,43 +87,29 @@ bool BuildTurned(CxImage& image, Turn turn, CxImage& out) {
   return true;
 }
 
-bool Turned(CxImage& image, Turn turn, CxImage& out) {
-  return WithoutThrowing(image, [&] { return BuildTurned(image, turn, out); });
-}
-
 }  // namespace
 
-bool CxImage::RotateLeft() {
+enum class CxImage::Turn : uint8_t { kLeft, kRight, kHalf, kMirror, kFlip };
+
+bool CxImage::TurnPixels(Turn turn) {
+  if (!IsValid()) return false;
+  const auto w = static_cast<ptrdiff_t>(m_width), h = static_cast<ptrdiff_t>(m_height);
+  Mapping m{};
+  switch (turn) {
+    case Turn::kLeft: m = {0, -1, w - 1, 1, 0, 0, true}; break;   // counter-clockwise
+    case Turn::kRight: m = {0, 1, 0, -1, 0, h - 1, true}; break;  // clockwise
+    case Turn::kHalf: m = {-1, 0, w - 1, 0, -1, h - 1, false}; break;
+    case Turn::kMirror: m = {-1, 0, w - 1, 0, 1, 0, false}; break;
+    case Turn::kFlip: m = {1, 0, 0, 0, -1, h - 1, false}; break;
+  }
   CxImage out;
-  if (!Turned(*this, Turn::kLeft, out)) return false;
+  if (!WithoutThrowing(*this, [&] { return BuildTurned(*this, m, out); })) return false;
   TakePixelsFrom(out);
   return true;
 }
 
-bool CxImage::RotateRight() {
-  CxImage out;
-  if (!Turned(*this, Turn::kRight, out)) return false;
-  TakePixelsFrom(out);
-  return true;
-}
-
-bool CxImage::Rotate180() {
-  CxImage out;
-  if (!Turned(*this, Turn::kHalf, out)) return false;
-  TakePixelsFrom(out);
-  return true;
-}
-
-bool CxImage::Mirror() {
-  CxImage out;
-  if (!Turned(*this, Turn::kMirror, out)) return false;
-  TakePixelsFrom(out);
-  return true;
-}
-
-bool CxImage::Flip() {
-  CxImage out;
-  if (!Turned(*this, Turn::kFlip, out)) return false;
-  TakePixelsFrom(out);
-  return true;
-}
+bool CxImage::RotateLeft() { return TurnPixels(Turn::kLeft); }
+bool CxImage::RotateRight() { return TurnPixels(Turn::kRight); }
+bool CxImage::Rotate180() { return TurnPixels(Turn::kHalf); }
+bool CxImage::Mirror() { return TurnPixels(Turn::kMirror); }
+bool CxImage::Flip() { return TurnPixels(Turn::kFlip); }
