@@ -1,11 +1,16 @@
+// TIFF decoding over libtiff: the first directory, by strips or tiles, or
+// through libtiff's RGBA interface for what the direct paths do not read.
 #include "codecs/tiff_reader.h"
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
+#include "codecs/tiff_codec.h"
 #include "image/grey_ramp.h"
+#include "image/orientation.h"
 #include "image/pixel_limit.h"
 #include "image/pixel_rows.h"
 
@@ -319,8 +324,9 @@ bool ReadRgbaRows(TiffHandle& tiff, const TiffLayout& layout, CxImage& image) {
   return ok || Refuse(tiff, "cannot read pixels");
 }
 
-}  // namespace
-
+// Reads the layout of the current directory and prepares libtiff to decode
+// it (YCbCr JPEG is asked for as RGB). Fails through the handle for what the
+// decoder cannot deliver, sizes beyond the pixel limit included.
 bool ReadTiffLayout(TiffHandle& tiff, TiffLayout& layout) {
   TIFF* tif = tiff.Get();
   layout = TiffLayout{};
@@ -398,6 +404,9 @@ bool ReadTiffLayout(TiffHandle& tiff, TiffLayout& layout) {
   return true;
 }
 
+// Decodes the current directory into image, whose palette, alpha plane and
+// pixels it sets. Rows are taken in stored order; the orientation tag is not
+// applied.
 bool ReadTiffPixels(TiffHandle& tiff, const TiffLayout& layout, CxImage& image) {
   if (!image.Create(layout.width, layout.height, layout.bpp))
     return Refuse(tiff, image.GetLastError());
@@ -426,5 +435,55 @@ bool ReadTiffPixels(TiffHandle& tiff, const TiffLayout& layout, CxImage& image) 
     const uint32_t used = PaletteSizeInUse(image, palette);
     if (used < palette.size()) image.SetPalette(palette.data(), used);
   }
+  return true;
+}
+
+// Counts the directories. libtiff ends a chain of directories that loops
+// back with only a warning; a loop is damage like a broken link, so it is
+// refused. Leaves the first directory current.
+bool CountDirectories(TiffHandle& tiff, int32_t& frames) {
+  TIFF* tif = tiff.Get();
+  const tdir_t count = TIFFNumberOfDirectories(tif);
+  if (count == 0) return false;
+  if (count > 1 && !TIFFSetDirectory(tif, count - 1)) return false;
+  const bool chainEnds = TIFFLastDirectory(tif) != 0;
+  if (count > 1 && !TIFFSetDirectory(tif, 0)) return false;
+  if (!chainEnds) {
+    tiff.Fail("directory chain loops");
+    return false;
+  }
+  frames = count > static_cast<tdir_t>(std::numeric_limits<int32_t>::max())
+               ? std::numeric_limits<int32_t>::max()
+               : static_cast<int32_t>(count);
+  return !tiff.Failed();
+}
+
+}  // namespace
+
+bool OpenFirstTiffDirectory(TiffHandle& tiff, TiffLayout& layout, int32_t& frames) {
+  return tiff.Get() && CountDirectories(tiff, frames) && ReadTiffLayout(tiff, layout);
+}
+
+uint8_t DirectoryOrientation(TiffHandle& tiff) {
+  uint16_t orientation = 1;
+  return TIFFGetField(tiff.Get(), TIFFTAG_ORIENTATION, &orientation) ? ValidOrientation(orientation)
+                                                                     : 1;
+}
+
+bool DecodeTiff(CxFile& in, CxImage& image, const DecodeRequest&) {
+  TiffHandle tiff(in, TiffHandle::Mode::Read);
+  TiffLayout layout;
+  int32_t frames = 0;
+  if (!OpenFirstTiffDirectory(tiff, layout, frames) || !ReadTiffPixels(tiff, layout, image) ||
+      tiff.Failed()) {
+    image.SetLastError("TIFF: " + (tiff.Failed() ? tiff.Error() : std::string("cannot decode")));
+    return false;
+  }
+  image.SetNumFrames(frames);
+  image.SetExifOrientation(DirectoryOrientation(tiff));
+  uint32_t iccSize = 0;
+  const uint8_t* icc = nullptr;
+  if (TIFFGetField(tiff.Get(), TIFFTAG_ICCPROFILE, &iccSize, &icc) && icc && iccSize > 0)
+    image.SetIccProfile(std::vector<uint8_t>(icc, icc + iccSize));
   return true;
 }

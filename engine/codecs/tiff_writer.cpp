@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "codecs/tiff_codec.h"
-#include "codecs/tiff_handle.h"
+#include "codecs/tiff_glue.h"
 #include "image/grey_ramp.h"
 
 namespace {
