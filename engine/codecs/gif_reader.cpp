@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "byte_order.h"
+#include "codecs/gif_codec.h"
 #include "image/cx_image.h"
 #include "image/image_format_type.h"
 #include "image/pixel_limit.h"
@@ -229,6 +230,16 @@ bool ReadGif(CxFile& in, int32_t frame, CxImage* image, GifFileFacts& facts, std
     image->SetDisposalMethod(selected.disposal);
     image->SetTransIndex(selected.transIndex);
     image->SetNumFrames(count);
+  }
+  return true;
+}
+
+bool DecodeGif(CxFile& in, CxImage& image, const DecodeRequest& request) {
+  GifFileFacts facts;
+  std::string error;
+  if (!ReadGif(in, request.frame, &image, facts, error)) {
+    image.SetLastError(error);
+    return false;
   }
   return true;
 }

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "byte_order.h"
+#include "codecs/gif_codec.h"
 #include "image/cx_image.h"
 
 namespace {
@@ -187,4 +188,20 @@ bool WriteGif(CxFile& out, const GifStreamData& stream, const std::vector<GifFra
     return false;
   }
   return true;
+}
+
+bool EncodeGif(CxFile& out, const CxImage& image) {
+  // 24-bit images are quantised by the caller first.
+  if (!image.IsValid() || image.GetBpp() > 8) return false;
+  GifFrameData frame;
+  UsePaletteImage(image, frame);
+  UseFrameTiming(image, -1, frame);
+  frame.writeControl = frame.transIndex >= 0 || frame.delay > 0 || frame.disposal > 0;
+  if (image.GetWidth() > 0xFFFF || image.GetHeight() > 0xFFFF) return false;
+  GifStreamData stream;
+  stream.screenWidth = static_cast<uint16_t>(image.GetWidth());
+  stream.screenHeight = static_cast<uint16_t>(image.GetHeight());
+  stream.globalTable = frame.table;
+  std::string error;
+  return WriteGif(out, stream, {frame}, error);
 }
