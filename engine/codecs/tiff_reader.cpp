@@ -324,55 +324,70 @@ bool ReadRgbaRows(TiffHandle& tiff, const TiffLayout& layout, CxImage& image) {
   return ok || Refuse(tiff, "cannot read pixels");
 }
 
-// Reads the layout of the current directory and prepares libtiff to decode
-// it (YCbCr JPEG is asked for as RGB). Fails through the handle for what the
-// decoder cannot deliver, sizes beyond the pixel limit included.
-bool ReadTiffLayout(TiffHandle& tiff, TiffLayout& layout) {
-  TIFF* tif = tiff.Get();
-  layout = TiffLayout{};
-  uint32_t width = 0, height = 0;
-  if (!TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width) ||
-      !TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height))
-    return Refuse(tiff, "no image size");
-  if (!IsImageSizeAllowed(width, height)) return Refuse(tiff, "image size refused");
-
-  uint16_t bits = 1, samples = 1, planar = PLANARCONFIG_CONTIG, format = SAMPLEFORMAT_UINT;
-  uint16_t compression = COMPRESSION_NONE, photometric = 0, extraCount = 0;
+// The tags that decide how the pixels of a directory are read.
+struct DirectoryTags {
+  uint32_t width = 0;
+  uint32_t height = 0;
+  uint16_t bits = 1;
+  uint16_t samples = 1;
+  uint16_t planar = PLANARCONFIG_CONTIG;
+  uint16_t format = SAMPLEFORMAT_UINT;
+  uint16_t compression = COMPRESSION_NONE;
+  uint16_t photometric = 0;
+  uint16_t extraCount = 0;
   uint16_t* extraTypes = nullptr;
-  TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits);
-  TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
-  TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
-  TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLEFORMAT, &format);
-  TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
-  if (!TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric))
-    return Refuse(tiff, "no photometric interpretation");
-  if (!TIFFIsCODECConfigured(compression))
-    return Refuse(tiff, "compression " + std::to_string(compression) + " not supported");
-  TIFFGetField(tif, TIFFTAG_EXTRASAMPLES, &extraCount, &extraTypes);
+};
 
-  // Every band buffer holds part of the decoded data, so its size bounds them all.
-  const uint64_t pixels = static_cast<uint64_t>(width) * height;
-  const uint64_t bitsPerPixel = static_cast<uint64_t>(bits) * samples;
+// Reads the tags of the current directory, refusing one without a size the
+// pixel limit admits, without a photometric interpretation, or with a
+// compression libtiff cannot decode.
+bool ReadDirectoryTags(TiffHandle& tiff, DirectoryTags& tags) {
+  TIFF* tif = tiff.Get();
+  if (!TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &tags.width) ||
+      !TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &tags.height))
+    return Refuse(tiff, "no image size");
+  if (!IsImageSizeAllowed(tags.width, tags.height)) return Refuse(tiff, "image size refused");
+  TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &tags.bits);
+  TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &tags.samples);
+  TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &tags.planar);
+  TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLEFORMAT, &tags.format);
+  TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &tags.compression);
+  if (!TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &tags.photometric))
+    return Refuse(tiff, "no photometric interpretation");
+  if (!TIFFIsCODECConfigured(tags.compression))
+    return Refuse(tiff, "compression " + std::to_string(tags.compression) + " not supported");
+  TIFFGetField(tif, TIFFTAG_EXTRASAMPLES, &tags.extraCount, &tags.extraTypes);
+  return true;
+}
+
+// Refuses decoded data larger than the buffers may hold. Every band buffer
+// holds part of the decoded data, so its size bounds them all.
+bool CheckDataSize(TiffHandle& tiff, const DirectoryTags& tags) {
+  const uint64_t pixels = static_cast<uint64_t>(tags.width) * tags.height;
+  const uint64_t bitsPerPixel = static_cast<uint64_t>(tags.bits) * tags.samples;
   if (bitsPerPixel == 0) return Refuse(tiff, "no samples");
   const uint64_t maxPixels = TiffAllocationLimit() * 8 / bitsPerPixel;
   if (pixels > maxPixels) return Refuse(tiff, "image data too large");
-  if (!CheckGeometry(tiff, pixels, maxPixels)) return false;
+  return CheckGeometry(tiff, pixels, maxPixels);
+}
 
-  layout.width = width;
-  layout.height = height;
-  layout.bitsPerSample = bits;
-  layout.samplesPerPixel = samples;
-  layout.separatePlanes = planar == PLANARCONFIG_SEPARATE && samples > 1;
-  const uint16_t extras = std::min(extraCount, samples);
+// Chooses the path the pixels take into the engine image (kind, depth,
+// alpha) and prepares libtiff for it: YCbCr JPEG is asked for as RGB.
+bool ChooseKind(TiffHandle& tiff, const DirectoryTags& tags, TiffLayout& layout) {
+  TIFF* tif = tiff.Get();
+  const uint16_t bits = tags.bits, samples = tags.samples, photometric = tags.photometric;
+  const uint16_t extras = std::min(tags.extraCount, samples);
   const uint16_t colours = static_cast<uint16_t>(samples - extras);
-  const uint16_t firstExtra = extras > 0 && extraTypes ? extraTypes[0] : 0;
+  const uint16_t firstExtra = extras > 0 && tags.extraTypes ? tags.extraTypes[0] : 0;
   const uint16_t alpha =
       firstExtra == EXTRASAMPLE_ASSOCALPHA || firstExtra == EXTRASAMPLE_UNASSALPHA ? firstExtra : 0;
-  const bool unsignedSamples = format == SAMPLEFORMAT_UINT || format == SAMPLEFORMAT_VOID;
+  const bool unsignedSamples =
+      tags.format == SAMPLEFORMAT_UINT || tags.format == SAMPLEFORMAT_VOID;
   const bool wholeBytes = bits == 8 || bits == 16;
   const bool fewBits = bits == 1 || bits == 2 || bits == 4 || bits == 8;
-  const bool jpegYCbCr = photometric == PHOTOMETRIC_YCBCR && compression == COMPRESSION_JPEG &&
-                         !layout.separatePlanes && bits == 8;
+  const bool jpegYCbCr = photometric == PHOTOMETRIC_YCBCR &&
+                         tags.compression == COMPRESSION_JPEG && !layout.separatePlanes &&
+                         bits == 8;
 
   if (unsignedSamples && photometric == PHOTOMETRIC_PALETTE && samples == 1 && fewBits) {
     uint16_t *red = nullptr, *green = nullptr, *blue = nullptr;
@@ -402,6 +417,19 @@ bool ReadTiffLayout(TiffHandle& tiff, TiffLayout& layout) {
     layout.bpp = 24;
   }
   return true;
+}
+
+// The layout of the current directory (see OpenFirstTiffDirectory).
+bool ReadTiffLayout(TiffHandle& tiff, TiffLayout& layout) {
+  layout = TiffLayout{};
+  DirectoryTags tags;
+  if (!ReadDirectoryTags(tiff, tags) || !CheckDataSize(tiff, tags)) return false;
+  layout.width = tags.width;
+  layout.height = tags.height;
+  layout.bitsPerSample = tags.bits;
+  layout.samplesPerPixel = tags.samples;
+  layout.separatePlanes = tags.planar == PLANARCONFIG_SEPARATE && tags.samples > 1;
+  return ChooseKind(tiff, tags, layout);
 }
 
 // Decodes the current directory into image, whose palette, alpha plane and
