@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "codecs/own_header_probe.h"
 #include "image/pixel_limit.h"
 #include "io/byte_reader.h"
 
@@ -398,13 +399,4 @@ bool EncodeBmp(CxFile& out, const CxImage& image) {
   return out.Write(image.GetBits(), static_cast<size_t>(pixelBytes), 1) == 1;
 }
 
-bool ProbeBmp(CxFile& in, ImageHeader& header) {
-  ByteReader reader(in, ByteReader::kHeaderBuffer);
-  BmpInfo info;
-  if (ReadBmpInfo(reader, info)) return false;
-  header.width = info.width;
-  header.height = info.height;
-  header.bpp = info.DeliveredBpp();
-  header.numFrames = 1;
-  return true;
-}
+bool ProbeBmp(CxFile& in, ImageHeader& header) { return ProbeOwnHeader(in, header, ReadBmpInfo); }

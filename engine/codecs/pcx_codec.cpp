@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "codecs/own_header_probe.h"
 #include "image/pixel_limit.h"
 #include "io/byte_reader.h"
 
@@ -297,13 +298,4 @@ bool EncodePcx(CxFile& out, const CxImage& image) {
   return out.Write(palette, sizeof palette, 1) == 1;
 }
 
-bool ProbePcx(CxFile& in, ImageHeader& header) {
-  ByteReader reader(in, ByteReader::kHeaderBuffer);
-  PcxInfo info;
-  if (ReadPcxInfo(reader, info)) return false;
-  header.width = info.width;
-  header.height = info.height;
-  header.bpp = info.DeliveredBpp();
-  header.numFrames = 1;
-  return true;
-}
+bool ProbePcx(CxFile& in, ImageHeader& header) { return ProbeOwnHeader(in, header, ReadPcxInfo); }

@@ -381,13 +381,11 @@ bool ChooseKind(TiffHandle& tiff, const DirectoryTags& tags, TiffLayout& layout)
   const uint16_t firstExtra = extras > 0 && tags.extraTypes ? tags.extraTypes[0] : 0;
   const uint16_t alpha =
       firstExtra == EXTRASAMPLE_ASSOCALPHA || firstExtra == EXTRASAMPLE_UNASSALPHA ? firstExtra : 0;
-  const bool unsignedSamples =
-      tags.format == SAMPLEFORMAT_UINT || tags.format == SAMPLEFORMAT_VOID;
+  const bool unsignedSamples = tags.format == SAMPLEFORMAT_UINT || tags.format == SAMPLEFORMAT_VOID;
   const bool wholeBytes = bits == 8 || bits == 16;
   const bool fewBits = bits == 1 || bits == 2 || bits == 4 || bits == 8;
-  const bool jpegYCbCr = photometric == PHOTOMETRIC_YCBCR &&
-                         tags.compression == COMPRESSION_JPEG && !layout.separatePlanes &&
-                         bits == 8;
+  const bool jpegYCbCr = photometric == PHOTOMETRIC_YCBCR && tags.compression == COMPRESSION_JPEG &&
+                         !layout.separatePlanes && bits == 8;
 
   if (unsignedSamples && photometric == PHOTOMETRIC_PALETTE && samples == 1 && fewBits) {
     uint16_t *red = nullptr, *green = nullptr, *blue = nullptr;
