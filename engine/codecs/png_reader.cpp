@@ -76,6 +76,51 @@ void PaletteTransparency(const png_byte* alpha, int count, PngPlan& plan) {
   }
 }
 
+// The file's tRNS chunk, when it has one.
+struct Transparency {
+  bool present = false;
+  png_bytep alpha = nullptr;  // per palette entry
+  int count = 0;
+  png_color_16p colour = nullptr;  // of a grey or RGB image
+};
+
+bool PlanPalette(const PngReadHandle& r, int depth, const Transparency& trns, PngPlan& plan) {
+  png_colorp colours = nullptr;
+  int count = 0;
+  if (!png_get_PLTE(r.png, r.info, &colours, &count) || count < 1) return false;
+  plan.paletteSize = std::min(static_cast<uint32_t>(count), 1u << depth);
+  for (uint32_t i = 0; i < plan.paletteSize; ++i)
+    plan.palette[i] = RgbQuad{colours[i].blue, colours[i].green, colours[i].red, 0};
+  plan.rows = plan.packing ? PngRows::TwoBit : PngRows::Direct;
+  if (trns.present && trns.alpha) PaletteTransparency(trns.alpha, trns.count, plan);
+  return true;
+}
+
+void PlanGrey(int depth, const Transparency& trns, PngPlan& plan) {
+  GreyPalette(plan, depth);
+  if (trns.present && depth == 16) {
+    // Compare the 16-bit samples before they are scaled.
+    plan.trnsToAlpha = true;
+    plan.rows = PngRows::GreyAlpha;
+    return;
+  }
+  plan.rows = plan.packing ? PngRows::TwoBit : PngRows::Direct;
+  if (trns.present && trns.colour && trns.colour->gray < plan.paletteSize) {
+    plan.alphaByIndex = true;
+    plan.indexAlpha[trns.colour->gray] = 0;
+  }
+}
+
+size_t PngRowBytes(PngRows rows, uint32_t width, uint32_t bpp) {
+  switch (rows) {
+    case PngRows::Direct: return (static_cast<size_t>(width) * bpp + 7) / 8;
+    case PngRows::TwoBit: return width;
+    case PngRows::GreyAlpha: return 2 * static_cast<size_t>(width);
+    case PngRows::BgrAlpha: return 4 * static_cast<size_t>(width);
+  }
+  return 0;
+}
+
 bool MakePlan(const PngReadHandle& r, PngPlan& plan) {
   png_uint_32 width = 0, height = 0;
   int depth = 0, type = 0;
@@ -88,53 +133,25 @@ bool MakePlan(const PngReadHandle& r, PngPlan& plan) {
   plan.packing = depth == 2;
   std::fill(std::begin(plan.indexAlpha), std::end(plan.indexAlpha), uint8_t{255});
 
-  png_bytep trnsAlpha = nullptr;
-  int trnsCount = 0;
-  png_color_16p trnsColour = nullptr;
-  const bool trns = png_get_tRNS(r.png, r.info, &trnsAlpha, &trnsCount, &trnsColour) != 0;
+  Transparency trns;
+  trns.present = png_get_tRNS(r.png, r.info, &trns.alpha, &trns.count, &trns.colour) != 0;
   switch (type) {
-    case PNG_COLOR_TYPE_PALETTE: {
-      png_colorp colours = nullptr;
-      int count = 0;
-      if (!png_get_PLTE(r.png, r.info, &colours, &count) || count < 1) return false;
-      plan.paletteSize = std::min(static_cast<uint32_t>(count), 1u << depth);
-      for (uint32_t i = 0; i < plan.paletteSize; ++i)
-        plan.palette[i] = RgbQuad{colours[i].blue, colours[i].green, colours[i].red, 0};
-      plan.rows = plan.packing ? PngRows::TwoBit : PngRows::Direct;
-      if (trns && trnsAlpha) PaletteTransparency(trnsAlpha, trnsCount, plan);
+    case PNG_COLOR_TYPE_PALETTE:
+      if (!PlanPalette(r, depth, trns, plan)) return false;
       break;
-    }
-    case PNG_COLOR_TYPE_GRAY:
-      GreyPalette(plan, depth);
-      if (trns && depth == 16) {
-        // Compare the 16-bit samples before they are scaled.
-        plan.trnsToAlpha = true;
-        plan.rows = PngRows::GreyAlpha;
-      } else {
-        plan.rows = plan.packing ? PngRows::TwoBit : PngRows::Direct;
-        if (trns && trnsColour && trnsColour->gray < plan.paletteSize) {
-          plan.alphaByIndex = true;
-          plan.indexAlpha[trnsColour->gray] = 0;
-        }
-      }
-      break;
+    case PNG_COLOR_TYPE_GRAY: PlanGrey(depth, trns, plan); break;
     case PNG_COLOR_TYPE_GRAY_ALPHA:
       GreyPalette(plan, 8);
       plan.rows = PngRows::GreyAlpha;
       break;
     default:  // RGB, RGBA
       plan.bgr = true;
-      plan.trnsToAlpha = trns && type == PNG_COLOR_TYPE_RGB;
+      plan.trnsToAlpha = trns.present && type == PNG_COLOR_TYPE_RGB;
       plan.rows = type == PNG_COLOR_TYPE_RGB_ALPHA || plan.trnsToAlpha ? PngRows::BgrAlpha
                                                                        : PngRows::Direct;
       break;
   }
-  switch (plan.rows) {
-    case PngRows::Direct: plan.pngRowBytes = (static_cast<size_t>(width) * plan.bpp + 7) / 8; break;
-    case PngRows::TwoBit: plan.pngRowBytes = width; break;
-    case PngRows::GreyAlpha: plan.pngRowBytes = 2 * static_cast<size_t>(width); break;
-    case PngRows::BgrAlpha: plan.pngRowBytes = 4 * static_cast<size_t>(width); break;
-  }
+  plan.pngRowBytes = PngRowBytes(plan.rows, width, plan.bpp);
   return true;
 }
 
