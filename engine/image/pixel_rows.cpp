@@ -8,8 +8,8 @@ namespace {
 // The blue, green and red of each index's palette entry, one pixel every
 // Stride bytes of out.
 template <size_t Stride>
-void PaletteColours(const std::array<RgbQuad, 256>& palette, const uint8_t* indices,
-                    uint32_t width, uint8_t* out) {
+void PaletteColours(const std::array<RgbQuad, 256>& palette, const uint8_t* indices, uint32_t width,
+                    uint8_t* out) {
   for (uint32_t x = 0; x < width; ++x, out += Stride) {
     const RgbQuad c = palette[indices[x]];
     out[0] = c.rgbBlue;
