@@ -66,8 +66,6 @@ class CxImage {
   // scaling) may deliver a smaller image, never narrower than minWidth nor
   // lower than minHeight. 0, 0 (the default) asks for full size.
   void SetDecodeMinSize(uint32_t minWidth, uint32_t minHeight);
-  uint32_t GetDecodeMinWidth() const { return m_decodeMinWidth; }
-  uint32_t GetDecodeMinHeight() const { return m_decodeMinHeight; }
   // The size the file declares, before any shrink on load (upright when the
   // image was turned upright).
   uint32_t GetOriginalWidth() const { return m_origWidth; }

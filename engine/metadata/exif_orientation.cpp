@@ -16,7 +16,6 @@ constexpr uint8_t kExifId[6] = {'E', 'x', 'i', 'f', 0, 0};
 // Fields of the TIFF structure in its own byte order.
 struct TiffBytes {
   const uint8_t* data;
-  size_t size;
   bool bigEndian;
 
   uint16_t U16(size_t at) const { return bigEndian ? LoadBe16(data + at) : LoadLe16(data + at); }
@@ -27,7 +26,7 @@ struct TiffBytes {
 
 uint8_t ReadTiffOrientation(const uint8_t* tiff, size_t size) {
   if (!tiff || size < 8) return kOrientationNormal;
-  TiffBytes t{tiff, size, false};
+  TiffBytes t{tiff, false};
   if (tiff[0] == 'M' && tiff[1] == 'M') {
     t.bigEndian = true;
   } else if (tiff[0] != 'I' || tiff[1] != 'I') {
