@@ -326,15 +326,9 @@ bool ReadRgbaRows(TiffHandle& tiff, const TiffLayout& layout, CxImage& image) {
 
 // The tags that decide how the pixels of a directory are read.
 struct DirectoryTags {
-  uint32_t width = 0;
-  uint32_t height = 0;
-  uint16_t bits = 1;
-  uint16_t samples = 1;
-  uint16_t planar = PLANARCONFIG_CONTIG;
-  uint16_t format = SAMPLEFORMAT_UINT;
-  uint16_t compression = COMPRESSION_NONE;
-  uint16_t photometric = 0;
-  uint16_t extraCount = 0;
+  uint32_t width = 0, height = 0;
+  uint16_t bits = 1, samples = 1, planar = PLANARCONFIG_CONTIG, format = SAMPLEFORMAT_UINT;
+  uint16_t compression = COMPRESSION_NONE, photometric = 0, extraCount = 0;
   uint16_t* extraTypes = nullptr;
 };
 
