@@ -200,11 +200,16 @@ void CopyIndexedRow(const uint8_t* src, uint8_t* dst, uint32_t width, uint16_t b
     return;
   }
   const size_t bytes = (static_cast<size_t>(width) * bits + 7) / 8;
-  if (!invert) {
+  if (invert) {
+    for (size_t i = 0; i < bytes; ++i) dst[i] = static_cast<uint8_t>(~src[i]);
+  } else {
     std::memcpy(dst, src, bytes);
-    return;
   }
-  for (size_t i = 0; i < bytes; ++i) dst[i] = static_cast<uint8_t>(~src[i]);
+  // The bits past the last pixel hold whatever the file or the decoder left
+  // there (a fax decoder leaves them unwritten); they stay zero, as in a new
+  // image, since whole rows go into BMP, PNG and TIFF files.
+  const uint32_t usedBits = static_cast<uint32_t>((static_cast<size_t>(width) * bits) % 8);
+  if (usedBits) dst[bytes - 1] &= static_cast<uint8_t>(0xFF << (8 - usedBits));
 }
 
 bool ReadIndexedRows(BandReader& bands, const TiffLayout& layout, CxImage& image) {
