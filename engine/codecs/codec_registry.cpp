@@ -3,12 +3,16 @@
 #include <array>
 #include <utility>
 
+#include "codecs/avif_codec.h"
 #include "codecs/bmp_codec.h"
 #include "codecs/gif_codec.h"
+#include "codecs/heif_codec.h"
 #include "codecs/jpeg_codec.h"
+#include "codecs/jxl_codec.h"
 #include "codecs/pcx_codec.h"
 #include "codecs/png_codec.h"
 #include "codecs/tiff_codec.h"
+#include "codecs/webp_codec.h"
 #include "image/orientation.h"
 
 namespace {
@@ -19,6 +23,11 @@ constexpr std::array kCodecs = {
     CodecEntry{kFormatPng, "PNG", SniffPng, DecodePng, EncodePng, ProbePng},
     CodecEntry{kFormatGif, "GIF", SniffGif, DecodeGif, EncodeGif, ProbeGif},
     CodecEntry{kFormatTiff, "TIFF", SniffTiff, DecodeTiff, EncodeTiff, ProbeTiff},
+    CodecEntry{kFormatWebp, "WebP", SniffWebp, DecodeWebp, EncodeWebp, ProbeWebp},
+    // AVIF before HEIF: an AVIF file may list the general HEIF brands too.
+    CodecEntry{kFormatAvif, "AVIF", SniffAvif, DecodeAvif, EncodeAvif, ProbeAvif},
+    CodecEntry{kFormatHeif, "HEIF", SniffHeif, DecodeHeif, nullptr, ProbeHeif},
+    CodecEntry{kFormatJxl, "JPEG XL", SniffJxl, DecodeJxl, nullptr, ProbeJxl},
     CodecEntry{kFormatBmp, "BMP", SniffBmp, DecodeBmp, EncodeBmp, ProbeBmp},
     CodecEntry{kFormatPcx, "PCX", SniffPcx, DecodePcx, EncodePcx, ProbePcx},
 };

@@ -13,6 +13,10 @@ enum ImageFormatType : uint32_t {
   kFormatPng = 4,
   kFormatTiff = 5,
   kFormatPcx = 6,
+  kFormatWebp = 7,
+  kFormatHeif = 8,  // HEIC and HEIF
+  kFormatAvif = 9,
+  kFormatJxl = 10,  // JPEG XL
 };
 
 // Maps a lower-case file extension (without the dot) to a format type.
