@@ -22,5 +22,9 @@ ImageFormatType ImageTypeFromName(const std::string& name) {
   if (EndsWithNoCase(name, "png")) return kFormatPng;
   if (EndsWithNoCase(name, "tif") || EndsWithNoCase(name, "tiff")) return kFormatTiff;
   if (EndsWithNoCase(name, "pcx")) return kFormatPcx;
+  if (EndsWithNoCase(name, "webp")) return kFormatWebp;
+  if (EndsWithNoCase(name, "heic") || EndsWithNoCase(name, "heif")) return kFormatHeif;
+  if (EndsWithNoCase(name, "avif")) return kFormatAvif;
+  if (EndsWithNoCase(name, "jxl")) return kFormatJxl;
   return kFormatUnknown;
 }

@@ -7,5 +7,9 @@ ImageFormatType FormatTypeFromExt(std::string_view ext) {
   if (ext == "png") return kFormatPng;
   if (ext == "tiff" || ext == "tif") return kFormatTiff;
   if (ext == "pcx") return kFormatPcx;
+  if (ext == "webp") return kFormatWebp;
+  if (ext == "heic" || ext == "heif") return kFormatHeif;
+  if (ext == "avif") return kFormatAvif;
+  if (ext == "jxl") return kFormatJxl;
   return kFormatUnknown;
 }
