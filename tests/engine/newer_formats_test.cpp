@@ -298,3 +298,34 @@ TEST(NewerFormats, HeifAndJpegXlAreReadOnly) {
 }
 
 }  // namespace
+
+namespace {
+
+// A 20 000 x 20 000 claim in about a kilobyte is refused before anything of
+// that size is allocated (the hostile corpus checks the memory in a bounded
+// child process; here, that the size check is what refuses it).
+TEST(NewerFormats, SizeBombsAreRefusedByTheSizeCheck) {
+  const std::vector<CxImage> frames = {MakePlasma(8, 6, 1), MakePlasma(8, 6, 2)};
+  const CxImage small = MakePlasma(16, 16, 3);
+  const struct {
+    const char* name;
+    Bytes file;
+  } bombs[] = {
+      {"webp", WebpClaiming(LibwebpAnimation(frames, {100, 100}, 0), 20000, 20000)},
+      {"heic", HeifClaiming(LibheifHeicFile(small), 20000, 20000)},
+      {"avif", HeifClaiming(LibavifFile(small, Compression::Lossy), 20000, 20000)},
+      {"jxl", JxlHeaderClaiming(20000, 1024)},
+  };
+  for (const auto& bomb : bombs) {
+    SCOPED_TRACE(bomb.name);
+    ASSERT_FALSE(bomb.file.empty());
+    EXPECT_LT(bomb.file.size(), 4096u);
+    CxImage image;
+    EXPECT_FALSE(image.Decode(bomb.file.data(), bomb.file.size(), kFormatUnknown));
+    EXPECT_NE(image.GetLastError().find("image size refused"), std::string::npos)
+        << image.GetLastError();
+    EXPECT_FALSE(image.IsValid());
+  }
+}
+
+}  // namespace

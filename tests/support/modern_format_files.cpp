@@ -291,3 +291,51 @@ std::vector<uint8_t> LibjxlFile(const CxImage& image, Compression compression,
   file.resize(static_cast<size_t>(next - file.data()));
   return file;
 }
+
+std::vector<uint8_t> WebpClaiming(std::vector<uint8_t> animation, uint32_t width, uint32_t height) {
+  // RIFF header (12 bytes), then "VP8X", its size, flags (4 bytes) and the
+  // canvas width and height less one, 24 bits each.
+  if (animation.size() < 30 || std::memcmp(&animation[12], "VP8X", 4) != 0) return {};
+  for (int i = 0; i < 3; ++i) {
+    animation[24 + i] = static_cast<uint8_t>((width - 1) >> (8 * i));
+    animation[27 + i] = static_cast<uint8_t>((height - 1) >> (8 * i));
+  }
+  return animation;
+}
+
+std::vector<uint8_t> HeifClaiming(std::vector<uint8_t> file, uint32_t width, uint32_t height) {
+  auto putBe32 = [&](size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) file[at + i] = static_cast<uint8_t>(v >> (24 - 8 * i));
+  };
+  for (size_t at = 0; at + 16 <= file.size(); ++at)
+    if (std::memcmp(&file[at], "ispe", 4) == 0) {
+      putBe32(at + 8, width);  // after the version and flags
+      putBe32(at + 12, height);
+    }
+  return file;
+}
+
+std::vector<uint8_t> JxlHeaderClaiming(uint32_t side, size_t bytes) {
+  std::vector<uint8_t> out = {0xFF, 0x0A};
+  uint64_t bits = 0;
+  int count = 0;
+  auto put = [&](uint64_t value, int n) {
+    bits |= value << count;
+    count += n;
+  };
+  // SizeHeader (ISO/IEC 18181-1, D.2): not small; height less one as
+  // U32(Bits(9), Bits(13), Bits(18), Bits(30)) with selector 3; ratio 1
+  // (square pixels, so the width is the height). ImageMetadata: all_default.
+  put(0, 1);
+  put(3, 2);
+  put(side - 1, 30);
+  put(1, 3);
+  put(1, 1);
+  while (count > 0) {
+    out.push_back(static_cast<uint8_t>(bits));
+    bits >>= 8;
+    count -= 8;
+  }
+  out.resize(bytes, 0);
+  return out;
+}

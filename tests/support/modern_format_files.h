@@ -49,3 +49,12 @@ std::vector<uint8_t> LibavifFile(const CxImage& image, Compression compression,
 // codestream's orientation tag is orientation.
 std::vector<uint8_t> LibjxlFile(const CxImage& image, Compression compression,
                                 const FixtureMetadata& metadata = {}, uint32_t orientation = 1);
+
+// Decompression bombs: small valid files made to claim width x height.
+// An animated WebP with its canvas (VP8X) enlarged; a HEIC or AVIF with every
+// image size property (ispe) enlarged.
+std::vector<uint8_t> WebpClaiming(std::vector<uint8_t> animation, uint32_t width, uint32_t height);
+std::vector<uint8_t> HeifClaiming(std::vector<uint8_t> file, uint32_t width, uint32_t height);
+// A bare JPEG XL codestream header of width x height (square pixels, all
+// default metadata), padded to bytes, with no image data after it.
+std::vector<uint8_t> JxlHeaderClaiming(uint32_t side, size_t bytes);
