@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-
 namespace {
 
 constexpr uint8_t kExifId[6] = {'E', 'x', 'i', 'f', 0, 0};
@@ -24,7 +23,8 @@ std::vector<uint8_t> ExifFromChunk(const uint8_t* data, size_t size) {
 
 std::vector<uint8_t> ExifAfterOffset(const uint8_t* data, size_t size) {
   if (size < 4) return {};
-  const uint32_t offset = static_cast<uint32_t>(data[0]) << 24 | data[1] << 16 | data[2] << 8 | data[3];
+  const uint32_t offset =
+      static_cast<uint32_t>(data[0]) << 24 | data[1] << 16 | data[2] << 8 | data[3];
   if (offset > size - 4) return {};
   return ExifFromChunk(data + 4 + offset, size - 4 - offset);
 }

@@ -76,7 +76,8 @@ bool ProbeHeifFile(CxFile& in, ImageHeader& header) {
 
 bool HasFileTypeBrand(const uint8_t* head, size_t size, const char* const* brands, size_t count) {
   if (size < 16 || std::memcmp(head + 4, "ftyp", 4) != 0) return false;
-  const uint32_t boxSize = static_cast<uint32_t>(head[0]) << 24 | head[1] << 16 | head[2] << 8 | head[3];
+  const uint32_t boxSize =
+      static_cast<uint32_t>(head[0]) << 24 | head[1] << 16 | head[2] << 8 | head[3];
   if (boxSize < 16) return false;
   const size_t end = boxSize < size ? boxSize : size;
   auto isListed = [&](const uint8_t* brand) {

@@ -57,8 +57,7 @@ void TakeMetadata(const heif_image_handle* handle, CxImage& image) {
       std::vector<uint8_t> tiff = ExifAfterOffset(block.data(), block.size());
       ResetTiffOrientation(tiff.data(), tiff.size());
       image.SetExif(std::move(tiff));
-    }
-    else
+    } else
       image.SetXmp(XmpPacket(block.data(), block.size()));
   }
 }
@@ -89,9 +88,9 @@ bool DecodeHeifImage(CxFile& in, CxImage& image, uint32_t type) {
   const heif_image_handle* handle = file.Primary();
   const bool alpha = heif_image_handle_has_alpha_channel(handle) != 0;
   HeifImage decoded;
-  const heif_error result =
-      heif_decode_image(handle, &decoded.image, heif_colorspace_RGB,
-                        alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB, nullptr);
+  const heif_error result = heif_decode_image(
+      handle, &decoded.image, heif_colorspace_RGB,
+      alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB, nullptr);
   if (result.code != heif_error_Ok) return Fail(image, result.message ? result.message : "damaged");
   const int width = heif_image_get_width(decoded.image, heif_channel_interleaved);
   const int height = heif_image_get_height(decoded.image, heif_channel_interleaved);

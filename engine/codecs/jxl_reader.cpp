@@ -97,8 +97,8 @@ void OnColourEncoding(JxlDecoder* dec, JxlDecode& d) {
 
 void TakeProfile(JxlDecoder* dec, CxImage& image) {
   JxlColorEncoding encoding{};
-  if (JxlDecoderGetColorAsEncodedProfile(dec, nullptr, JXL_COLOR_PROFILE_TARGET_DATA,
-                                         &encoding) == JXL_DEC_SUCCESS &&
+  if (JxlDecoderGetColorAsEncodedProfile(dec, nullptr, JXL_COLOR_PROFILE_TARGET_DATA, &encoding) ==
+          JXL_DEC_SUCCESS &&
       IsSrgb(encoding))
     return;
   size_t size = 0;

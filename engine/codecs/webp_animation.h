@@ -50,7 +50,7 @@ class WebpFrameReader {
   uint32_t m_height = 0;
   int32_t m_frameCount = 0;
   int32_t m_loops = 0;
-  int32_t m_next = 0;     // index of the frame Next decodes
+  int32_t m_next = 0;       // index of the frame Next decodes
   int m_lastTimestamp = 0;  // end of the frame decoded last, in milliseconds
 };
 

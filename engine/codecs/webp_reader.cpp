@@ -7,8 +7,8 @@
 
 #include <algorithm>
 #include <cstring>
-#include <string>
 #include <memory>
+#include <string>
 #include <utility>
 
 #include "codecs/compressed_input.h"
@@ -26,7 +26,8 @@ constexpr uint32_t kMillisecondsPerDelayUnit = 10;
 void TakeChunks(const WebPDemuxer* demux, CxImage& image) {
   WebPChunkIterator chunk;
   if (WebPDemuxGetChunk(demux, "ICCP", 1, &chunk))
-    image.SetIccProfile(std::vector<uint8_t>(chunk.chunk.bytes, chunk.chunk.bytes + chunk.chunk.size));
+    image.SetIccProfile(
+        std::vector<uint8_t>(chunk.chunk.bytes, chunk.chunk.bytes + chunk.chunk.size));
   WebPDemuxReleaseChunkIterator(&chunk);
   if (WebPDemuxGetChunk(demux, "EXIF", 1, &chunk))
     image.SetExif(ExifFromChunk(chunk.chunk.bytes, chunk.chunk.size));
@@ -98,8 +99,8 @@ bool DecodeStill(const std::vector<uint8_t>& file, const WebPDemuxer* demux, CxI
   }
   const bool decoded = WebPDecode(file.data(), file.size(), &config) == VP8_STATUS_OK;
   const bool stored =
-      decoded && (!alpha || StoreBgra(buffer.u.RGBA.rgba, static_cast<size_t>(buffer.u.RGBA.stride),
-                                      image));
+      decoded &&
+      (!alpha || StoreBgra(buffer.u.RGBA.rgba, static_cast<size_t>(buffer.u.RGBA.stride), image));
   WebPFreeDecBuffer(&buffer);
   if (!stored) return Fail(image, decoded ? "out of memory" : "damaged image data");
   image.SetNumFrames(1);

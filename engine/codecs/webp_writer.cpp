@@ -63,7 +63,8 @@ bool WriteWithChunks(CxFile& out, const WebPData& encoded, const CxImage& image)
   const std::vector<uint8_t>& icc = image.GetIccProfile();
   const std::vector<uint8_t>& exif = image.GetExif();
   const std::string& xmp = image.GetXmp();
-  if (icc.empty() && exif.empty() && xmp.empty()) return WriteData(out, encoded.bytes, encoded.size);
+  if (icc.empty() && exif.empty() && xmp.empty())
+    return WriteData(out, encoded.bytes, encoded.size);
   WebPMux* mux = WebPMuxCreate(&encoded, 0);
   if (!mux) return false;
   auto setChunk = [mux](const char* id, const uint8_t* bytes, size_t size) {

@@ -43,7 +43,8 @@ std::vector<uint8_t> ReadBytes(const std::string& path) {
 
 // Three frames of different colours and delays, as a GIF or a WebP.
 std::vector<CxImage> Frames() {
-  return {MakeSolidImage(10, 8, RgbQuad{0, 0, 255, 0}), MakeSolidImage(10, 8, RgbQuad{0, 255, 0, 0}),
+  return {MakeSolidImage(10, 8, RgbQuad{0, 0, 255, 0}),
+          MakeSolidImage(10, 8, RgbQuad{0, 255, 0, 0}),
           MakeSolidImage(10, 8, RgbQuad{255, 0, 0, 0})};
 }
 constexpr uint32_t kDelays[] = {10, 30, 50};
@@ -77,7 +78,8 @@ TEST_F(CliNewerFormats, WebpAndAvifOutputsKeepTheSourcesMetadata) {
   tags.xmp = true;
   tags.orientation = 6;
   const CxImage upright = MakePlasma(30, 20, 2);
-  ASSERT_TRUE(WriteFileBytes(In("photo.jpg"), TaggedFile(StoredFor(upright, 6), kFormatJpeg, tags)));
+  ASSERT_TRUE(
+      WriteFileBytes(In("photo.jpg"), TaggedFile(StoredFor(upright, 6), kFormatJpeg, tags)));
   for (const char* format : {"WEBP", "AVIF"}) {
     SCOPED_TRACE(format);
     const CliResult r = Convert(format, In("photo.jpg"));

@@ -40,44 +40,38 @@ struct FormatCase {
 std::string CaseName(const ::testing::TestParamInfo<FormatCase>& info) { return info.param.name; }
 
 const FormatCase kCases[] = {
-    {"WebpLossless",
-     kFormatWebp,
+    {"WebpLossless", kFormatWebp,
      [](const CxImage& i, const FixtureMetadata& m) {
        return LibwebpFile(i, Compression::Lossless, m);
      },
      kExact, true},
-    {"WebpLossy",
-     kFormatWebp,
+    {"WebpLossy", kFormatWebp,
      [](const CxImage& i, const FixtureMetadata& m) {
        return LibwebpFile(i, Compression::Lossy, m);
      },
      kLossy, false},
-    {"Heic", kFormatHeif, [](const CxImage& i, const FixtureMetadata& m) {
-       return LibheifHeicFile(i, m);
-     }, kLossy, false},
-    {"HeicWithAlpha", kFormatHeif, [](const CxImage& i, const FixtureMetadata& m) {
-       return LibheifHeicFile(i, m);
-     }, kLossy, true},
-    {"AvifLossless",
-     kFormatAvif,
+    {"Heic", kFormatHeif,
+     [](const CxImage& i, const FixtureMetadata& m) { return LibheifHeicFile(i, m); }, kLossy,
+     false},
+    {"HeicWithAlpha", kFormatHeif,
+     [](const CxImage& i, const FixtureMetadata& m) { return LibheifHeicFile(i, m); }, kLossy,
+     true},
+    {"AvifLossless", kFormatAvif,
      [](const CxImage& i, const FixtureMetadata& m) {
        return LibavifFile(i, Compression::Lossless, m);
      },
      kExact, true},
-    {"AvifLossy",
-     kFormatAvif,
+    {"AvifLossy", kFormatAvif,
      [](const CxImage& i, const FixtureMetadata& m) {
        return LibavifFile(i, Compression::Lossy, m);
      },
      kLossy, false},
-    {"JxlLossless",
-     kFormatJxl,
+    {"JxlLossless", kFormatJxl,
      [](const CxImage& i, const FixtureMetadata& m) {
        return LibjxlFile(i, Compression::Lossless, m);
      },
      kExact, true},
-    {"JxlLossy",
-     kFormatJxl,
+    {"JxlLossy", kFormatJxl,
      [](const CxImage& i, const FixtureMetadata& m) {
        return LibjxlFile(i, Compression::Lossy, m);
      },

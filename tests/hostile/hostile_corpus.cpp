@@ -10,8 +10,8 @@
 #include "byte_fields.h"
 #include "file_parts.h"
 #include "handmade_files.h"
-#include "modern_format_files.h"
 #include "image/image_format_type.h"
+#include "modern_format_files.h"
 #include "sample_files.h"
 
 namespace {

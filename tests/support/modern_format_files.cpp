@@ -206,7 +206,8 @@ std::vector<uint8_t> LibavifFile(const CxImage& image, Compression compression,
   picture->yuvRange = AVIF_RANGE_FULL;
   picture->matrixCoefficients =
       lossless ? AVIF_MATRIX_COEFFICIENTS_IDENTITY : AVIF_MATRIX_COEFFICIENTS_BT601;
-  if (!metadata.icc.empty()) avifImageSetProfileICC(picture, metadata.icc.data(), metadata.icc.size());
+  if (!metadata.icc.empty())
+    avifImageSetProfileICC(picture, metadata.icc.data(), metadata.icc.size());
   if (!metadata.exif.empty())
     avifImageSetMetadataExif(picture, metadata.exif.data(), metadata.exif.size());
   if (!metadata.xmp.empty())
