@@ -35,6 +35,8 @@ done
 CC=clang CXX=clang++ scripts/setup.sh build-fuzz -DQV_FUZZ=ON -DQV_WERROR=OFF -DBUILD_TESTING=OFF \
   -DQV_BUILD_GUI=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
+# libx265 (making the HEIC seeds) keeps allocations to the end.
+export LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp
 rm -rf build-fuzz/seeds
 build-fuzz/tests/fuzz/qv_make_seeds build-fuzz/seeds > /dev/null
 
