@@ -56,7 +56,8 @@ struct CodecEntry {
   bool (*sniff)(const uint8_t* head, size_t size);
   bool (*decode)(CxFile& in, CxImage& image, const DecodeRequest& request);
   // Encoders read the image as it is (depth, palette, alpha, JPEG quality) and
-  // fail cleanly on what the format cannot hold.
+  // fail cleanly on what the format cannot hold. Null for a format the engine
+  // only reads.
   bool (*encode)(CxFile& out, const CxImage& image);
   bool (*probe)(CxFile& in, ImageHeader& header);
 };

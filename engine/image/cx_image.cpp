@@ -80,6 +80,8 @@ void CxImage::CopyFrom(const CxImage& other) {
   m_autoOrient = other.m_autoOrient;
   m_exifOrientation = other.m_exifOrientation;
   m_iccProfile = other.m_iccProfile;
+  m_exif = other.m_exif;
+  m_xmp = other.m_xmp;
   m_lastError = other.m_lastError;
   m_dibSize = 0;
   if (other.m_dib) {
@@ -165,6 +167,8 @@ void CxImage::ResetFileFacts() {
   m_transIndex = -1;
   m_transColor = RgbQuad{};
   m_iccProfile.clear();
+  m_exif.clear();
+  m_xmp.clear();
   m_origWidth = 0;
   m_origHeight = 0;
   m_exifOrientation = 1;
