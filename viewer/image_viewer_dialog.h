@@ -11,6 +11,7 @@
 #include "colour_ref.h"
 #include "conversion_options.h"
 #include "picture_preloader.h"
+#include "preview_steps.h"
 #include "viewer_canvas.h"
 #include "viewer_keys.h"
 #include "viewer_layout.h"
@@ -134,7 +135,8 @@ class CImageViewerDialog : public QDialog {
   QPoint DevicePoint(QPointF logical) const;
 
   SettingsStore& m_store;
-  ConversionOptions m_options;  // applied in preview
+  ConversionOptions m_options;                    // applied in preview
+  std::shared_ptr<const PreviewSteps> m_preview;  // made from m_options when the viewer opens
   CAnimatedPicture* m_animation = nullptr;
   std::vector<std::string>* m_pPaths = nullptr;  // the opener's list, never owned
   int m_nIndex = 0;
