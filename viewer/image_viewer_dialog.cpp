@@ -323,7 +323,7 @@ void CImageViewerDialog::SetSizeMode(bool fullSize) {
 
 // --- navigation and the slideshow -----------------------------------------
 
-void CImageViewerDialog::MoveTo(int index, int direction) {
+void CImageViewerDialog::GoTo(int index, int direction) {
   m_nIndex = index;
   m_fZoom = 1.0f;
   m_bZoomed = false;
@@ -332,11 +332,11 @@ void CImageViewerDialog::MoveTo(int index, int direction) {
 }
 
 void CImageViewerDialog::ShowNext() {
-  if (m_nIndex < Count() - 1) MoveTo(m_nIndex + 1, 1);
+  if (m_nIndex < Count() - 1) GoTo(m_nIndex + 1, 1);
 }
 
 void CImageViewerDialog::ShowPrevious() {
-  if (m_nIndex > 0) MoveTo(m_nIndex - 1, -1);
+  if (m_nIndex > 0) GoTo(m_nIndex - 1, -1);
 }
 
 bool CImageViewerDialog::eventFilter(QObject* watched, QEvent* event) {
@@ -380,6 +380,7 @@ void CImageViewerDialog::OnKey(ViewerKeyAction action) {
     case A::ZoomIn: ZoomIn(); break;
     case A::ZoomOut: ZoomOut(); break;
     case A::ActualSize: ShowActualSize(); break;
+    case A::UndoDelete: UndoDelete(); break;
     case A::PassOn:
     case A::Nothing: break;
   }
@@ -488,7 +489,11 @@ void CImageViewerDialog::OnCommand(int id) {
     case ids::kBackgroundColour:
       if (ChooseBackgroundColour(this, m_store, m_crBackground)) ShowImage(m_nIndex);
       break;
-    // Copy, move, delete and the list commands come with the file operations.
+    case ids::kCopyTo: CopyTo(); break;
+    case ids::kMoveTo: MoveTo(); break;
+    case ids::kDelete: DeleteCurrentFile(); break;
+    case ids::kRemoveFromList: RemoveFromList(); break;
+    case ids::kAddToList: AddToList(); break;
     default: break;
   }
 }
