@@ -242,6 +242,21 @@ TEST_F(FileCommandsTest, DeleteTakesTheEntryOutOfTheListsOfItsMode) {
   }
 }
 
+TEST_F(FileCommandsTest, OpenedAloneOnlyItsOwnListChanges) {
+  AddThree();
+  const std::vector<std::string> before = paths;
+  viewer = std::make_unique<CImageViewerDialog>(store);
+  viewer->SetPathList(&paths);
+  viewer->SetWithoutMainWindow();
+  viewer->show();
+  viewer->DeleteCurrentFile();
+  viewer->UndoDelete();
+  EXPECT_EQ(paths, before);
+  ChooseTarget(dir.File("moved.bmp"));
+  viewer->MoveTo();
+  EXPECT_EQ(paths, (std::vector<std::string>{before[1], before[2]}));
+}
+
 TEST_F(FileCommandsTest, ADeclinedOrFailingDeleteKeepsTheEntry) {
   AddThree();
   const std::vector<std::string> before = paths;
