@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QString>
 
 #include "commit_steps.h"
@@ -61,6 +62,11 @@ bool PutBackFromWorkingFolder(const std::string& where, const std::string& path)
 
 TrashResult MoveToTrash(const std::string& path) {
   TrashResult trash;
+#if !defined(Q_OS_WIN) && !defined(Q_OS_MACOS)
+  // The home trash lies in the data folder, which a fresh account may not
+  // have yet; Qt makes the trash itself but not the folders above it.
+  QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
+#endif
   QString inTrash;
   if (QFile::moveToTrash(Q(path), &inTrash)) {
     const std::string where = inTrash.toStdString();

@@ -10,15 +10,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A file in a test folder whose trash lies in the same folder.
+// A file in a test folder whose trash lies in the same folder, in a data
+// folder that does not exist yet.
 struct TrashFolders {
   TempDir dir;
   std::string file = dir.File("photo.jpg");
-  ScopedDataHome dataHome{dir.File("data")};
-  TrashFolders() {
-    fs::create_directory(dir.File("data"));
-    WriteFileBytes(file, {1, 2, 3});
-  }
+  ScopedDataHome dataHome{dir.File("home/.local/share")};
+  TrashFolders() { WriteFileBytes(file, {1, 2, 3}); }
 };
 
 }  // namespace
@@ -28,7 +26,7 @@ TEST(Trash, ARestoredFileIsBackWithItsBytesAndLeavesNoRecordInTheTrash) {
   TrashFolders f;
   const fileops::TrashResult trashed = fileops::MoveToTrash(f.file);
   ASSERT_TRUE(trashed.result) << trashed.result.text;
-  const std::string record = f.dir.File("data/Trash/info/photo.jpg.trashinfo");
+  const std::string record = f.dir.File("home/.local/share/Trash/info/photo.jpg.trashinfo");
   ASSERT_TRUE(fs::exists(record));
 
   // The place was taken meanwhile: the newcomer stays, the trashed file too.

@@ -66,13 +66,12 @@ ConversionOptions Everything() {
 
 class PreviewTest : public ViewerTest {
  protected:
-  CImageViewerDialog& OpenPreview(ConversionOptions options, int start = 0) {
+  CImageViewerDialog& OpenPreview(const ConversionOptions& options) {
     viewer = std::make_unique<CImageViewerDialog>(store);
     viewer->SetPathList(&paths);
     viewer->SetMode(ViewerMode::SelectedList);
     viewer->SetPreview(true);
     viewer->SetOptions(options);
-    viewer->SetStartIndex(start);
     viewer->show();
     return *viewer;
   }
