@@ -146,6 +146,8 @@ class CImageViewerDialog : public QDialog {
   void OnSlideShowDelay();
   void GoTo(int index, int direction);
   // A file command's parts (image_viewer_files.cpp).
+  enum class Transfer { Copy, Move };
+  void TransferCurrent(Transfer how);
   FileResult TakeOutCurrent(const std::function<FileResult()>& operation);
   void ShowAfterRemoval();
   void CloseEmptyViewer();

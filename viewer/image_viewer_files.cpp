@@ -46,35 +46,31 @@ class HeldSlideShow {
 
 }  // namespace
 
-void CImageViewerDialog::CopyTo() {
-  if (m_nIndex < 0 || m_nIndex >= Count()) return;
-  const HeldSlideShow held(m_bSlideShow);
-  const std::string source = (*m_pPaths)[static_cast<size_t>(m_nIndex)];
-  const std::optional<std::string> target = ChooseSaveAsTarget(this, source);
-  if (!target || IsSameFile(source, *target)) return;
-  FileResult copied;
-  {
-    const ui::WaitCursor wait;
-    copied = fileops::CopyFileReplacing(source, *target);
-  }
-  if (!copied)
-    ui::ShowMessage(this, QStringLiteral("无法把“%1”复制到“%2”: %3。")
-                              .arg(NameOf(source), Q(*target), Q(copied.text)));
-}
+void CImageViewerDialog::CopyTo() { TransferCurrent(Transfer::Copy); }
 
-void CImageViewerDialog::MoveTo() {
+void CImageViewerDialog::MoveTo() { TransferCurrent(Transfer::Move); }
+
+// A copy leaves the lists as they are; a moved file leaves them.
+void CImageViewerDialog::TransferCurrent(Transfer how) {
   if (m_nIndex < 0 || m_nIndex >= Count()) return;
   const HeldSlideShow held(m_bSlideShow);
   const std::string source = (*m_pPaths)[static_cast<size_t>(m_nIndex)];
   const std::optional<std::string> target = ChooseSaveAsTarget(this, source);
   if (!target || IsSameFile(source, *target)) return;
-  const FileResult moved = TakeOutCurrent([&] {
+  FileResult done;
+  if (how == Transfer::Copy) {
     const ui::WaitCursor wait;
-    return fileops::MoveFileReplacing(source, *target);
-  });
-  if (!moved)
-    ui::ShowMessage(this, QStringLiteral("无法把“%1”移动到“%2”: %3。")
-                              .arg(NameOf(source), Q(*target), Q(moved.text)));
+    done = fileops::CopyFileReplacing(source, *target);
+  } else {
+    done = TakeOutCurrent([&] {
+      const ui::WaitCursor wait;
+      return fileops::MoveFileReplacing(source, *target);
+    });
+  }
+  if (done) return;
+  const QString failure = how == Transfer::Copy ? QStringLiteral("无法把“%1”复制到“%2”: %3。")
+                                                : QStringLiteral("无法把“%1”移动到“%2”: %3。");
+  ui::ShowMessage(this, failure.arg(NameOf(source), Q(*target), Q(done.text)));
 }
 
 void CImageViewerDialog::DeleteCurrentFile() {
