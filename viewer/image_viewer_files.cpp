@@ -163,6 +163,9 @@ FileResult CImageViewerDialog::TakeOutCurrent(const std::function<FileResult()>&
   m_fZoom = 1.0f;
   m_bZoomed = false;
   if (count > 1) ShowImage(index + 1 < count ? index + 1 : 0);
+  // The next picture's neighbours include this file: no decode of it may
+  // hold it open while it goes.
+  m_preloader.Release(path);
   FileResult result = operation();
   if (!result) {
     if (count > 1) ShowImage(index);
