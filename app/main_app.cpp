@@ -1,6 +1,9 @@
 #include "main_app.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
@@ -10,10 +13,19 @@
 #include "font_substitution.h"
 #include "main_dialog.h"
 #include "settings_store.h"
+#include "version.h"
+
+QString FolderToShow(const QStringList& arguments) {
+  if (arguments.isEmpty()) return QString();
+  for (const QString& argument : arguments)
+    if (!QFileInfo(argument).isDir()) return QString();
+  return QDir::cleanPath(QFileInfo(arguments.front()).absoluteFilePath());
+}
 
 int CMainApp::InitInstance(const QStringList& arguments) {
   QCoreApplication::setOrganizationName(QStringLiteral("Dremmit"));
   QCoreApplication::setApplicationName(SettingsStore::ApplicationKeyName());
+  QGuiApplication::setDesktopFileName(QString::fromLatin1(kDesktopId));
 
   // Chinese texts of the toolkit's own dialogs and file type names.
   const QLocale chinese(QLocale::Chinese, QLocale::China);
@@ -31,6 +43,8 @@ int CMainApp::InitInstance(const QStringList& arguments) {
   {
     SettingsStore store;
     CMainDialog dialog(store);
+    if (const QString folder = FolderToShow(arguments); !folder.isEmpty())
+      dialog.ShowFolder(folder);
     dialog.exec();
   }
   WaitForConversionThreads();

@@ -86,6 +86,12 @@ std::string SetFormat(CliArguments& a, const std::string&, const std::string& v)
   return "unknown format \"" + v + "\" (keep, JPG, BMP, PCX, GIF, PNG or TIF)";
 }
 
+std::string SetShard(CliArguments& a, const std::string& name, const std::string& v) {
+  a.shard = ParseShard(v);
+  if (!a.shard) return name + " needs K/N with 1 <= K <= N, not \"" + v + "\"";
+  return {};
+}
+
 std::string SetStampColour(CliArguments& a, const std::string& name, const std::string& v) {
   unsigned c = 0;
   if (!ParseColour(v, c)) return name + " needs RRGGBB, not \"" + v + "\"";
@@ -102,6 +108,7 @@ const std::map<std::string, bool CliArguments::*>& Flags() {
       {"--stamp-bold", &CliArguments::stampBold},
       {"--stamp-italic", &CliArguments::stampItalic},
       {"--recursive", &CliArguments::recursive},
+      {"--keep-dates", &CliArguments::keepDates},
       {"--quiet", &CliArguments::quiet},
       {"--settings", &CliArguments::useSettings},
       {"--strip-metadata", &CliArguments::stripMetadata},
@@ -143,6 +150,7 @@ const std::map<std::string, Setter>& ValuedOptions() {
                                               {"overwrite", OverwritePolicy::Overwrite}},
                                              "policy", "ask, rename or overwrite")},
       {"--jobs", IntIn(&A::jobs, 1, 1024)},
+      {"--shard", SetShard},
   };
   return options;
 }
@@ -170,7 +178,8 @@ std::string CliUsage() {
   return R"(usage: quorvane-cli [options] FILE|FOLDER ...
   --format keep|JPG|BMP|PCX|GIF|PNG|TIF   output format (case-insensitive), default keep
   --quality N          JPEG quality 0..100, default 95
-  --out DIR            destination folder, default: each source's own folder
+  --out DIR            destination folder, created when missing; default: each source's own
+                       folder
   --rename             rename with --prefix P (default "pic"), --start N (default 1), --suffix S
   --resize MODE        fit | width | height | exact, with --width W and --height H (defaults 800, 600)
   --sharpen            sharpen after resizing (only with --resize)
@@ -182,7 +191,11 @@ std::string CliUsage() {
   --no-auto-orient     keep photos as stored instead of turning them upright by their
                        orientation tag (the tag then stays in the outputs)
   --on-exists POLICY   ask | rename | overwrite; default ask on a terminal, rename otherwise
-  --recursive          descend into folders given as arguments (image files by their endings)
+  --recursive          descend into folders given as arguments (image files by their endings);
+                       with --out, each folder's tree is mirrored there under the folder's name
+  --keep-dates         give each output the modification time of its source
+  --shard K/N          convert only the K-th of N parts of the file list, with the names and
+                       running numbers of the whole run (N machines, one part each)
   --jobs N             parallel conversions (default: all cores)
   --quiet              no log on standard output; errors still go to standard error
   --settings           start from the options the window saved at its last Start

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "cli_shard.h"
 #include "option_enums.h"
 
 // What the command line asked for. Option values the user did not give are
@@ -33,6 +34,8 @@ struct CliArguments {
   bool stripMetadata = false;               // no EXIF, IPTC or XMP in the outputs
   bool noAutoOrient = false;                // pixels as stored, not turned upright
   bool recursive = false;
+  bool keepDates = false;      // outputs get their sources' modification times
+  std::optional<Shard> shard;  // "K/N": only that part of the file list
   std::optional<int> jobs;
   bool quiet = false;
   bool useSettings = false;

@@ -21,7 +21,9 @@
 
 #include "build_job.h"
 #include "cli_arguments.h"
+#include "cli_destination.h"
 #include "cli_job.h"
+#include "cli_shard.h"
 #include "cli_sources.h"
 #include "conversion_worker.h"
 #include "font_substitution.h"
@@ -69,10 +71,31 @@ int main(int argc, char** argv) {
     store = std::make_unique<SettingsStore>(SettingsStore::OfApplication{kWindowApplicationName});
   LogFont font;
   StartDialogValues values = BaseDialogValues(store.get(), font);
-  ApplyArguments(args, ExpandSources(args.inputs, args.recursive), values, font);
+  const SourceList sources = ExpandSources(args.inputs, args.recursive);
+  for (const std::string& folder : sources.unreadableFolders)
+    std::fprintf(stderr, "quorvane-cli: cannot read folder %s\n", folder.c_str());
+  ApplyArguments(args, sources.paths, values, font);
   std::vector<std::string> results;
   ConversionJob job = BuildJob(values, results);
   job.options.nOverwrite = PolicyFor(args, isatty(fileno(stdin)) != 0);
+  job.options.bKeepDates = args.keepDates;
+
+  // The destination is made before anything is converted; without it the
+  // run does not start.
+  if (!job.options.szOutDir.empty()) {
+    if (const std::string why = CreateFolder(job.options.szOutDir); !why.empty()) {
+      std::fprintf(stderr, "quorvane-cli: cannot create the destination folder %s: %s\n",
+                   job.options.szOutDir.c_str(), why.c_str());
+      return 2;
+    }
+  }
+  MirrorSourceTrees(job, sources.mirrorFolders);
+  const size_t listed = job.sources.size();
+  const unsigned threads = args.jobs ? static_cast<unsigned>(*args.jobs) : AllCores();
+  if (args.shard) TakeShard(job, *args.shard, threads);
+  const std::vector<std::string> folderFailures = CreateOutputFolders(job);
+  for (const std::string& failure : folderFailures)
+    std::fprintf(stderr, "quorvane-cli: cannot create folder %s\n", failure.c_str());
 
   // Drawing the watermark needs Qt's fonts, which need a GUI application;
   // it never shows a window, so the offscreen platform serves everywhere.
@@ -90,12 +113,13 @@ int main(int argc, char** argv) {
   streams.progressBar = isatty(fileno(stderr)) != 0;
   TerminalOwner owner(streams, args.quiet, job.sources.size());
   std::signal(SIGINT, OnInterrupt);
-  const unsigned threads = args.jobs ? static_cast<unsigned>(*args.jobs) : AllCores();
   ConvertThreadProc(job, owner, g_stopRequested, threads);
+  if (args.shard && owner.RanToEnd()) owner.AppendLog(ShardSummary(*args.shard, listed));
   owner.Finish();
   if (g_stopRequested.load()) {
     std::fputs("quorvane-cli: stopped\n", stderr);
     return 1;
   }
-  return owner.AllConverted() ? 0 : 1;
+  const bool everyFolderRead = sources.unreadableFolders.empty() && folderFailures.empty();
+  return owner.AllConverted() && everyFolderRead ? 0 : 1;
 }

@@ -1,7 +1,13 @@
 #include "terminal_owner.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
+
+#ifndef _WIN32
+#include <sys/ioctl.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -19,6 +25,17 @@ std::string NativeLines(const std::string& text) {
   for (size_t i = 0; i < text.size(); ++i)
     if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) out += text[i];
   return out;
+}
+
+// The width of the terminal a stream writes to; 80 when it does not say.
+int TerminalColumns(FILE* stream) {
+#ifndef _WIN32
+  struct winsize size {};
+  if (ioctl(fileno(stream), TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
+#else
+  (void)stream;
+#endif
+  return 80;
 }
 
 std::string Clock(double seconds) {
@@ -86,21 +103,33 @@ FileExistsAnswer TerminalOwner::AskFileExists(const std::string& message) {
 }
 
 void TerminalOwner::DrawBar() {
-  if (!m_streams.progressBar || m_fileCount == 0) return;
-  const size_t done = m_filesStarted > 0 ? m_filesStarted - 1 : 0;
+  if (!m_streams.progressBar || m_quiet || m_fileCount == 0) return;
+  // The file in progress is done once the next one starts or the run ends.
+  const size_t done = m_filesStarted - (m_filesStarted > 0 && m_summary.empty() ? 1 : 0);
   const double elapsed =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - m_start).count();
-  const double rate = elapsed > 0 ? done / elapsed : 0;
-  const int width = 30;
-  const int filled = static_cast<int>(width * done / m_fileCount);
-  std::string bar = "\r[" + std::string(filled, '#') + std::string(width - filled, '.') + "] " +
-                    std::to_string(done) + "/" + std::to_string(m_fileCount);
-  char tail[64];
-  std::snprintf(tail, sizeof tail, "  %.1f files/s", rate);
-  bar += tail;
-  if (rate > 0) bar += "  " + Clock((m_fileCount - done) / rate) + " left";
-  bar += "\x1b[K";
-  std::fwrite(bar.data(), 1, bar.size(), m_streams.err);
+  const double rate = elapsed > 0 ? static_cast<double>(done) / elapsed : 0;
+  char speed[64];
+  std::snprintf(speed, sizeof speed, "  %.1f img/s", rate);
+  std::string tail = std::to_string(done) + "/" + std::to_string(m_fileCount) + speed;
+  if (rate > 0) tail += "  " + Clock(static_cast<double>(m_fileCount - done) / rate) + " left";
+
+  // One line that never reaches the last column, so the terminal does not
+  // wrap it and "\r" returns to its start; the bar shrinks first.
+  const int columns = TerminalColumns(m_streams.err);
+  const int barWidth = std::min(30, columns - 1 - static_cast<int>(tail.size()) - 3);
+  std::string line = "\r";
+  if (barWidth >= 5) {
+    const auto filled =
+        static_cast<size_t>(static_cast<double>(barWidth) * static_cast<double>(done) /
+                            static_cast<double>(m_fileCount));
+    line.append(1, '[').append(filled, '#').append(barWidth - filled, '.').append("] ");
+  }
+  line.append(tail);
+  const size_t visible = columns > 1 ? static_cast<size_t>(columns - 1) : line.size();
+  if (line.size() - 1 > visible) line.resize(visible + 1);
+  line.append("\x1b[K");
+  std::fwrite(line.data(), 1, line.size(), m_streams.err);
   std::fflush(m_streams.err);
   m_barShown = true;
 }

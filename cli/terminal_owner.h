@@ -29,8 +29,10 @@ class TerminalOwner : public ConversionOwner {
   void PostConversionDone(int wParam) override;
   FileExistsAnswer AskFileExists(const std::string& message) override;
 
+  // True after the run ended normally, with its summary.
+  bool RanToEnd() const { return m_done && !m_summary.empty(); }
   // True after the run ended normally with every file converted.
-  bool AllConverted() const { return m_done && !m_summary.empty() && m_failedFiles == 0; }
+  bool AllConverted() const { return RanToEnd() && m_failedFiles == 0; }
   const std::vector<std::string>& Results() const { return m_results; }
   // Clears the progress bar line and ends the log's last line.
   void Finish();

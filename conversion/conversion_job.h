@@ -16,6 +16,13 @@
 struct ConversionJob {
   ConversionOptions options;
   std::vector<std::string> sources;
+  // Per source, the folder its output goes to instead of options.szOutDir
+  // (the command line mirrors folder trees); empty: every source uses
+  // szOutDir. Empty entries use szOutDir too.
+  std::vector<std::string> outputFolders;
+  // The number of files the running numbers are padded for; 0: the number of
+  // sources. A part of a larger list names its files as the whole list would.
+  size_t nNamingCount = 0;
   // The caller's list of written files (not owned); the worker's owner appends
   // to it from AddResult. May be null when nobody keeps the results.
   std::vector<std::string>* pResults = nullptr;

@@ -40,6 +40,8 @@ struct ConversionOptions {
   bool bKeepMetadata = true;
   // Turn JPEG and TIFF sources upright by their orientation tag on load.
   bool bAutoOrient = true;
+  // Give every output (written or copied) its source's modification time.
+  bool bKeepDates = false;
 
   bool bStamp() const { return (flags & kStampBit) != 0; }
   bool bRotate() const { return (flags & kRotateBit) != 0; }

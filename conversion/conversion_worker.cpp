@@ -1,11 +1,14 @@
 #include "conversion_worker.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <initializer_list>
+#include <optional>
 #include <vector>
 
 #include "atomic_file.h"
 #include "file_conversion.h"
+#include "file_operations.h"
 #include "output_naming.h"
 #include "prepare_pool.h"
 
@@ -78,6 +81,8 @@ class ConversionRun {
         m_options(job.options),
         m_sources(DescribeSources(job.sources)),
         m_count(m_sources.size()),
+        m_namingCount(job.nNamingCount != 0 ? job.nNamingCount : m_count),
+        m_outputFolders(job.outputFolders),
         m_pool(m_sources, m_options, threads) {}
 
   void Run() {
@@ -109,16 +114,30 @@ class ConversionRun {
     m_job.nOutputType = file.sourceType;
     if (file.failure == FileFailure::SourceLoad) return Fail({kErrOpen});
 
-    std::string output = MakeOutputName(m_job, source, m_count);
+    std::string output = MakeOutputName(m_job, source, m_namingCount, OutputFolder(index));
     if (FileExists(output)) {
       const FileEnd settled = SettleConflict(output);
       if (settled != FileEnd::Next) return settled;
     }
 
+    // Read before the output may replace the source.
+    m_sourceDate = m_options.bKeepDates ? fileops::ModificationTime(source.path) : std::nullopt;
     const FileEnd produced = Produce(file, source, output);
     if (produced != FileEnd::Next) return produced;
     SetProgress(index);
     return FileEnd::Next;
+  }
+
+  const std::string& OutputFolder(size_t index) const {
+    if (index < m_outputFolders.size() && !m_outputFolders[index].empty())
+      return m_outputFolders[index];
+    return m_options.szOutDir;
+  }
+
+  // With bKeepDates the output gets the source's modification time. A file
+  // system that refuses it keeps the output as written.
+  void KeepDate(const std::string& output) const {
+    if (m_sourceDate) fileops::SetModificationTime(output, *m_sourceDate);
   }
 
   // Under Overwrite the existing file stays until the new one replaces it.
@@ -159,13 +178,16 @@ class ConversionRun {
     if (m_owner.Stopped()) return FileEnd::Stopped;
     if (output == source) return FileEnd::Next;
     const FileResult copied = ShellCopyFile(source, output);
-    return copied ? FileEnd::Next : FailWriting(copied);
+    if (!copied) return FailWriting(copied);
+    KeepDate(output);
+    return FileEnd::Next;
   }
 
   FileEnd Write(const std::vector<uint8_t>& bytes, const std::string& output) {
     if (m_owner.Stopped()) return FileEnd::Stopped;
     const FileResult written = WriteFileAtomically(output, bytes.data(), bytes.size());
     if (!written) return FailWriting(written);
+    KeepDate(output);
     m_owner.AppendLog(kLogTo + output + kLogEnd);
     m_owner.AddResult(output);
     return FileEnd::Next;
@@ -194,7 +216,11 @@ class ConversionRun {
   ConversionOptions m_options;  // private copy; only nOverwrite changes
   const std::vector<SourceFile> m_sources;
   const size_t m_count;
+  const size_t m_namingCount;  // the zero padding of running numbers counts these
+  const std::vector<std::string> m_outputFolders;
   size_t m_errors = 0;
+  // The modification time the output of the file in progress gets, if any.
+  std::optional<std::filesystem::file_time_type> m_sourceDate;
   PreparePool m_pool;  // last: its threads go before the rest of the run
 };
 

@@ -41,9 +41,10 @@ uint32_t OutputFormatType(const ConversionOptions& options, const SourceFile& so
   return source.type;
 }
 
-std::string MakeOutputName(ConversionJob& job, const SourceFile& source, size_t count) {
+std::string MakeOutputName(ConversionJob& job, const SourceFile& source, size_t count,
+                           const std::string& outDir) {
   ConversionOptions& o = job.options;
-  if (o.szOutDir.empty() && o.szFormat.empty() && !o.bRename()) return source.path;
+  if (outDir.empty() && o.szFormat.empty() && !o.bRename()) return source.path;
 
   std::string name = source.name;
   if (o.bRename()) {
@@ -56,7 +57,7 @@ std::string MakeOutputName(ConversionJob& job, const SourceFile& source, size_t 
     name = o.szPrefix + name + o.szSuffix;
   }
 
-  const std::string& folder = o.szOutDir.empty() ? source.folder : o.szOutDir;
+  const std::string& folder = outDir.empty() ? source.folder : outDir;
   std::string extension = source.extension;
   if (FormatReplacesExtension(o, source.extension)) {
     extension = o.szFormat;

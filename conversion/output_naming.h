@@ -26,7 +26,12 @@ uint32_t OutputFormatType(const ConversionOptions& options, const SourceFile& so
 // extension of the output format. Sets job.nOutputType when the format
 // changes, and advances job.options.nStartNumber when a number is used.
 // count (the number of files of the run) sets the zero padding of numbers.
-std::string MakeOutputName(ConversionJob& job, const SourceFile& source, size_t count);
+// outDir stands for the options' destination folder (empty: the source's).
+std::string MakeOutputName(ConversionJob& job, const SourceFile& source, size_t count,
+                           const std::string& outDir);
+inline std::string MakeOutputName(ConversionJob& job, const SourceFile& source, size_t count) {
+  return MakeOutputName(job, source, count, job.options.szOutDir);
+}
 
 // A path that does not exist yet: name_001.ext, name_002.ext, ...; a name
 // that already ends in "_" and three digits continues from that number.

@@ -73,4 +73,17 @@ FileResult MoveFileReplacing(const std::string& source, const std::string& targe
   return FileResult::FromError(steps.SyncFolder(paths::ContainingFolder(source)));
 }
 
+std::optional<fs::file_time_type> ModificationTime(const std::string& path) {
+  std::error_code ec;
+  const fs::file_time_type time = fs::last_write_time(paths::Native(path), ec);
+  if (ec) return std::nullopt;
+  return time;
+}
+
+bool SetModificationTime(const std::string& path, fs::file_time_type time) {
+  std::error_code ec;
+  fs::last_write_time(paths::Native(path), time, ec);
+  return !ec;
+}
+
 }  // namespace fileops

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <filesystem>
+#include <optional>
 #include <string>
 
 #include "file_result.h"
@@ -17,5 +19,10 @@ FileResult CopyFileReplacing(const std::string& source, const std::string& targe
 // across file systems a copy as above, and the source removed only once the
 // copy is complete and synced.
 FileResult MoveFileReplacing(const std::string& source, const std::string& target);
+
+// A file's modification time (following links); none when it cannot be read.
+std::optional<std::filesystem::file_time_type> ModificationTime(const std::string& path);
+// Sets a file's modification time; false when that is refused.
+bool SetModificationTime(const std::string& path, std::filesystem::file_time_type time);
 
 }  // namespace fileops

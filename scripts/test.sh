@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test: the release build and the linters
 # (clang-format and clang-tidy, scripts/lint.sh), then the same suite built
-# with AddressSanitizer and UndefinedBehaviorSanitizer. QV_JOBS limits the
+# with AddressSanitizer and UndefinedBehaviorSanitizer. The desktop entry and
+# metainfo validators are installed for the install tests. QV_JOBS limits the
 # parallel build and test jobs (default: one per core).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=${QV_JOBS:-$(nproc 2>/dev/null || echo 2)}
 export QT_QPA_PLATFORM=offscreen
 
-QV_EXTRA_PACKAGES="clang-format clang-tidy" scripts/setup.sh build
+QV_EXTRA_PACKAGES="clang-format clang-tidy desktop-file-utils appstream xvfb openbox xdotool" scripts/setup.sh build
 scripts/lint.sh build
 ctest --test-dir build --output-on-failure -j "$jobs"
 

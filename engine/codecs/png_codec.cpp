@@ -10,8 +10,10 @@
 
 #include <zlib.h>
 
+#include "byte_order.h"
 #include "codecs/png_codec.h"
 #include "codecs/png_io.h"
+#include "codecs/png_shrink.h"
 #include "image/pixel_limit.h"
 
 namespace {
@@ -49,11 +51,6 @@ struct PngPlan {
   bool alphaByIndex = false;
   uint8_t indexAlpha[256] = {};
 };
-
-uint32_t ReadBe32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 |
-         static_cast<uint32_t>(p[2]) << 8 | p[3];
-}
 
 // The depth of the image a file decodes to, or 0 for a combination the PNG
 // standard does not allow (section 11.2.2, table 11.1).
@@ -287,7 +284,8 @@ bool SniffPng(const uint8_t* head, size_t size) {
   return size >= sizeof kSignature && std::memcmp(head, kSignature, sizeof kSignature) == 0;
 }
 
-bool DecodePng(CxFile& in, CxImage& image, const DecodeRequest&) {
+bool DecodePng(CxFile& in, CxImage& image, const DecodeRequest& request) {
+  if (DecodePngShrunk(in, image, request) == PngShrink::Decoded) return true;
   PngReader r(in);
   if (!r.Created()) {
     image.SetLastError("PNG: out of memory");
@@ -323,9 +321,9 @@ bool ProbePng(CxFile& in, ImageHeader& header) {
   // Signature, then IHDR as the first chunk: length 13, type, data, CRC.
   uint8_t b[33];
   if (in.Read(b, 1, sizeof b) != sizeof b || !SniffPng(b, sizeof b)) return false;
-  if (ReadBe32(b + 8) != 13 || std::memcmp(b + 12, "IHDR", 4) != 0) return false;
-  if (crc32(0, b + 12, 17) != ReadBe32(b + 29)) return false;
-  const uint32_t width = ReadBe32(b + 16), height = ReadBe32(b + 20);
+  if (LoadBe32(b + 8) != 13 || std::memcmp(b + 12, "IHDR", 4) != 0) return false;
+  if (crc32(0, b + 12, 17) != LoadBe32(b + 29)) return false;
+  const uint32_t width = LoadBe32(b + 16), height = LoadBe32(b + 20);
   const uint32_t bpp = ImageBpp(b[25], b[24]);
   if (!bpp || width == 0 || height == 0 || width > PNG_UINT_31_MAX || height > PNG_UINT_31_MAX)
     return false;

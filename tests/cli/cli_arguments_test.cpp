@@ -48,6 +48,9 @@ TEST(CliArguments, ReadsEveryOption) {
                                   "--settings",
                                   "--strip-metadata",
                                   "--no-auto-orient",
+                                  "--keep-dates",
+                                  "--shard",
+                                  "2/5",
                                   "a.png",
                                   "dir"});
   ASSERT_TRUE(r.ok) << r.error;
@@ -64,7 +67,10 @@ TEST(CliArguments, ReadsEveryOption) {
   EXPECT_EQ(a.height, 20);
   EXPECT_TRUE(a.sharpen && a.noEnlarge && a.stampBold && a.stampItalic && a.recursive && a.quiet);
   EXPECT_TRUE(a.useSettings);
-  EXPECT_TRUE(a.stripMetadata && a.noAutoOrient);
+  EXPECT_TRUE(a.stripMetadata && a.noAutoOrient && a.keepDates);
+  ASSERT_TRUE(a.shard);
+  EXPECT_EQ(a.shard->index, 2);
+  EXPECT_EQ(a.shard->count, 5);
   EXPECT_EQ(a.rotateType, RotateType::Left90);
   EXPECT_EQ(a.stampText, "水印");
   EXPECT_EQ(a.stampFont, "Noto Sans");
@@ -79,7 +85,7 @@ TEST(CliArguments, DefaultsStayUnset) {
   const CliParseResult r = Parse({"x.jpg"});
   ASSERT_TRUE(r.ok);
   EXPECT_FALSE(r.args.format || r.args.quality || r.args.outDir || r.args.onExists || r.args.jobs);
-  EXPECT_FALSE(r.args.stripMetadata || r.args.noAutoOrient);
+  EXPECT_FALSE(r.args.stripMetadata || r.args.noAutoOrient || r.args.keepDates || r.args.shard);
   EXPECT_EQ(Parse({"--format", "KEEP", "x"}).args.format, "");
 }
 
@@ -111,12 +117,20 @@ TEST(CliArguments, UsageErrorsSayWhatIsWrong) {
       {{"a", "--out"}, "--out needs a value"},
       {{"--quiet"}, "no FILE or FOLDER given"},
       {{"--quiet=1", "a"}, "unknown option --quiet"},
+      {{"--shard", "0/3", "a"}, "--shard needs K/N with 1 <= K <= N, not \"0/3\""},
+      {{"--shard=4/3", "a"}, "--shard needs K/N with 1 <= K <= N, not \"4/3\""},
+      {{"--shard", "a/b", "a"}, "--shard needs K/N with 1 <= K <= N, not \"a/b\""},
   };
   for (const Case& c : cases) {
     const CliParseResult r = Parse(c.args);
     EXPECT_FALSE(r.ok) << c.error;
     EXPECT_EQ(r.error, c.error);
   }
+  // Every other spelling of a part is refused too.
+  for (const char* shard : {"3", "1/0", "/3", "1/", "1/3/4", "-1/3", "+1/3", " 1/3", "1/3 ",
+                            "1.0/3", "99999999999/99999999999"})
+    EXPECT_FALSE(Parse({"--shard", shard, "a"}).ok) << shard;
+  EXPECT_TRUE(Parse({"--shard", "3/3", "a"}).ok);
   EXPECT_TRUE(Parse({"--help"}).ok);
   EXPECT_TRUE(Parse({"--version"}).ok);
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 #include <sstream>
 
 #include "child_process.h"
@@ -177,4 +178,36 @@ TEST_F(ConverterOnHostileFiles, ValidFilesBesideThemStillConvert) {
   EXPECT_EQ(summary, "总计文件: " + std::to_string(corpus.size()) +
                          "; 已转换: " + std::to_string(converted) +
                          "; 错误: " + std::to_string(corpus.size() - converted) + "。");
+}
+
+// The corpus renamed in three parts, each numbering its files as the whole
+// run would: the parts judge the files before them by their headers, so a
+// damaged file may leave a number unused, but no two files ever get the same
+// number (the second would have been renamed to picNNN_001).
+TEST_F(ConverterOnHostileFiles, PartsOfARenamedRunNeverGiveANumberTwice) {
+  std::vector<std::string> sources;
+  for (const HostileFile& file : corpus) sources.push_back(In(file));
+  limits.timeoutSeconds = 600;
+  size_t written = 0;
+  for (const char* shard : {"1/3", "2/3", "3/3"}) {
+    const ChildResult run = Convert({"--format", "PNG", "--rename", "--shard", shard}, sources);
+    ASSERT_EQ(run.signal, 0) << run.Describe();
+    std::string summary;
+    SplitLog(run.output, summary);
+    const size_t at = summary.find("已转换: ");
+    ASSERT_NE(at, std::string::npos) << run.output;
+    written += std::stoul(summary.substr(at + std::string("已转换: ").size()));
+  }
+  const std::vector<std::string> names = OutFiles();
+  EXPECT_EQ(names.size(), written);
+  ASSERT_LT(corpus.size(), 1000u);  // three digits
+  std::set<std::string> numbers;
+  for (const std::string& name : names) {
+    const std::string number = name.substr(3, 3);
+    const bool numbered = name.rfind("pic", 0) == 0 && name.size() == 10 &&
+                          number.find_first_not_of("0123456789") == std::string::npos &&
+                          (name.ends_with(".PNG") || name.ends_with(".png"));
+    EXPECT_TRUE(numbered) << name;
+    EXPECT_TRUE(numbers.insert(number).second) << "number used twice: " << name;
+  }
 }
