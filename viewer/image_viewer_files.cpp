@@ -189,6 +189,7 @@ void CImageViewerDialog::ShowAfterRemoval() {
 }
 
 void CImageViewerDialog::CloseEmptyViewer() {
+  m_slideTimer.stop();
   m_image.reset();
   m_preloader.SetShown(nullptr);
   m_animation->ReleasePicture();
