@@ -7,9 +7,9 @@
 #include <QPainter>
 
 #include "codecs/codec.h"
+#include "codecs/format_names.h"
 #include "image/cx_image.h"
 #include "image/qt_bridge.h"
-#include "image_type_from_name.h"
 #include "thumbnail_cache.h"
 
 namespace {

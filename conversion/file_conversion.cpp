@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "animated_gif.h"
+#include "animation_conversion.h"
 #include "codecs/codec.h"
 #include "image/cx_image.h"
 #include "image_transform.h"
@@ -29,10 +30,14 @@ void ChooseDecodeSize(CxImage& image, const SourceFile& source, const Conversion
 
 void PrepareAnimation(CxImage& image, const SourceFile& source, const ConversionOptions& options,
                       PreparedFile& file) {
-  file.kind = ProduceKind::AnimatedGif;
+  file.kind = ProduceKind::Animation;
   const int32_t frames = image.GetNumFrames();
+  const uint32_t decodedType = image.GetType();
   image.Destroy();
-  AnimationResult animation = ConvertAnimatedGif(source.path, options, frames);
+  AnimationResult animation =
+      file.outputType == kFormatGif && decodedType == kFormatGif
+          ? ConvertAnimatedGif(source.path, options, frames)
+          : ConvertThroughFrames(source.path, decodedType, file.outputType, options, frames);
   file.failure = animation.failure;
   file.statusSteps = animation.framesDone;
   file.bytes = std::move(animation.bytes);
@@ -54,8 +59,9 @@ void PrepareStillImage(CxImage& image, const SourceFile& source, const Conversio
   // decoder delivered.
   const PixelSize fullSize{static_cast<int32_t>(image.GetOriginalWidth()),
                            static_cast<int32_t>(image.GetOriginalHeight())};
-  const uint32_t decodedType = image.GetType();
   const bool turnedUpright = image.WasTurnedUpright();
+  const PhotoMetadata metadata =
+      options.bKeepMetadata ? SourceMetadata(source.path, image) : PhotoMetadata{};
   MatchOutputColours(image, file.outputType);
   bool failed = false;
   const bool stampDrawn =
@@ -65,13 +71,13 @@ void PrepareStillImage(CxImage& image, const SourceFile& source, const Conversio
     return;
   }
   PrepareForOutput(image, file.outputType, stampDrawn, options.nQuality);
+  const MetadataUpdate update{image.GetWidth(), image.GetHeight(), turnedUpright};
+  AttachMetadata(image, file.outputType, metadata, update);
   if (!EncodeToMemory(image, file.outputType, file.bytes)) {
     file.failure = FileFailure::Encode;
     return;
   }
-  if (options.bKeepMetadata)
-    CarryMetadata(source.path, decodedType, file.outputType,
-                  MetadataUpdate{image.GetWidth(), image.GetHeight(), turnedUpright}, file.bytes);
+  CarryMetadata(metadata, file.outputType, update, file.bytes);
 }
 
 }  // namespace
@@ -89,8 +95,9 @@ PreparedFile PrepareFile(const SourceFile& source, const ConversionOptions& opti
     file.failure = FileFailure::SourceLoad;
   } else if (copy) {
     file.kind = ProduceKind::Copy;
-  } else if (file.sourceType == kFormatGif && file.outputType == kFormatGif &&
-             image.GetNumFrames() > 1) {
+  } else if (image.GetNumFrames() > 1 &&
+             ((file.sourceType == kFormatGif && file.outputType == kFormatGif) ||
+              AnimatesThroughFrames(image.GetType(), file.outputType))) {
     PrepareAnimation(image, source, options, file);
   } else {
     PrepareStillImage(image, source, options, file);

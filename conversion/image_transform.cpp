@@ -141,8 +141,9 @@ bool TransformImage(CxImage& image, const ConversionOptions& options, EnlargeRul
 }
 
 void PrepareForOutput(CxImage& image, uint32_t outputType, bool stampDrawn, int32_t quality) {
-  if (outputType == kFormatJpeg) {
-    if (image.GetNumColors() != 0 && !image.IsGrayScale()) image.IncreaseBpp(24);
+  if (outputType == kFormatJpeg || outputType == kFormatWebp || outputType == kFormatAvif) {
+    if (outputType == kFormatJpeg && image.GetNumColors() != 0 && !image.IsGrayScale())
+      image.IncreaseBpp(24);
     const int32_t q = stampDrawn ? kStampQuality : quality;
     image.SetJpegQuality(static_cast<uint8_t>(q < 0 ? 0 : (q > 100 ? 100 : q)));
   } else if (outputType == kFormatGif) {

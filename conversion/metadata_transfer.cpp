@@ -6,9 +6,26 @@ void MatchOutputColours(CxImage& image, uint32_t outputType) {
   if (!FormatHoldsMetadata(outputType) && !image.GetIccProfile().empty()) ConvertToSrgb(image);
 }
 
-void CarryMetadata(const std::string& sourcePath, uint32_t sourceType, uint32_t outputType,
-                   const MetadataUpdate& update, std::vector<uint8_t>& bytes) {
-  if (!FormatHoldsMetadata(sourceType) || !FormatHoldsMetadata(outputType)) return;
+PhotoMetadata SourceMetadata(const std::string& sourcePath, const CxImage& loaded) {
+  const uint32_t type = loaded.GetType();
+  if (ContainerMetadataTravelsWithImage(type))
+    return MetadataFromBlocks(loaded.GetExif(), loaded.GetXmp());
   PhotoMetadata metadata;
-  if (ReadPhotoMetadata(sourcePath, metadata)) WritePhotoMetadata(metadata, update, bytes);
+  if (FormatHoldsMetadata(type)) ReadPhotoMetadata(sourcePath, metadata);
+  return metadata;
+}
+
+void AttachMetadata(CxImage& image, uint32_t outputType, const PhotoMetadata& metadata,
+                    const MetadataUpdate& update) {
+  PhotoMetadata blocks;
+  if (ContainerMetadataTravelsWithImage(outputType) && !metadata.Empty())
+    blocks = UpdatedBlocks(metadata, update);
+  image.SetExif(std::move(blocks.exif));
+  image.SetXmp(std::move(blocks.xmp));
+}
+
+void CarryMetadata(const PhotoMetadata& metadata, uint32_t outputType, const MetadataUpdate& update,
+                   std::vector<uint8_t>& bytes) {
+  if (FormatHoldsMetadata(outputType) && !ContainerMetadataTravelsWithImage(outputType))
+    WritePhotoMetadata(metadata, update, bytes);
 }

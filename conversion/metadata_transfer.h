@@ -16,8 +16,19 @@
 // its colours do not shift (and a watermark drawn later keeps its colour).
 void MatchOutputColours(CxImage& image, uint32_t outputType);
 
-// On the encoded output: copies the source's EXIF, IPTC and XMP into bytes
-// when both formats hold metadata. update gives the output's pixel size and
-// whether the pixels were turned upright on load.
-void CarryMetadata(const std::string& sourcePath, uint32_t sourceType, uint32_t outputType,
-                   const MetadataUpdate& update, std::vector<uint8_t>& bytes);
+// Right after loading: the source's EXIF, IPTC and XMP, read from the file
+// (JPEG, PNG, TIFF) or taken from what the decoder found in its container
+// (WebP, HEIF, AVIF, JPEG XL); empty for formats without metadata.
+PhotoMetadata SourceMetadata(const std::string& sourcePath, const CxImage& loaded);
+
+// Before encoding: the blocks an encoder of WebP or AVIF writes itself,
+// updated (update gives the output's pixel size and whether the pixels
+// were turned upright on load). For any other output the image is left
+// without blocks of its own.
+void AttachMetadata(CxImage& image, uint32_t outputType, const PhotoMetadata& metadata,
+                    const MetadataUpdate& update);
+
+// On the encoded JPEG, PNG or TIFF output: writes the source's EXIF, IPTC
+// and XMP into the bytes.
+void CarryMetadata(const PhotoMetadata& metadata, uint32_t outputType, const MetadataUpdate& update,
+                   std::vector<uint8_t>& bytes);

@@ -37,7 +37,7 @@ constexpr auto kMainControls = std::to_array<ControlTemplate>({
     {main_dlg::kSelectedList, K::ReportList, "", 123, 139, 376, 102},
     {main_dlg::kOutputGroup, K::GroupBox, "输出", 4, 245, 162, 63},
     {main_dlg::kFormatLabel, K::Label, "格式:", 8, 261, 22, 8},
-    {main_dlg::kFormat, K::ComboBox, "保持原始格式\nJPG\nBMP\nPCX\nGIF\nPNG\nTIF", 35, 258, 127,
+    {main_dlg::kFormat, K::ComboBox, "保持原始格式\nJPG\nBMP\nPCX\nGIF\nPNG\nTIF\nWEBP\nAVIF", 35, 258, 127,
      99},
     {main_dlg::kQualityLabel, K::Label, "JPEG，TIFF 品质:", 35, 276, 66, 8},
     {main_dlg::kQuality, K::Edit, "", 103, 274, 44, 12},

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "image/cx_image.h"
 #include "image/orientation.h"
@@ -47,11 +49,15 @@ struct ImageHeader {
 struct CodecEntry {
   ImageFormatType type;
   const char* name;
+  // The file name extensions of the format, lower case, without the dot
+  // (format_names.h); an empty entry is none.
+  std::array<std::string_view, 2> extensions;
   // Recognises the format from the first bytes of a file (at most kSniffBytes).
   bool (*sniff)(const uint8_t* head, size_t size);
   bool (*decode)(CxFile& in, CxImage& image, const DecodeRequest& request);
   // Encoders read the image as it is (depth, palette, alpha, JPEG quality) and
-  // fail cleanly on what the format cannot hold.
+  // fail cleanly on what the format cannot hold. Null for a format the engine
+  // only reads.
   bool (*encode)(CxFile& out, const CxImage& image);
   bool (*probe)(CxFile& in, ImageHeader& header);
 };

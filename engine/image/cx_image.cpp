@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "image/grey_ramp.h"
 #include "image/orientation.h"
 #include "image/pixel_limit.h"
 
@@ -79,6 +80,8 @@ void CxImage::CopyFrom(const CxImage& other) {
   m_autoOrient = other.m_autoOrient;
   m_exifOrientation = other.m_exifOrientation;
   m_iccProfile = other.m_iccProfile;
+  m_exif = other.m_exif;
+  m_xmp = other.m_xmp;
   m_lastError = other.m_lastError;
   m_dibSize = 0;
   if (other.m_dib) {
@@ -164,6 +167,8 @@ void CxImage::ResetFileFacts() {
   m_transIndex = -1;
   m_transColor = RgbQuad{};
   m_iccProfile.clear();
+  m_exif.clear();
+  m_xmp.clear();
   m_origWidth = 0;
   m_origHeight = 0;
   m_exifOrientation = 1;
@@ -236,10 +241,7 @@ void CxImage::SetGrayPalette() {
   if (!m_dib || m_bpp > 8) return;
   const uint32_t n = 1u << m_bpp;
   RgbQuad pal[256];
-  for (uint32_t i = 0; i < n; ++i) {
-    const auto v = static_cast<uint8_t>(i * 255 / (n - 1));
-    pal[i] = RgbQuad{v, v, v, 0};
-  }
+  FillGreyRamp(pal, n);
   SetPalette(pal, n);
 }
 

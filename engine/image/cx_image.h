@@ -66,8 +66,6 @@ class CxImage {
   // scaling) may deliver a smaller image, never narrower than minWidth nor
   // lower than minHeight. 0, 0 (the default) asks for full size.
   void SetDecodeMinSize(uint32_t minWidth, uint32_t minHeight);
-  uint32_t GetDecodeMinWidth() const { return m_decodeMinWidth; }
-  uint32_t GetDecodeMinHeight() const { return m_decodeMinHeight; }
   // The size the file declares, before any shrink on load (upright when the
   // image was turned upright).
   uint32_t GetOriginalWidth() const { return m_origWidth; }
@@ -177,6 +175,16 @@ class CxImage {
   const std::vector<uint8_t>& GetIccProfile() const { return m_iccProfile; }
   void SetIccProfile(std::vector<uint8_t> profile) { m_iccProfile = std::move(profile); }
 
+  // --- EXIF and XMP kept in the file's container ---------------------------
+  // EXIF as a TIFF structure (as after "Exif\0\0" in a JPEG) and the XMP
+  // packet. The decoders of the formats that keep them beside the pixels
+  // (WebP, HEIF, AVIF, JPEG XL) set them; the WebP and AVIF encoders write
+  // them. Empty when none.
+  const std::vector<uint8_t>& GetExif() const { return m_exif; }
+  void SetExif(std::vector<uint8_t> exif) { m_exif = std::move(exif); }
+  const std::string& GetXmp() const { return m_xmp; }
+  void SetXmp(std::string xmp) { m_xmp = std::move(xmp); }
+
   // --- pixel operations (in place) -----------------------------------------
   // Resamples to exactly newWidth x newHeight with an antialiasing filter.
   // Palette images come back as 24 bits; a transparent index or colour
@@ -231,6 +239,9 @@ class CxImage {
   // Takes the pixels of source (block, alpha plane, size, depth, palette),
   // leaving it empty; every other fact of this image stays as it was.
   void TakePixelsFrom(CxImage& source);
+  // The quarter turns, half turn and mirrors behind RotateLeft ... Flip.
+  enum class Turn : uint8_t;
+  bool TurnPixels(Turn turn);
   uint8_t* PixelRow(uint32_t y) const;
 
   std::unique_ptr<uint8_t[], FreeDeleter> m_dib;
@@ -261,5 +272,7 @@ class CxImage {
   uint8_t m_exifOrientation = 1;
 
   std::vector<uint8_t> m_iccProfile;
+  std::vector<uint8_t> m_exif;
+  std::string m_xmp;
   std::string m_lastError;
 };

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string_view>
 
 // Type numbers of the image engine. They are stored and passed around as
 // plain numbers, so the values are fixed.
@@ -13,8 +12,8 @@ enum ImageFormatType : uint32_t {
   kFormatPng = 4,
   kFormatTiff = 5,
   kFormatPcx = 6,
+  kFormatWebp = 7,
+  kFormatHeif = 8,  // HEIC and HEIF
+  kFormatAvif = 9,
+  kFormatJxl = 10,  // JPEG XL
 };
-
-// Maps a lower-case file extension (without the dot) to a format type.
-// Anything not recognised, the empty text included, gives kFormatUnknown.
-ImageFormatType FormatTypeFromExt(std::string_view lowerExt);

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "byte_order.h"
 #include "image/orientation.h"
 
 namespace {
@@ -15,33 +16,24 @@ constexpr uint8_t kExifId[6] = {'E', 'x', 'i', 'f', 0, 0};
 // Fields of the TIFF structure in its own byte order.
 struct TiffBytes {
   const uint8_t* data;
-  size_t size;
   bool bigEndian;
 
-  uint16_t U16(size_t at) const {
-    const uint8_t* p = data + at;
-    return bigEndian ? static_cast<uint16_t>(p[0] << 8 | p[1])
-                     : static_cast<uint16_t>(p[1] << 8 | p[0]);
-  }
-  uint32_t U32(size_t at) const {
-    const uint32_t a = U16(at), b = U16(at + 2);
-    return bigEndian ? (a << 16 | b) : (b << 16 | a);
-  }
+  uint16_t U16(size_t at) const { return bigEndian ? LoadBe16(data + at) : LoadLe16(data + at); }
+  uint32_t U32(size_t at) const { return bigEndian ? LoadBe32(data + at) : LoadLe32(data + at); }
 };
 
-}  // namespace
-
-uint8_t ReadTiffOrientation(const uint8_t* tiff, size_t size) {
-  if (!tiff || size < 8) return kOrientationNormal;
-  TiffBytes t{tiff, size, false};
+// The directory entry of the orientation tag in the first directory, or 0.
+size_t FindOrientationEntry(const uint8_t* tiff, size_t size, TiffBytes& t) {
+  if (!tiff || size < 8) return 0;
+  t = TiffBytes{tiff, false};
   if (tiff[0] == 'M' && tiff[1] == 'M') {
     t.bigEndian = true;
   } else if (tiff[0] != 'I' || tiff[1] != 'I') {
-    return kOrientationNormal;
+    return 0;
   }
-  if (t.U16(2) != 42) return kOrientationNormal;
+  if (t.U16(2) != 42) return 0;
   const uint64_t directory = t.U32(4);
-  if (directory < 8 || directory + 2 > size) return kOrientationNormal;
+  if (directory < 8 || directory + 2 > size) return 0;
   const uint64_t entries = t.U16(static_cast<size_t>(directory));
   for (uint64_t i = 0; i < entries; ++i) {
     const uint64_t at = directory + 2 + i * kEntryBytes;
@@ -49,13 +41,30 @@ uint8_t ReadTiffOrientation(const uint8_t* tiff, size_t size) {
     const auto entry = static_cast<size_t>(at);
     if (t.U16(entry) != kOrientationTag) continue;
     const uint16_t type = t.U16(entry + 2);
-    if (t.U32(entry + 4) != 1) return kOrientationNormal;
-    // A value that fits four bytes is stored in the entry, left-justified.
-    if (type == kTypeShort) return ValidOrientation(t.U16(entry + 8));
-    if (type == kTypeLong) return ValidOrientation(t.U32(entry + 8));
-    return kOrientationNormal;
+    const bool fits = type == kTypeShort || type == kTypeLong;
+    return fits && t.U32(entry + 4) == 1 ? entry : 0;
   }
-  return kOrientationNormal;
+  return 0;
+}
+
+}  // namespace
+
+uint8_t ReadTiffOrientation(const uint8_t* tiff, size_t size) {
+  TiffBytes t{};
+  const size_t entry = FindOrientationEntry(tiff, size, t);
+  if (entry == 0) return kOrientationNormal;
+  // A value that fits four bytes is stored in the entry, left-justified.
+  return ValidOrientation(t.U16(entry + 2) == kTypeShort ? t.U16(entry + 8) : t.U32(entry + 8));
+}
+
+void ResetTiffOrientation(uint8_t* tiff, size_t size) {
+  TiffBytes t{};
+  const size_t entry = FindOrientationEntry(tiff, size, t);
+  if (entry == 0) return;
+  const size_t bytes = t.U16(entry + 2) == kTypeShort ? 2 : 4;
+  uint8_t* value = tiff + entry + 8;
+  std::memset(value, 0, bytes);
+  value[t.bigEndian ? bytes - 1 : 0] = 1;
 }
 
 bool IsExifBlock(const uint8_t* app1, size_t size) {

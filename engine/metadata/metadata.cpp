@@ -221,7 +221,56 @@ bool ReadBlocks(Exiv2::Image::AutoPtr image, PhotoMetadata& metadata) {
 }  // namespace
 
 bool FormatHoldsMetadata(uint32_t imageType) {
-  return imageType == kFormatJpeg || imageType == kFormatPng || imageType == kFormatTiff;
+  return imageType == kFormatJpeg || imageType == kFormatPng || imageType == kFormatTiff ||
+         ContainerMetadataTravelsWithImage(imageType);
+}
+
+bool ContainerMetadataTravelsWithImage(uint32_t imageType) {
+  return imageType == kFormatWebp || imageType == kFormatHeif || imageType == kFormatAvif ||
+         imageType == kFormatJxl;
+}
+
+PhotoMetadata MetadataFromBlocks(const std::vector<uint8_t>& exif, const std::string& xmp) {
+  PhotoMetadata metadata;
+  if (!exif.empty())
+    Guarded([&] {
+      Exiv2::ExifData data;
+      const Exiv2::ByteOrder order =
+          Exiv2::ExifParser::decode(data, exif.data(), static_cast<uint32_t>(exif.size()));
+      metadata.exif = ExifBlock(data, order);
+      return true;
+    });
+  if (!xmp.empty())
+    Guarded([&] {
+      Exiv2::XmpData data;
+      if (Exiv2::XmpParser::decode(data, xmp) == 0 && !data.empty()) metadata.xmp = xmp;
+      return true;
+    });
+  return metadata;
+}
+
+PhotoMetadata UpdatedBlocks(const PhotoMetadata& metadata, const MetadataUpdate& update) {
+  PhotoMetadata updated;
+  if (!metadata.exif.empty())
+    Guarded([&] {
+      Exiv2::ExifData exif;
+      const Exiv2::ByteOrder order = Exiv2::ExifParser::decode(
+          exif, metadata.exif.data(), static_cast<uint32_t>(metadata.exif.size()));
+      UpdateExif(exif, update);
+      updated.exif = ExifBlock(exif, order);
+      return true;
+    });
+  if (!metadata.xmp.empty())
+    Guarded([&] {
+      Exiv2::XmpData xmp;
+      if (Exiv2::XmpParser::decode(xmp, metadata.xmp) != 0) return false;
+      UpdateXmp(xmp, update);
+      std::string packet;
+      if (Exiv2::XmpParser::encode(packet, xmp) == 0 && packet.size() <= kMaxMetadataBlockBytes)
+        updated.xmp = std::move(packet);
+      return true;
+    });
+  return updated;
 }
 
 bool ReadPhotoMetadata(const std::string& path, PhotoMetadata& metadata) {

@@ -30,14 +30,26 @@ struct PhotoMetadata {
 // The largest block carried; larger ones are left out.
 inline constexpr size_t kMaxMetadataBlockBytes = 4u << 20;
 
-// True for the output formats that hold EXIF, IPTC, XMP and an ICC profile
-// (JPEG, PNG, TIFF); BMP, PCX and GIF hold none of them.
+// True for the formats that hold EXIF, XMP and an ICC profile (JPEG, PNG,
+// TIFF, WebP, HEIF, AVIF, JPEG XL; IPTC only the first three); BMP, PCX and
+// GIF hold none of them.
 bool FormatHoldsMetadata(uint32_t imageType);
+
+// True for the formats whose decoder hands over the EXIF and XMP of the
+// file's container with the image, and whose encoder, where there is one,
+// writes what the image carries (CxImage::GetExif, GetXmp): WebP, HEIF,
+// AVIF, JPEG XL.
+bool ContainerMetadataTravelsWithImage(uint32_t imageType);
 
 // Reads the metadata of an image file. Blocks that cannot be decoded or are
 // larger than kMaxMetadataBlockBytes are left out. False, with metadata
 // empty, when the file's metadata cannot be read at all.
 bool ReadPhotoMetadata(const std::string& path, PhotoMetadata& metadata);
+
+// The metadata of such a container, from the blocks its decoder found (an
+// EXIF TIFF structure, an XMP packet), cleaned as ReadPhotoMetadata cleans
+// what it reads. A block that does not decode is left out.
+PhotoMetadata MetadataFromBlocks(const std::vector<uint8_t>& exif, const std::string& xmp);
 
 // What changed between the source and the output.
 struct MetadataUpdate {
@@ -56,3 +68,8 @@ struct MetadataUpdate {
 // when every block was written.
 bool WritePhotoMetadata(const PhotoMetadata& metadata, const MetadataUpdate& update,
                         std::vector<uint8_t>& encoded);
+
+// The EXIF and XMP blocks with the update applied, for an encoder that
+// writes them itself (ContainerMetadataTravelsWithImage). A block that
+// cannot be updated is left out; IPTC is dropped.
+PhotoMetadata UpdatedBlocks(const PhotoMetadata& metadata, const MetadataUpdate& update);

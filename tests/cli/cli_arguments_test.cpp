@@ -108,7 +108,7 @@ TEST(CliArguments, UsageErrorsSayWhatIsWrong) {
       {{"--quality", "-1", "a"}, "--quality must be between 0 and 100"},
       {{"--quality", "12a", "a"}, "--quality needs a whole number, not \"12a\""},
       {{"--width", "", "a"}, "--width needs a whole number, not \"\""},
-      {{"--format", "webp", "a"}, "unknown format \"webp\" (keep, JPG, BMP, PCX, GIF, PNG or TIF)"},
+      {{"--format", "heic", "a"}, "unknown format \"heic\" (keep, JPG, BMP, PCX, GIF, PNG, TIF, WEBP or AVIF)"},
       {{"--resize", "huge", "a"}, "unknown resize mode \"huge\" (fit, width, height or exact)"},
       {{"--rotate", "45", "a"}, "unknown rotation \"45\" (-90, 90 or 180)"},
       {{"--stamp-color", "red", "a"}, "--stamp-color needs RRGGBB, not \"red\""},

@@ -19,7 +19,7 @@
 #include <QStringList>
 #include <QSvgRenderer>
 
-#include "image_type_from_name.h"
+#include "codecs/format_names.h"
 #include "pictures.h"
 #include "temp_dir.h"
 #include "test_images.h"
@@ -179,7 +179,8 @@ TEST_F(InstallTest, DesktopEntryOpensTheFormatsTheEngineReads) {
     formats.insert(format);
   }
   EXPECT_EQ(formats, (std::set<ImageFormatType>{kFormatBmp, kFormatGif, kFormatJpeg, kFormatPng,
-                                                kFormatTiff, kFormatPcx}));
+                                                kFormatTiff, kFormatPcx, kFormatWebp, kFormatHeif,
+                                                kFormatAvif, kFormatJxl}));
 }
 
 TEST_F(InstallTest, ManualPageAndCompletionKnowEveryOption) {
