@@ -16,7 +16,9 @@ constexpr FilterRow kFilters[] = {
     {"jpg", {"JPG 文件 (*.jpg) ", "*.jpg"}},     {"bmp", {"BMP 文件 (*.bmp) ", "*.bmp"}},
     {"gif", {"GIF 文件 (*.gif) ", "*.gif"}},     {"png", {"PNG 文件 (*.png) ", "*.png"}},
     {"pcx", {"PCX 文件 (*.pcx) ", "*.pcx"}},     {"tif", {"TIF 文件 (*.tif) ", "*.tif"}},
-    {"tiff", {"TIFF 文件 (*.tiff) ", "*.tiff"}},
+    {"tiff", {"TIFF 文件 (*.tiff) ", "*.tiff"}}, {"webp", {"WEBP 文件 (*.webp) ", "*.webp"}},
+    {"avif", {"AVIF 文件 (*.avif) ", "*.avif"}}, {"heic", {"HEIC 文件 (*.heic) ", "*.heic"}},
+    {"heif", {"HEIF 文件 (*.heif) ", "*.heif"}}, {"jxl", {"JXL 文件 (*.jxl) ", "*.jxl"}},
 };
 constexpr SaveAsFilter kAllFiles = {"所有文件 (*.*) ", "*.*"};
 

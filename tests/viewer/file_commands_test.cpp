@@ -37,6 +37,8 @@ TEST(SaveAsFilter, FollowsTheLowerCasedExtensionOfTheWholePath) {
       {"/in/c.bmp", "BMP 文件 (*.bmp) ", "*.bmp"},
       {"/in/d.gif", "GIF 文件 (*.gif) ", "*.gif"},
       {"/in/e.pcx", "PCX 文件 (*.pcx) ", "*.pcx"},
+      {"/in/f.WebP", "WEBP 文件 (*.webp) ", "*.webp"},
+      {"/in/g.heic", "HEIC 文件 (*.heic) ", "*.heic"},
       {"/in/noextension", "所有文件 (*.*) ", "*.*"},
       {"/in/photo.jpeg", "所有文件 (*.*) ", "*.*"},
       // The extension runs from the folder's "." on and matches nothing.
