@@ -39,43 +39,30 @@ struct FormatCase {
 
 std::string CaseName(const ::testing::TestParamInfo<FormatCase>& info) { return info.param.name; }
 
+// A library's encoder at one compression, as a case's maker.
+using LibraryEncoder = Bytes (*)(const CxImage&, Compression, const FixtureMetadata&);
+std::function<Bytes(const CxImage&, const FixtureMetadata&)> At(LibraryEncoder encode,
+                                                                Compression compression) {
+  return [encode, compression](const CxImage& i, const FixtureMetadata& m) {
+    return encode(i, compression, m);
+  };
+}
+
+Bytes HeicOf(const CxImage& i, const FixtureMetadata& m) { return LibheifHeicFile(i, m); }
+
+Bytes JxlOf(const CxImage& i, Compression c, const FixtureMetadata& m) {
+  return LibjxlFile(i, c, m);
+}
+
 const FormatCase kCases[] = {
-    {"WebpLossless", kFormatWebp,
-     [](const CxImage& i, const FixtureMetadata& m) {
-       return LibwebpFile(i, Compression::Lossless, m);
-     },
-     kExact, true},
-    {"WebpLossy", kFormatWebp,
-     [](const CxImage& i, const FixtureMetadata& m) {
-       return LibwebpFile(i, Compression::Lossy, m);
-     },
-     kLossy, false},
-    {"Heic", kFormatHeif,
-     [](const CxImage& i, const FixtureMetadata& m) { return LibheifHeicFile(i, m); }, kLossy,
-     false},
-    {"HeicWithAlpha", kFormatHeif,
-     [](const CxImage& i, const FixtureMetadata& m) { return LibheifHeicFile(i, m); }, kLossy,
-     true},
-    {"AvifLossless", kFormatAvif,
-     [](const CxImage& i, const FixtureMetadata& m) {
-       return LibavifFile(i, Compression::Lossless, m);
-     },
-     kExact, true},
-    {"AvifLossy", kFormatAvif,
-     [](const CxImage& i, const FixtureMetadata& m) {
-       return LibavifFile(i, Compression::Lossy, m);
-     },
-     kLossy, false},
-    {"JxlLossless", kFormatJxl,
-     [](const CxImage& i, const FixtureMetadata& m) {
-       return LibjxlFile(i, Compression::Lossless, m);
-     },
-     kExact, true},
-    {"JxlLossy", kFormatJxl,
-     [](const CxImage& i, const FixtureMetadata& m) {
-       return LibjxlFile(i, Compression::Lossy, m);
-     },
-     kLossy, false},
+    {"WebpLossless", kFormatWebp, At(LibwebpFile, Compression::Lossless), kExact, true},
+    {"WebpLossy", kFormatWebp, At(LibwebpFile, Compression::Lossy), kLossy, false},
+    {"Heic", kFormatHeif, HeicOf, kLossy, false},
+    {"HeicWithAlpha", kFormatHeif, HeicOf, kLossy, true},
+    {"AvifLossless", kFormatAvif, At(LibavifFile, Compression::Lossless), kExact, true},
+    {"AvifLossy", kFormatAvif, At(LibavifFile, Compression::Lossy), kLossy, false},
+    {"JxlLossless", kFormatJxl, At(JxlOf, Compression::Lossless), kExact, true},
+    {"JxlLossy", kFormatJxl, At(JxlOf, Compression::Lossy), kLossy, false},
 };
 
 // A photo-like picture, with an alpha ramp when asked.
