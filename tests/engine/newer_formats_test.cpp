@@ -309,4 +309,20 @@ TEST(NewerFormats, SizeBombsAreRefusedByTheSizeCheck) {
   }
 }
 
+// A container declaring another size than its coded image holds is refused:
+// the probe and the pixel limit would speak of a size never decoded.
+TEST(NewerFormats, AContainerSizeUnlikeTheCodedImagesIsRefused) {
+  const CxImage small = MakePlasma(16, 16, 3);
+  const Bytes files[] = {HeifClaiming(LibheifHeicFile(small), 16, 64),
+                         HeifClaiming(LibavifFile(small, Compression::Lossy), 64, 16)};
+  for (const Bytes& file : files) {
+    CxImage image;
+    EXPECT_FALSE(image.Decode(file.data(), file.size(), kFormatUnknown));
+    EXPECT_NE(image.GetLastError().find("differs from the size the file declares"),
+              std::string::npos)
+        << image.GetLastError();
+    EXPECT_FALSE(image.IsValid());
+  }
+}
+
 }  // namespace
