@@ -3,59 +3,23 @@
 #include <cstring>
 
 #include "image/orientation.h"
+#include "metadata/tiff_structure.h"
 
 namespace {
 
 constexpr uint16_t kOrientationTag = 0x0112;
-constexpr uint16_t kTypeShort = 3;
-constexpr uint16_t kTypeLong = 4;
-constexpr size_t kEntryBytes = 12;
 constexpr uint8_t kExifId[6] = {'E', 'x', 'i', 'f', 0, 0};
-
-// Fields of the TIFF structure in its own byte order.
-struct TiffBytes {
-  const uint8_t* data;
-  size_t size;
-  bool bigEndian;
-
-  uint16_t U16(size_t at) const {
-    const uint8_t* p = data + at;
-    return bigEndian ? static_cast<uint16_t>(p[0] << 8 | p[1])
-                     : static_cast<uint16_t>(p[1] << 8 | p[0]);
-  }
-  uint32_t U32(size_t at) const {
-    const uint32_t a = U16(at), b = U16(at + 2);
-    return bigEndian ? (a << 16 | b) : (b << 16 | a);
-  }
-};
 
 }  // namespace
 
 uint8_t ReadTiffOrientation(const uint8_t* tiff, size_t size) {
-  if (!tiff || size < 8) return kOrientationNormal;
-  TiffBytes t{tiff, size, false};
-  if (tiff[0] == 'M' && tiff[1] == 'M') {
-    t.bigEndian = true;
-  } else if (tiff[0] != 'I' || tiff[1] != 'I') {
+  TiffStructure structure;
+  TiffDirectory first;
+  if (!structure.Open(tiff, size) || !structure.ReadDirectory(structure.FirstDirectory(), first))
     return kOrientationNormal;
-  }
-  if (t.U16(2) != 42) return kOrientationNormal;
-  const uint64_t directory = t.U32(4);
-  if (directory < 8 || directory + 2 > size) return kOrientationNormal;
-  const uint64_t entries = t.U16(static_cast<size_t>(directory));
-  for (uint64_t i = 0; i < entries; ++i) {
-    const uint64_t at = directory + 2 + i * kEntryBytes;
-    if (at + kEntryBytes > size) break;
-    const auto entry = static_cast<size_t>(at);
-    if (t.U16(entry) != kOrientationTag) continue;
-    const uint16_t type = t.U16(entry + 2);
-    if (t.U32(entry + 4) != 1) return kOrientationNormal;
-    // A value that fits four bytes is stored in the entry, left-justified.
-    if (type == kTypeShort) return ValidOrientation(t.U16(entry + 8));
-    if (type == kTypeLong) return ValidOrientation(t.U32(entry + 8));
-    return kOrientationNormal;
-  }
-  return kOrientationNormal;
+  const TiffEntry* entry = first.Find(kOrientationTag);
+  if (!entry || entry->count != 1) return kOrientationNormal;
+  return ValidOrientation(structure.UnsignedValue(*entry));
 }
 
 bool IsExifBlock(const uint8_t* app1, size_t size) {
