@@ -3,6 +3,10 @@
 #include <algorithm>
 
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+
+#include "build_job.h"
 
 #include "folder_dialog.h"
 #include "settings_table.h"
@@ -40,9 +44,16 @@ void LoadDestinationHistory(QComboBox& combo, const SettingsStore& store) {
   SelectItemBeginningWith(combo, settings::Read(store, settings::kOutDir), 0);
 }
 
+QString BrowseStartFolder(const QComboBox& combo) {
+  QString destination = combo.currentText();
+  if (destination != QString::fromUtf8(kSourceFolderItem) && QFileInfo(destination).isDir())
+    return destination;
+  return QDir::homePath();
+}
+
 void BrowseDestination(QComboBox& combo, QWidget* parent) {
   CFolderDialog dialog(
-      QStringLiteral("选择目标文件夹"), combo.currentText(), parent,
+      QStringLiteral("选择目标文件夹"), BrowseStartFolder(combo), parent,
       CFolderDialog::kReturnOnlyFileSystemFolders | CFolderDialog::kNewDialogStyle);
   if (dialog.DoModal() != CFolderDialog::IDOK) return;
   const QString path = dialog.GetFolderPath();

@@ -21,7 +21,12 @@ int SelectItemBeginningWith(QComboBox& combo, const QString& text, int start);
 // value after an empty one may not fit in its place and is then not shown.
 void LoadDestinationHistory(QComboBox& combo, const SettingsStore& store);
 
-// The browse button: asks for a folder, starting at the selected item's text.
+// Where the browse button's folder picker opens: the selected destination
+// when it is an existing folder, else (for "源目录", no selection or a
+// folder that is gone) the home folder.
+QString BrowseStartFolder(const QComboBox& combo);
+
+// The browse button: asks for a folder, starting at BrowseStartFolder.
 // A folder already listed with the same text is selected; any other becomes
 // the second item and is selected. Cancelling changes nothing.
 void BrowseDestination(QComboBox& combo, QWidget* parent);

@@ -1,5 +1,7 @@
 #include "folder_thumbnails.h"
 
+#include <cmath>
+
 #include <QPixmap>
 
 #include "folder_image_names.h"
@@ -16,14 +18,20 @@ QString ThumbnailLabel(uint32_t width, uint32_t height, const QString& name) {
   return QStringLiteral("%1x%2\n%3").arg(width).arg(height).arg(name);
 }
 
+// The placeholder bitmap is a little larger than a cell; the cell takes its
+// top left part.
+QIcon Placeholder(double scale) {
+  const QImage bitmap = res::LoadBitmap(res::picture::kLoadingPlaceholder, scale);
+  QImage cell = bitmap.copy(0, 0, static_cast<int>(std::lround(kThumbCellWidth * scale)),
+                            static_cast<int>(std::lround(kThumbCellHeight * scale)));
+  cell.setDevicePixelRatio(scale);
+  return QIcon(QPixmap::fromImage(cell));
+}
+
 }  // namespace
 
-FolderThumbnails::FolderThumbnails(CThumbnailListCtrl& view)
-    : m_view(view),
-      // The placeholder bitmap is a little larger than a cell; the cell takes
-      // its top left part.
-      m_placeholder(QPixmap::fromImage(res::LoadBitmap(res::picture::kLoadingPlaceholder)
-                                           .copy(0, 0, kThumbCellWidth, kThumbCellHeight))) {
+FolderThumbnails::FolderThumbnails(CThumbnailListCtrl& view, const ThumbnailCache& cache)
+    : m_view(view), m_cache(cache) {
   QObject::connect(&m_loader, &ThumbnailLoader::thumbnailsReady, &m_loader,
                    [this](const std::vector<LoadedThumbnail>& batch) { ShowThumbnails(batch); });
 }
@@ -39,6 +47,11 @@ void FolderThumbnails::ScanFolder(const QString& path) {
 
 void FolderThumbnails::FillThumbnailView() {
   const ui::WaitCursor wait;
+  // Drawn for the screen the view is on now.
+  if (m_view.devicePixelRatioF() != m_placeholderScale) {
+    m_placeholderScale = m_view.devicePixelRatioF();
+    m_placeholder = Placeholder(m_placeholderScale);
+  }
   m_view.setUpdatesEnabled(false);
   m_view.clear();
   for (const std::string& name : m_arrNames)
@@ -46,7 +59,9 @@ void FolderThumbnails::FillThumbnailView() {
   m_view.setUpdatesEnabled(true);
 }
 
-void FolderThumbnails::StartThumbnailLoader() { m_loader.Start(m_strCurDir, m_arrNames); }
+void FolderThumbnails::StartThumbnailLoader() {
+  m_loader.Start(m_strCurDir, m_arrNames, {m_view.devicePixelRatioF(), &m_cache});
+}
 
 void FolderThumbnails::StopThumbnailLoader() { m_loader.Stop(); }
 

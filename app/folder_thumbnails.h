@@ -6,6 +6,7 @@
 #include <QIcon>
 #include <QString>
 
+#include "thumbnail_cache.h"
 #include "thumbnail_loader.h"
 
 class CThumbnailListCtrl;
@@ -13,11 +14,14 @@ class CThumbnailListCtrl;
 // The folder shown in the thumbnail view: the names of its image files and
 // one view item per name, first with the loading placeholder and its name,
 // then with its thumbnail and the label "WxH\nname" once the loader has made
-// it. Item i belongs to name i. UI thread only; the loader's workers see
-// only their own copy of the folder and names.
+// it. Item i belongs to name i. Thumbnails are made at the device pixels of
+// the view's screen and shared with the desktop through the thumbnail cache.
+// UI thread only; the loader's workers see only their own copy of the folder
+// and names, and the cache, which never changes.
 class FolderThumbnails {
  public:
-  explicit FolderThumbnails(CThumbnailListCtrl& view);
+  explicit FolderThumbnails(CThumbnailListCtrl& view,
+                            const ThumbnailCache& cache = ThumbnailCache());
 
   // Shows the image files of a folder (the tree's selected path; empty for
   // none): stops the loader, lists the files whose names have an image
@@ -42,5 +46,7 @@ class FolderThumbnails {
   std::string m_strCurDir;
   std::vector<std::string> m_arrNames;
   QIcon m_placeholder;
-  ThumbnailLoader m_loader;
+  double m_placeholderScale = 0;  // the device pixel ratio it was drawn for
+  const ThumbnailCache m_cache;
+  ThumbnailLoader m_loader;  // after the cache: its workers use it until they end
 };

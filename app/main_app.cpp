@@ -1,6 +1,8 @@
 #include "main_app.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -12,6 +14,13 @@
 #include "main_dialog.h"
 #include "settings_store.h"
 #include "version.h"
+
+QString FolderToShow(const QStringList& arguments) {
+  if (arguments.isEmpty()) return QString();
+  for (const QString& argument : arguments)
+    if (!QFileInfo(argument).isDir()) return QString();
+  return QDir::cleanPath(QFileInfo(arguments.front()).absoluteFilePath());
+}
 
 int CMainApp::InitInstance(const QStringList& arguments) {
   QCoreApplication::setOrganizationName(QStringLiteral("Dremmit"));
@@ -34,6 +43,8 @@ int CMainApp::InitInstance(const QStringList& arguments) {
   {
     SettingsStore store;
     CMainDialog dialog(store);
+    if (const QString folder = FolderToShow(arguments); !folder.isEmpty())
+      dialog.ShowFolder(folder);
     dialog.exec();
   }
   WaitForConversionThreads();

@@ -20,6 +20,7 @@
 #include "masked_bitmap_static.h"
 #include "message_box.h"
 #include "options_panel.h"
+#include "panel_fitting.h"
 #include "pictures.h"
 #include "preview_options.h"
 #include "report_list_ctrl.h"
@@ -60,6 +61,7 @@ CMainDialog::CMainDialog(SettingsStore& store, QWidget* parent)
       m_runProgress(RunConvertProgressDialog),
       m_runViewer(RunImageViewer) {
   res::BuildDialog(*this, res::dialog::kMain, MakeMainControl);
+  FitOptionsPanelToTexts(*this);
   m_panel = std::make_unique<OptionsPanel>(*this);
   m_pTree = res::FindControlAs<CShellTreeCtrl>(*this, ids::kFolderTree);
   m_pThumbnailView = res::FindControlAs<CThumbnailListCtrl>(*this, ids::kThumbnails);
@@ -241,6 +243,10 @@ void CMainDialog::OnViewImages() {
 }
 
 void CMainDialog::ScanFolder(const QString& path) { m_thumbnails->ScanFolder(path); }
+
+void CMainDialog::ShowFolder(const QString& folder) {
+  if (!m_pTree->SelectPath(folder)) ScanFolder(folder);
+}
 
 std::vector<std::string> CMainDialog::SelectedPaths() const { return m_selected->SelectedPaths(); }
 

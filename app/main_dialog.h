@@ -57,6 +57,8 @@ class CMainDialog : public QDialog {
   // Shows the image files of a folder in the thumbnail view, as choosing it
   // in the folder tree does; an empty path empties the view.
   void ScanFolder(const QString& path);
+  // Chooses the folder in the tree, expanded down to it, and shows it.
+  void ShowFolder(const QString& folder);
 
   // Full paths of the selected images list's rows, in list order.
   std::vector<std::string> SelectedPaths() const;

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -65,8 +66,9 @@ constexpr auto kKeepRightIds = std::to_array({
     kBrowseDestination,
 });
 
-constexpr int kBandHeight = 36;  // the horizontal splitter band
-constexpr int kListTop = 24;     // top of the tree and the thumbnail view
+constexpr int kFrameWaitMs = 2000;  // how long a shown window may wait for its frame
+constexpr int kBandHeight = 36;     // the horizontal splitter band
+constexpr int kListTop = 24;        // top of the tree and the thumbnail view
 constexpr int kTreeLeft = 6;
 constexpr int kResetListHeight = 152;  // when the stored height no longer fits
 constexpr int kResetSplitLeft = 186;   // when the tree leaves too little room
@@ -224,24 +226,42 @@ void MainLayout::SaveLayout(SettingsStore& store) const {
 }
 
 void MainLayout::OnShow() {
-  // Before the first show the frame is unknown; give the window its stored
-  // outer size now that it has one.
   ApplyMinimumSize();
-  if (m_pendingSize.isValid() && !m_dialog.isMaximized() && FrameExtra() != QSize(0, 0))
-    m_dialog.resize(m_pendingSize - FrameExtra());
+  ApplyPendingSize();
+  // A window without a frame never learns one; its client size is its
+  // outer size, as given.
+  if (m_pendingSize.isValid())
+    QTimer::singleShot(kFrameWaitMs, &m_dialog, [this] { m_pendingSize = QSize(); });
+}
+
+// The stored size is the outer one, but the frame is known only once the
+// window manager has framed the shown window, often a moment later (it
+// then moves the window into its frame). Until then the window keeps the
+// stored size as its client size, and that is not taken for the user's.
+void MainLayout::ApplyPendingSize() {
+  if (!m_pendingSize.isValid() || m_dialog.isMaximized() || m_dialog.isMinimized()) return;
+  const QSize frame = FrameExtra();
+  if (frame == QSize(0, 0)) return;
+  const QSize outer = m_pendingSize;
   m_pendingSize = QSize();
+  ApplyMinimumSize();
+  m_dialog.resize(outer - frame);
 }
 
 void MainLayout::OnSize() {
   if (!m_bCaptured) return;
+  ApplyPendingSize();
   m_rcDlg = WindowRectInClient();
-  if (!m_dialog.isMaximized()) m_szDlg = m_dialog.frameGeometry().size();
+  if (!m_dialog.isMaximized() && !m_pendingSize.isValid())
+    m_szDlg = m_dialog.frameGeometry().size();
   ApplyMinimumSize();
   LayoutControls();
 }
 
 void MainLayout::OnMove() {
-  if (!m_bCaptured || m_dialog.isMaximized() || m_dialog.isMinimized()) return;
+  if (!m_bCaptured) return;
+  ApplyPendingSize();
+  if (m_dialog.isMaximized() || m_dialog.isMinimized()) return;
   m_ptPos = m_dialog.frameGeometry().topLeft();
 }
 

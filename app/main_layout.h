@@ -106,6 +106,7 @@ class MainLayout {
   void DrawSplitterBar(const LayoutRect& rect);
   void ApplyMinimumSize();
   QSize FrameExtra() const;
+  void ApplyPendingSize();
   void EndSplitterDrag();
 
   QWidget& m_dialog;
@@ -113,7 +114,7 @@ class MainLayout {
   bool m_bCaptured = false;
   QMargins m_frame;  // the frame at capture
   bool m_bSizeStored = false;
-  QSize m_pendingSize;  // stored outer size to apply once the real frame is known
+  QSize m_pendingSize;  // the stored outer size, until the frame is known to apply it
 
   LayoutRect m_rcDlg;
   int m_nPanelHeight = 0;

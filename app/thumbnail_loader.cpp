@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <iterator>
 #include <mutex>
 
 #include <QThread>
@@ -12,6 +13,7 @@ struct ThumbnailLoader::Run {
   uint64_t generation = 0;
   std::string folder;
   std::vector<std::string> names;
+  ThumbnailRequest request;
   std::atomic<size_t> next{0};
   std::atomic<bool> stop{false};
   std::atomic<int> workersLeft{0};
@@ -23,9 +25,12 @@ struct ThumbnailLoader::Run {
 
 namespace {
 
-// Leaves a core for the UI thread, and a few at most: decoding is quick
-// next to reading the files.
-int WorkersPerRun() { return std::clamp(QThread::idealThreadCount() - 1, 1, 4); }
+// Decoding large photos is the slow part: every core takes files. The UI
+// thread only turns finished cells into icons, a batch at a time.
+int WorkersPerRun() { return std::max(1, QThread::idealThreadCount()); }
+
+// Thumbnails the UI thread takes in one event: a few milliseconds of work.
+constexpr size_t kMaxBatch = 32;
 
 }  // namespace
 
@@ -41,12 +46,14 @@ ThumbnailLoader::~ThumbnailLoader() {
   m_pool.waitForDone();
 }
 
-void ThumbnailLoader::Start(const std::string& folder, std::vector<std::string> names) {
+void ThumbnailLoader::Start(const std::string& folder, std::vector<std::string> names,
+                            const ThumbnailRequest& request) {
   Stop();
   auto run = std::make_shared<Run>();
   run->generation = ++m_generation;
   run->folder = folder;
   run->names = std::move(names);
+  run->request = request;
   if (run->names.empty()) return;
   m_current = run;
   const int workers = std::min<int>(WorkersPerRun(), static_cast<int>(run->names.size()));
@@ -67,7 +74,7 @@ void ThumbnailLoader::Work(const std::shared_ptr<Run>& run) {
     if (i >= run->names.size()) break;
     LoadedThumbnail loaded;
     loaded.index = static_cast<int>(i);
-    loaded.thumbnail = MakeThumbnail(paths::Join(run->folder, run->names[i]));
+    loaded.thumbnail = MakeThumbnail(paths::Join(run->folder, run->names[i]), run->request);
     if (run->stop) break;  // nobody wants it any more
     Deliver(run, std::move(loaded));
   }
@@ -94,12 +101,23 @@ void ThumbnailLoader::Deliver(const std::shared_ptr<Run>& run, LoadedThumbnail l
 void ThumbnailLoader::Drain(const std::shared_ptr<Run>& run) {
   if (run->generation != m_generation) return;
   std::vector<LoadedThumbnail> batch;
+  bool more = false;
   {
     std::lock_guard lock(run->mutex);
-    batch.swap(run->inbox);
-    run->drainPosted = false;
+    const auto taken = static_cast<std::ptrdiff_t>(std::min(run->inbox.size(), kMaxBatch));
+    batch.assign(std::make_move_iterator(run->inbox.begin()),
+                 std::make_move_iterator(run->inbox.begin() + taken));
+    run->inbox.erase(run->inbox.begin(), run->inbox.begin() + taken);
+    more = !run->inbox.empty();
+    run->drainPosted = more;
   }
+  // The rest waits for the next turn of the event loop, so input and
+  // painting come between the batches.
+  if (more)
+    QMetaObject::invokeMethod(
+        this, [this, run] { Drain(run); }, Qt::QueuedConnection);
   if (!batch.empty()) emit thumbnailsReady(batch);
+  if (more) return;
   // The signal's receivers may have stopped or restarted the loader.
   if (run->generation == m_generation && run->workersLeft == 0) {
     {

@@ -15,14 +15,17 @@ struct LoadedThumbnail {
   Thumbnail thumbnail;
 };
 
-// Makes the thumbnails of one folder's files on worker threads, in name
-// order, and hands them to the UI thread in batches.
+// Makes the thumbnails of one folder's files on worker threads, one per
+// core, taking the files in name order, and hands them to the UI thread in
+// batches.
 //
 // Each Start begins a run with a new generation number. Workers share only
-// the run: its read-only folder and names, an atomic next-index counter, an
+// the run: its read-only folder, names and request (the cache it names is
+// immutable and shared by all runs), an atomic next-index counter, an
 // atomic stop flag and an inbox of finished thumbnails guarded by the run's
 // one mutex. A worker that fills an empty inbox posts one queued drain to the
-// loader, so the UI thread takes many thumbnails per event. A drain of any
+// loader, so the UI thread takes many thumbnails per event (a few dozen at
+// most; a drain that leaves some posts the next). A drain of any
 // generation but the current one is dropped: after Stop or a new Start, no
 // thumbnail of the old run is ever reported.
 //
@@ -38,8 +41,9 @@ class ThumbnailLoader : public QObject {
   ~ThumbnailLoader() override;
 
   // Stops any run and starts one over the files folder/name (none to make
-  // for an empty list).
-  void Start(const std::string& folder, std::vector<std::string> names);
+  // for an empty list). The request's cache must outlive the loader.
+  void Start(const std::string& folder, std::vector<std::string> names,
+             const ThumbnailRequest& request = {});
   // Ends the current run; returns at once.
   void Stop();
   // A run has been started and has neither finished nor been stopped.

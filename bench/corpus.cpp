@@ -7,6 +7,7 @@
 // OUT_DIR/tiff-3000/   20 TIFF 3000 x 2000 (LZW)
 // OUT_DIR/gif-anim/    10 animated GIF, 40 frames 480 x 360
 // OUT_DIR/jpeg-640/  2000 JPEG 640 x 480 (quality 92)
+// OUT_DIR/png-6mp/    300 PNG 3000 x 2000 (a folder of photographs saved as PNG)
 // Files that already exist are kept, so a second run costs nothing.
 #include <algorithm>
 #include <atomic>
@@ -89,7 +90,8 @@ int main(int argc, char** argv) {
   };
   const Set sets[] = {{"jpeg-4000", 100, 4000, 3000, kFormatJpeg, "jpg"},
                       {"tiff-3000", 20, 3000, 2000, kFormatTiff, "tif"},
-                      {"jpeg-640", 2000, 640, 480, kFormatJpeg, "jpg"}};
+                      {"jpeg-640", 2000, 640, 480, kFormatJpeg, "jpg"},
+                      {"png-6mp", 300, 3000, 2000, kFormatPng, "png"}};
   std::atomic<int> failures{0};
   for (const Set& s : sets) {
     fs::create_directories(root / s.folder);

@@ -7,7 +7,7 @@
 #include <tuple>
 #include <utility>
 
-#include "image_type_from_name.h"
+#include "codecs/format_names.h"
 #include "paths.h"
 
 #ifndef _WIN32

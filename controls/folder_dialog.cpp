@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 
 namespace {
 
@@ -13,12 +14,19 @@ CFolderDialog::Picker& CurrentPicker() {
 }
 
 // The toolkit's folder picker. Every folder it returns has a file-system
-// path; without the new dialog style no folder can be made from it.
+// path; without the new dialog style no folder can be made from it. It
+// opens in the start folder when that exists (else at home) with nothing
+// typed in its name field: a start folder that is no folder would be taken
+// as a name to type, in the working folder.
 QString PickWithFileDialog(QWidget* parent, const QString& title, const QString& startFolder,
                            unsigned flags) {
-  QFileDialog::Options options = QFileDialog::ShowDirsOnly;
-  if (!(flags & CFolderDialog::kNewDialogStyle)) options |= QFileDialog::ReadOnly;
-  return QFileDialog::getExistingDirectory(parent, title, startFolder, options);
+  QFileDialog dialog(parent, title);
+  dialog.setFileMode(QFileDialog::Directory);
+  dialog.setOption(QFileDialog::ShowDirsOnly);
+  dialog.setOption(QFileDialog::ReadOnly, !(flags & CFolderDialog::kNewDialogStyle));
+  dialog.setDirectory(QFileInfo(startFolder).isDir() ? startFolder : QDir::homePath());
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
+  return dialog.selectedFiles().front();
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "font_dialog.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
@@ -8,6 +9,8 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFontComboBox>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -50,6 +53,8 @@ constexpr std::array<NamedColour, 16> kStandardColours = {{
 constexpr std::array<const char*, 4> kStyles = {"常规", "斜体", "粗体", "粗斜体"};
 constexpr int kItalicBit = 1;
 constexpr int kBoldBit = 2;
+constexpr int kSampleWidth = 220;
+constexpr int kSampleHeight = 60;
 constexpr int32_t kBoldWeight = 700;
 constexpr int32_t kNormalWeight = 400;
 
@@ -77,7 +82,7 @@ CFontDialog::CFontDialog(const LogFont& font, ColorRef colour, QWidget* parent)
   for (const NamedColour& entry : kStandardColours)
     AddColour(m_pColours, QString::fromUtf8(entry.name), entry.colour);
   m_pSample->setAlignment(Qt::AlignCenter);
-  m_pSample->setMinimumSize(220, 60);
+  m_pSample->setFixedSize(kSampleWidth, kSampleHeight);
 
   auto* choices = new QFormLayout;
   choices->addRow(QStringLiteral("字体(&F):"), m_pFace);
@@ -113,7 +118,10 @@ CFontDialog::CFontDialog(const LogFont& font, ColorRef colour, QWidget* parent)
     m_nPixelHeight = static_cast<int>(std::lround(points * logicalDpiY() / 72.0));
     UpdateSample();
   });
-  connect(m_pFace, &QComboBox::currentTextChanged, this, [this] { UpdateSample(); });
+  connect(m_pFace, &QComboBox::currentTextChanged, this, [this] {
+    m_bFaceChosen = true;
+    UpdateSample();
+  });
   connect(m_pStyle, &QComboBox::currentIndexChanged, this, [this] { UpdateSample(); });
   connect(m_pStrikeOut, &QCheckBox::toggled, this, [this] { UpdateSample(); });
   connect(m_pUnderline, &QCheckBox::toggled, this, [this] { UpdateSample(); });
@@ -123,6 +131,7 @@ CFontDialog::CFontDialog(const LogFont& font, ColorRef colour, QWidget* parent)
 
 void CFontDialog::SetCurrentFont(const QFont& font) {
   SetFace(font.family());
+  m_bFaceChosen = true;
   SetPixelHeight(font.pixelSize() > 0
                      ? font.pixelSize()
                      : static_cast<int>(std::lround(font.pointSizeF() * logicalDpiY() / 72.0)));
@@ -131,9 +140,15 @@ void CFontDialog::SetCurrentFont(const QFont& font) {
   m_pUnderline->setChecked(font.underline());
 }
 
+QString CFontDialog::ShownFamily(const QString& face) {
+  if (face.isEmpty() || QFontDatabase::families().contains(face, Qt::CaseInsensitive)) return face;
+  return QFontInfo(QFont(face)).family();
+}
+
 void CFontDialog::SetFace(const QString& face) {
-  m_pFace->setCurrentFont(QFont(face));
-  m_pFace->setEditText(face);  // kept by name even when not installed
+  const QString shown = ShownFamily(face);
+  m_pFace->setCurrentFont(QFont(shown));
+  m_pFace->setEditText(shown);
 }
 
 void CFontDialog::SetPixelHeight(int pixels) {
@@ -164,7 +179,7 @@ void CFontDialog::SetColor(ColorRef colour) {
 
 LogFont CFontDialog::GetLogFont() const {
   LogFont font = m_font;
-  font.lfFaceName = m_pFace->currentText().left(kMaxFaceNameChars).toStdString();
+  if (m_bFaceChosen) font.lfFaceName = m_pFace->currentText().left(kMaxFaceNameChars).toStdString();
   font.lfHeight = -m_nPixelHeight;
   const int style = m_pStyle->currentIndex();
   font.lfWeight = (style & kBoldBit) ? kBoldWeight : kNormalWeight;
@@ -178,12 +193,19 @@ ColorRef CFontDialog::GetColor() const { return m_pColours->currentData().value<
 
 void CFontDialog::UpdateSample() {
   const LogFont chosen = GetLogFont();
-  QFont sample(QString::fromStdString(chosen.lfFaceName));
+  QFont sample(m_pFace->currentText());
   sample.setPixelSize(std::max(1, m_nPixelHeight));
   sample.setBold(chosen.lfWeight >= kBoldWeight);
   sample.setItalic(chosen.lfItalic != 0);
   sample.setUnderline(chosen.lfUnderline != 0);
   sample.setStrikeOut(chosen.lfStrikeOut != 0);
+  // Too large for the box, the sample shrinks until it fits.
+  const QFontMetrics metrics(sample);
+  const double fit = std::min(
+      {1.0, (kSampleWidth - 8.0) / std::max(1, metrics.horizontalAdvance(m_pSample->text())),
+       (kSampleHeight - 4.0) / std::max(1, metrics.height())});
+  if (fit < 1.0)
+    sample.setPixelSize(std::max(1, static_cast<int>(std::floor(sample.pixelSize() * fit))));
   m_pSample->setFont(sample);
   QPalette palette = m_pSample->palette();
   palette.setColor(QPalette::WindowText, QColorFromColorRef(GetColor()));

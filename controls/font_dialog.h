@@ -21,9 +21,10 @@ class CFontDialog : public QDialog {
   CFontDialog(const LogFont& font, ColorRef colour, QWidget* parent = nullptr);
 
   // The chosen font: lfHeight is minus the character height in pixels (the
-  // starting height is kept exactly while the size is not changed), lfWeight
-  // 700 for the bold styles and 400 otherwise; the other fields come from
-  // the starting font.
+  // starting height is kept exactly while the size is not changed), the
+  // face the starting one until another is chosen, lfWeight 700 for the
+  // bold styles and 400 otherwise; the other fields come from the starting
+  // font.
   LogFont GetLogFont() const;
   ColorRef GetColor() const;
 
@@ -33,6 +34,9 @@ class CFontDialog : public QDialog {
 
  private:
   void SetFace(const QString& face);
+  // The family the face combo shows for a face: itself when installed, else
+  // the family drawn in its place.
+  static QString ShownFamily(const QString& face);
   void SetPixelHeight(int pixels);
   void SetStyle(bool bold, bool italic);
   int PointsFromPixels(int pixels) const;
@@ -40,6 +44,7 @@ class CFontDialog : public QDialog {
 
   LogFont m_font;  // the starting record; what the dialog does not show is kept
   int m_nPixelHeight = 0;
+  bool m_bFaceChosen = false;  // a face other than the starting one was chosen
   QFontComboBox* m_pFace;
   QComboBox* m_pStyle;
   QSpinBox* m_pSize;

@@ -2,9 +2,16 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 
 #include "cursors.h"
+#include "message_box.h"
 #include "resource_ids.h"
+
+QString CLinkLabel::NoBrowserText(const QString& address) {
+  return QStringLiteral("无法打开网页浏览器。请复制下面的地址，粘贴到浏览器中打开:\n\n%1")
+      .arg(address);
+}
 
 CLinkLabel::CLinkLabel(QWidget* parent) : QLabel(parent) {
   setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -52,7 +59,13 @@ void CLinkLabel::paintEvent(QPaintEvent*) {
 }
 
 void CLinkLabel::mouseReleaseEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-    ui::OpenUrl(m_strAddress, m_launchers);
+  if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
+    // Without a browser the user can still copy the address.
+    const QPointer<CLinkLabel> self(this);
+    const QString address = m_strAddress;
+    ui::OpenUrl(m_strAddress, m_launchers, [self, address] {
+      ui::ShowCopyableMessage(self ? self->window() : nullptr, NoBrowserText(address));
+    });
+  }
   QLabel::mouseReleaseEvent(event);
 }

@@ -10,7 +10,8 @@
 
 // A static text that looks and acts like a web link: underlined text in link
 // blue on a transparent background, a pointing hand over it, its text as a
-// tooltip, and a click opens its address in the web browser.
+// tooltip, and a click opens its address in the web browser; where no
+// browser opens it, a message shows the address to copy.
 class CLinkLabel : public QLabel {
  public:
   explicit CLinkLabel(QWidget* parent = nullptr);
@@ -26,6 +27,9 @@ class CLinkLabel : public QLabel {
   // The text shown and used as tooltip; set before PreSubclassWindow.
   void SetDisplayText(const QString& text) { m_strDisplayText = text; }
   const QString& DisplayText() const { return m_strDisplayText; }
+
+  // The message shown when no browser opened the address.
+  static QString NoBrowserText(const QString& address);
 
   // Replaces the ways a click opens the address (tests).
   void SetUrlLaunchers(ui::UrlLaunchers launchers) { m_launchers = std::move(launchers); }

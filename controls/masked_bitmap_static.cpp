@@ -10,9 +10,12 @@ void CMaskedBitmapStatic::paintEvent(QPaintEvent* event) {
     QLabel::paintEvent(event);
     return;
   }
-  // The picture over magenta at the control's size, so an uncovered part
+  // The picture over magenta at the control's size (in device pixels, so a
+  // picture drawn for a dense screen stays crisp), so an uncovered part
   // shows magenta; then every pixel of the key colour is masked out.
-  QImage image(size(), QImage::Format_RGB32);
+  const double scale = devicePixelRatioF();
+  QImage image(size() * scale, QImage::Format_RGB32);
+  image.setDevicePixelRatio(scale);
   image.fill(qRgb(255, 0, 255));
   {
     QPainter canvas(&image);

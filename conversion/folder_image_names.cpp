@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "image_type_from_name.h"
+#include "codecs/format_names.h"
 #include "paths.h"
 
 namespace fs = std::filesystem;

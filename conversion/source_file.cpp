@@ -1,6 +1,6 @@
 #include "source_file.h"
 
-#include "image/image_format_type.h"
+#include "codecs/format_names.h"
 #include "paths.h"
 
 SourceFile::SourceFile(std::string sourcePath) : path(std::move(sourcePath)) {

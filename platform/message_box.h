@@ -24,6 +24,10 @@ MessageBoxHook SetMessageBoxHook(MessageBoxHook hook);
 // An information box with an OK button.
 void ShowMessage(QWidget* parent, const QString& text);
 
+// An information box whose text the user can select and copy (an address
+// to paste elsewhere, say).
+void ShowCopyableMessage(QWidget* parent, const QString& text);
+
 // A question with Yes and No; true for Yes.
 bool AskYesNo(QWidget* parent, const QString& text);
 

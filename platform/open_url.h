@@ -11,21 +11,26 @@ namespace ui {
 
 // The two ways an address can be opened; replaceable for tests.
 struct UrlLaunchers {
-  // Asks the desktop to open the address (QDesktopServices::openUrl).
-  std::function<bool(const QUrl& url)> openWithDesktop;
+  // Asks the desktop to open the address and calls done with whether it
+  // did: at once where the desktop answers at once (Windows, macOS), else
+  // once the desktop's opener (xdg-open) has ended, on the UI thread.
+  std::function<void(const QUrl& url, std::function<void(bool opened)> done)> openWithDesktop;
   // Starts a program directly, without a shell (QProcess::startDetached).
   std::function<bool(const QString& program, const QStringList& arguments)> startDetached;
 };
 
 UrlLaunchers SystemUrlLaunchers();
 
-// The platform's command that opens an address in the web browser.
+// The platform's web browser command, the way to try when the desktop
+// could not open an address (on Debian-like systems the browser the
+// system names, x-www-browser).
 QString BrowserCommand();
 
 // Opens the address in the web browser: through the desktop, or, when that
 // fails, by starting BrowserCommand() with the address as its one argument
 // (never through a shell, so no character of the address is interpreted).
-// True when either way started.
-bool OpenUrl(const QString& address, const UrlLaunchers& launchers = SystemUrlLaunchers());
+// When neither way opened it, calls failed (maybe after this returns).
+void OpenUrl(const QString& address, const UrlLaunchers& launchers = SystemUrlLaunchers(),
+             const std::function<void()>& failed = {});
 
 }  // namespace ui

@@ -17,6 +17,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOption>
 #include <QTreeWidget>
 
 #include "pictures.h"
@@ -109,11 +111,14 @@ QWidget* MakeStandardControl(const ControlTemplate& control, QWidget* parent) {
   return new QWidget(parent);
 }
 
-// The picture of an icon or bitmap control, or a null pixmap.
-QPixmap PictureOf(const ControlTemplate& control) {
+// The picture of an icon or bitmap control at the dialog's device pixels,
+// or a null pixmap.
+QPixmap PictureOf(const ControlTemplate& control, double scale) {
   if (control.picture == 0) return QPixmap();
-  if (control.kind == ControlKind::Icon) return LoadIcon(control.picture).pixmap(32, 32);
-  if (control.kind == ControlKind::Bitmap) return QPixmap::fromImage(LoadBitmap(control.picture));
+  if (control.kind == ControlKind::Icon)
+    return LoadIcon(control.picture).pixmap(QSize(32, 32), scale);
+  if (control.kind == ControlKind::Bitmap)
+    return QPixmap::fromImage(LoadBitmap(control.picture, scale));
   return QPixmap();
 }
 
@@ -144,6 +149,23 @@ void ApplyContent(QWidget* widget, const ControlTemplate& control, const QPixmap
     widget->metaObject()->property(textProperty).write(widget, Text(control.text));
 }
 
+// A line edit centres its text's line box, which for the stand-in faces
+// has much room above the letters; in the low edits of the layouts the
+// letters then sit off centre. Shifting the line by text margins puts the
+// middle of the capitals (and of Chinese characters, which reach about as
+// high) at the middle of the box.
+void CentreEditText(QLineEdit* edit) {
+  QStyleOptionFrame frame;
+  frame.initFrom(edit);
+  frame.lineWidth = edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &frame, edit);
+  const QRect inner = edit->style()->subElementRect(QStyle::SE_LineEditContents, &frame, edit);
+  const QFontMetrics metrics = edit->fontMetrics();
+  const int baseline = inner.y() + (inner.height() - metrics.height() + 1) / 2 + metrics.ascent();
+  const int wanted = inner.y() + (inner.height() + metrics.capHeight() + 1) / 2;
+  const int shift = baseline - wanted;
+  if (shift != 0) edit->setTextMargins(0, -shift, 0, shift);
+}
+
 void PlaceControl(QWidget* widget, const ControlTemplate& control, DialogBaseUnits units,
                   const QPixmap& picture) {
   QRect rect = MapDialogRect(QRect(control.x, control.y, control.width, control.height), units);
@@ -159,6 +181,7 @@ void PlaceControl(QWidget* widget, const ControlTemplate& control, DialogBaseUni
     rect.setHeight(std::max(rect.height(), lineHeight));
   }
   widget->setGeometry(rect);
+  if (auto* edit = qobject_cast<QLineEdit*>(widget)) CentreEditText(edit);
 }
 
 }  // namespace
@@ -199,7 +222,7 @@ bool BuildDialog(QDialog& dialog, int templateId, const ControlFactory& factory)
     if (!custom) widget = MakeStandardControl(control, &dialog);
     widget->setObjectName(control.id == kIdStatic ? QStringLiteral("static-%1").arg(staticCount++)
                                                   : QString::number(control.id));
-    const QPixmap picture = PictureOf(control);
+    const QPixmap picture = PictureOf(control, dialog.devicePixelRatioF());
     if (custom || !picture.isNull()) ApplyContent(widget, control, picture);
     PlaceControl(widget, control, units, picture);
     if (control.style & kDisabled) widget->setEnabled(false);

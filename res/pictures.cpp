@@ -26,9 +26,13 @@ QFont DialogFont(bool antialiased) {
   return font;
 }
 
-QImage Filled(int width, int height, QRgb colour) {
-  QImage image(width, height, QImage::Format_RGB888);
+// A picture of width x height pixels of the layout, made of width x height
+// times scale device pixels, to be drawn on in layout pixels.
+QImage Filled(int width, int height, QRgb colour, double scale) {
+  QImage image(static_cast<int>(std::lround(width * scale)),
+               static_cast<int>(std::lround(height * scale)), QImage::Format_RGB888);
   image.fill(colour);
+  image.setDevicePixelRatio(scale);
   return image;
 }
 
@@ -55,35 +59,40 @@ void DrawArcArrow(QImage& image, QPointF centre, double radius, double startDegr
   painter.drawPolygon(head);
 }
 
-QImage DrawRotate90() {
-  QImage image = Filled(16, 15, kBitmapKeyColour);
+QImage DrawRotate90(double scale) {
+  QImage image = Filled(16, 15, kBitmapKeyColour, scale);
   DrawArcArrow(image, QPointF(7.5, 8), 5, 225, -225);
   return image;
 }
 
-QImage DrawRotate180() {
-  QImage image = Filled(22, 19, kBitmapKeyColour);
+QImage DrawRotate180(double scale) {
+  QImage image = Filled(22, 19, kBitmapKeyColour, scale);
   DrawArcArrow(image, QPointF(11, 10), 6.5, 0, 180);
   return image;
 }
 
-QImage DrawLoadingPlaceholder() {
-  QImage image = Filled(98, 74, qRgb(255, 255, 255));
+QImage DrawLoadingPlaceholder(double scale) {
+  QImage image = Filled(98, 74, qRgb(255, 255, 255), scale);
   QPainter painter(&image);
   painter.setFont(DialogFont(true));
   painter.setPen(QColor(kPlaceholderTextColour));
-  painter.drawText(image.rect(), Qt::AlignCenter, QStringLiteral("正在载入"));
+  painter.drawText(QRect(0, 0, 98, 74), Qt::AlignCenter, QStringLiteral("正在载入"));
   return image;
 }
 
 }  // namespace
 
-QImage LoadBitmap(int id) {
+QImage LoadBitmap(int id, double scale) {
+  if (scale <= 0) scale = 1.0;
   switch (id) {
-    case picture::kLoadingPlaceholder: return DrawLoadingPlaceholder();
-    case picture::kRotate90: return DrawRotate90();
-    case picture::kRotate180: return DrawRotate180();
-    case picture::kRotateMinus90: return DrawRotate90().mirrored(true, false);
+    case picture::kLoadingPlaceholder: return DrawLoadingPlaceholder(scale);
+    case picture::kRotate90: return DrawRotate90(scale);
+    case picture::kRotate180: return DrawRotate180(scale);
+    case picture::kRotateMinus90: {
+      QImage mirrored = DrawRotate90(scale).mirrored(true, false);
+      mirrored.setDevicePixelRatio(scale);
+      return mirrored;
+    }
     default: return QImage();
   }
 }
@@ -123,7 +132,8 @@ QImage DrawAppIcon(int size) {
 QIcon LoadIcon(int id) {
   if (id != picture::kAppIcon) return QIcon();
   QIcon icon;
-  for (int size : {16, 32}) icon.addPixmap(QPixmap::fromImage(DrawAppIcon(size)));
+  // The larger sizes serve screens with more device pixels per pixel.
+  for (int size : {16, 32, 48, 64}) icon.addPixmap(QPixmap::fromImage(DrawAppIcon(size)));
   return icon;
 }
 

@@ -21,14 +21,18 @@ namespace res {
 inline constexpr QRgb kBitmapKeyColour = qRgb(214, 211, 206);
 
 // Bitmaps 134 to 137 (res::picture) as 24-bit images; null for another id.
-QImage LoadBitmap(int id);
+// Drawn at scale device pixels per pixel (the screen's device pixel ratio,
+// which the image carries), so they stay crisp on dense screens; their size
+// in layout pixels is the same at every scale.
+QImage LoadBitmap(int id, double scale = 1.0);
 
 // The application icon 128, square, of the given size in pixels.
 QImage DrawAppIcon(int size);
 // Paints the application icon into the square (0, 0, size, size) of the
 // painter's coordinates; DrawAppIcon and the installed icon files use it.
 void PaintAppIcon(QPainter& painter, double size);
-// Icon 128 with its 16 x 16 and 32 x 32 pictures; a null icon for another id.
+// Icon 128 with its pictures of 16, 32, 48 and 64 pixels square; a null
+// icon for another id.
 QIcon LoadIcon(int id);
 
 // The 142 x 21 error picture: a 1-bit image whose palette holds a grey field

@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Makes the README's screenshots by driving the real program on a virtual
 # display: the main window with a folder's thumbnails and the selected list,
-# and the progress dialog after a run.
+# the progress dialog after a run, and the main window opened on a folder
+# (`quorvane FOLDER`) with every option on, at one and at two device pixels
+# per pixel (QT_SCALE_FACTOR), framed by a window manager.
 #
 #   scripts/screenshots.sh [BUILD_DIR] [OUT_DIR]
 #
 # BUILD_DIR defaults to "build" (set up and built when needed, QV_JOBS jobs),
-# OUT_DIR to docs/images. Installs Xvfb, xdotool and ImageMagick when missing; the
+# OUT_DIR to docs/images. Installs Xvfb, openbox, xdotool and ImageMagick when missing; the
 # settings and sample photos live in a home folder of their own under
 # /tmp/quorvane-demo, so the user's own settings are never touched.
 set -euo pipefail
@@ -14,7 +16,7 @@ cd "$(dirname "$0")/.."
 build=${1:-build}
 out=${2:-docs/images}
 
-QV_EXTRA_PACKAGES="xvfb xdotool imagemagick" scripts/setup.sh "$build"
+QV_EXTRA_PACKAGES="xvfb openbox xdotool imagemagick" scripts/setup.sh "$build"
 program=$PWD/$build/app/quorvane
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
@@ -23,22 +25,8 @@ out=$(cd "$out" && pwd)
 work=/tmp/quorvane-demo
 rm -rf "$work"
 mkdir -p "$work"
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-# A display number nobody uses.
-display=90
-while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do
-  display=$((display + 1))
-done
-Xvfb ":$display" -screen 0 1280x800x24 -nolisten tcp > "$work/xvfb.log" 2>&1 &
-pids+=($!)
-export DISPLAY=:$display
-for _ in $(seq 50); do xdotool getmouselocation > /dev/null 2>&1 && break; sleep 0.1; done
+source scripts/virtual_display.sh
+start_virtual_display 3200x2000
 
 # The sample folder, the only folder of a fresh home, so it is the first
 # child of the home folder in the tree.
@@ -106,3 +94,33 @@ xdotool key alt+s
 progress=$(window_named '^Quorvane$')
 sleep 3
 shoot "$progress" progress-dialog.png
+
+# The main window on a folder with every option on, so every text of the
+# options panel shows, at both scales; the window manager frames it.
+kill "${pids[-1]}" 2> /dev/null || true
+start_window_manager
+convert -size 1200x1600 -seed 9 plasma:fractal -blur 0x2 "$photos/portrait.png"
+for scale in 1 2; do
+  mkdir -p "$work/config-$scale/Dremmit"
+  cat > "$work/config-$scale/Dremmit/quorvane.conf" <<EOF
+[Settings2]
+m_nFormatType=1
+m_bRename=1
+RenamePrefix=假期_
+m_bResize=1
+m_nWidth=12000
+m_nHeight=16000
+m_bRotate=1
+m_nrotateType=2
+m_bStamp=1
+StampText=© 2026
+EOF
+  HOME=$home XDG_CONFIG_HOME=$work/config-$scale XDG_CACHE_HOME=$work/cache-$scale LANG=C.UTF-8 \
+    QT_SCALE_FACTOR=$scale "$program" "$photos" > "$work/program.log" 2>&1 &
+  pids+=($!)
+  window=$(window_named '^Quorvane [0-9]')
+  sleep 3  # framed, and the thumbnails drawn
+  shoot "$window" "main-window-scale$scale.png"
+  kill "${pids[-1]}" 2> /dev/null || true
+  wait "${pids[-1]}" 2> /dev/null || true
+done

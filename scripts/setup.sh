@@ -17,7 +17,7 @@ packages=(
   build-essential cmake ninja-build pkg-config git
   qt6-base-dev qt6-svg-dev qt6-qpa-plugins qt6-translations-l10n libgl-dev
   libjpeg62-turbo-dev libpng-dev libtiff-dev libgif-dev zlib1g-dev
-  libexiv2-dev liblcms2-dev
+  libexiv2-dev liblcms2-dev libdeflate-dev
   libgtest-dev
   fonts-noto-cjk fonts-dejavu-core
 )

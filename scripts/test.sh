@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 jobs=${QV_JOBS:-$(nproc 2>/dev/null || echo 2)}
 export QT_QPA_PLATFORM=offscreen
 
-QV_EXTRA_PACKAGES="clang-format clang-tidy desktop-file-utils appstream" scripts/setup.sh build
+QV_EXTRA_PACKAGES="clang-format clang-tidy desktop-file-utils appstream xvfb openbox xdotool" scripts/setup.sh build
 scripts/lint.sh build
 ctest --test-dir build --output-on-failure -j "$jobs"
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "codecs/own_header_probe.h"
 #include "image/pixel_limit.h"
 #include "io/byte_reader.h"
 
@@ -73,21 +74,13 @@ bool IsValidLayout(const BmpInfo& info) {
   }
 }
 
-// Reads the file header, the info header and any colour masks behind it.
-// Returns null when they make sense, else what is wrong.
-const char* ReadBmpInfo(ByteReader& in, BmpInfo& info) {
-  constexpr const char* kTruncated = "truncated header";
-  uint8_t head[kFileHeaderBytes + kMaxHeaderBytes + 16] = {};
-  if (!in.Read(head, kFileHeaderBytes + 4)) return kTruncated;
-  if (head[0] != 'B' || head[1] != 'M') return "not a BMP file";
-  info.headerSize = LoadLe32(head + kFileHeaderBytes);
-  if (!IsKnownHeaderSize(info.headerSize)) return "unknown header size";
-  if (!in.Read(head + kFileHeaderBytes + 4, info.headerSize - 4)) return kTruncated;
-  const uint8_t* h = head + kFileHeaderBytes;
-
+// The size, depth and compression of a core (OS/2) or info header h; clrUsed
+// becomes the palette size the header declares (0: as many as the depth
+// allows).
+const char* ReadHeaderFields(const uint8_t* h, BmpInfo& info, uint32_t& clrUsed) {
   int64_t width = 0;
   int64_t height = 0;
-  uint32_t clrUsed = 0;
+  clrUsed = 0;
   if (info.headerSize == kCoreHeaderBytes) {
     width = LoadLe16(h + 4);
     height = LoadLe16(h + 6);
@@ -111,13 +104,19 @@ const char* ReadBmpInfo(ByteReader& in, BmpInfo& info) {
   info.height = static_cast<uint32_t>(height);
   if (!IsValidLayout(info)) return "unsupported depth or compression";
   if (info.topDown && info.IsRle()) return "top-down RLE";
+  return nullptr;
+}
 
-  uint64_t end = kFileHeaderBytes + info.headerSize;
+// The channel masks of 16- and 32-bit pixels: read behind a 40-byte info
+// header (end, the offset past the headers, then moves past them), taken
+// from a later header, or the defaults 5-5-5 and 8-8-8. head holds the file
+// from its first byte.
+const char* ReadMasks(ByteReader& in, uint8_t* head, BmpInfo& info, uint64_t& end) {
+  const uint8_t* h = head + kFileHeaderBytes;
   if (info.compression == kBitFields || info.compression == kAlphaBitFields) {
-    // A 40-byte header is followed by the masks; later headers hold them.
     if (info.headerSize == kInfoHeaderBytes) {
       const uint32_t maskBytes = info.compression == kAlphaBitFields ? 16 : 12;
-      if (!in.Read(head + end, maskBytes)) return kTruncated;
+      if (!in.Read(head + end, maskBytes)) return "truncated header";
       end += maskBytes;
     }
     const bool hasAlphaMask = info.headerSize >= 56 || info.compression == kAlphaBitFields;
@@ -132,7 +131,13 @@ const char* ReadBmpInfo(ByteReader& in, BmpInfo& info) {
     info.masks[1] = 0x00FF00;
     info.masks[2] = 0x0000FF;
   }
+  return nullptr;
+}
 
+// Where the palette (right behind the headers and masks, which end at end)
+// and the pixels start, and how many colours the palette holds.
+const char* LocatePaletteAndPixels(const uint8_t* head, uint32_t clrUsed, uint64_t end,
+                                   BmpInfo& info) {
   info.paletteOffset = end;
   if (info.bitCount <= 8) {
     const uint32_t capacity = 1u << info.bitCount;
@@ -145,6 +150,23 @@ const char* ReadBmpInfo(ByteReader& in, BmpInfo& info) {
   if (info.pixelOffset == 0) info.pixelOffset = end;
   if (info.pixelOffset < info.paletteOffset) return "pixel data inside the header";
   return nullptr;
+}
+
+// Reads the file header, the info header and any colour masks behind it.
+// Returns null when they make sense, else what is wrong.
+const char* ReadBmpInfo(ByteReader& in, BmpInfo& info) {
+  constexpr const char* kTruncated = "truncated header";
+  uint8_t head[kFileHeaderBytes + kMaxHeaderBytes + 16] = {};
+  if (!in.Read(head, kFileHeaderBytes + 4)) return kTruncated;
+  if (head[0] != 'B' || head[1] != 'M') return "not a BMP file";
+  info.headerSize = LoadLe32(head + kFileHeaderBytes);
+  if (!IsKnownHeaderSize(info.headerSize)) return "unknown header size";
+  if (!in.Read(head + kFileHeaderBytes + 4, info.headerSize - 4)) return kTruncated;
+  uint32_t clrUsed = 0;
+  if (const char* why = ReadHeaderFields(head + kFileHeaderBytes, info, clrUsed)) return why;
+  uint64_t end = kFileHeaderBytes + info.headerSize;
+  if (const char* why = ReadMasks(in, head, info, end)) return why;
+  return LocatePaletteAndPixels(head, clrUsed, end, info);
 }
 
 bool ReadPalette(ByteReader& in, const BmpInfo& info, RgbQuad* palette) {
@@ -215,31 +237,65 @@ bool ReadRows(ByteReader& in, const BmpInfo& info, CxImage& image) {
 // count escapes to end of line (0), end of bitmap (1), a delta (2) or an
 // absolute run of value pixels padded to an even byte count. Pixels never
 // written stay index 0; runs past the row or the image are dropped.
+// Where the next RLE pixel goes: column x of row y, rows counted from the
+// bottom. Pixels past the end of a row are dropped.
+class RleCursor {
+ public:
+  RleCursor(CxImage& image, bool nibbles)
+      : m_image(image),
+        m_nibbles(nibbles),
+        m_width(image.GetWidth()),
+        m_height(image.GetHeight()),
+        m_row(image.ScanLine(m_height - 1)) {}
+
+  bool RowFull() const { return m_x >= m_width; }
+
+  void Put(uint8_t index) {
+    if (RowFull()) return;
+    if (m_nibbles) {
+      uint8_t& b = m_row[m_x >> 1];
+      b = (m_x & 1) ? static_cast<uint8_t>((b & 0xF0) | (index & 0x0F))
+                    : static_cast<uint8_t>((b & 0x0F) | (index << 4));
+    } else {
+      m_row[m_x] = index;
+    }
+    ++m_x;
+  }
+
+  void Right(uint32_t columns) { m_x = std::min(m_x + columns, m_width); }
+
+  // Moves up by rows, keeping the column; false past the top row.
+  bool Up(uint32_t rows) {
+    if (rows >= m_height - m_y) return false;
+    m_y += rows;
+    m_row = m_image.ScanLine(m_height - 1 - m_y);
+    return true;
+  }
+
+  bool NextLine() {
+    m_x = 0;
+    return Up(1);
+  }
+
+ private:
+  CxImage& m_image;
+  bool m_nibbles;
+  uint32_t m_width;
+  uint32_t m_height;
+  uint8_t* m_row;
+  uint32_t m_x = 0;
+  uint32_t m_y = 0;
+};
+
+// Pixel i of an RLE4 run or absolute run: two to a byte, high nibble first.
+uint8_t Nibble(uint8_t byte, uint32_t i) {
+  return static_cast<uint8_t>((i & 1) ? byte & 0x0F : byte >> 4);
+}
+
 bool ReadRle(ByteReader& in, const BmpInfo& info, CxImage& image) {
   if (!in.Seek(info.pixelOffset)) return Fail(image, "truncated pixel data");
   const bool nibbles = info.compression == kRle4;
-  const uint32_t width = info.width;
-  const uint32_t height = info.height;
-  uint32_t x = 0;
-  uint32_t y = 0;  // counted from the bottom row
-  uint8_t* row = image.ScanLine(height - 1);
-  auto put = [&](uint8_t index) {
-    if (x >= width) return;
-    if (nibbles) {
-      uint8_t& b = row[x >> 1];
-      b = (x & 1) ? static_cast<uint8_t>((b & 0xF0) | (index & 0x0F))
-                  : static_cast<uint8_t>((b & 0x0F) | (index << 4));
-    } else {
-      row[x] = index;
-    }
-    ++x;
-  };
-  auto nextRows = [&](uint32_t rows) {
-    if (rows >= height - y) return false;
-    y += rows;
-    row = image.ScanLine(height - 1 - y);
-    return true;
-  };
+  RleCursor cursor(image, nibbles);
   uint8_t literal[256];
   for (;;) {
     uint8_t count = 0;
@@ -247,30 +303,28 @@ bool ReadRle(ByteReader& in, const BmpInfo& info, CxImage& image) {
     if (!in.ReadByte(count)) return true;  // the data ended between codes
     if (!in.ReadByte(value)) return Fail(image, "truncated RLE code");
     if (count > 0) {
-      for (uint32_t i = 0; i < count && x < width; ++i)
-        put(nibbles ? static_cast<uint8_t>((i & 1) ? value & 0x0F : value >> 4) : value);
+      for (uint32_t i = 0; i < count && !cursor.RowFull(); ++i)
+        cursor.Put(nibbles ? Nibble(value, i) : value);
       continue;
     }
     switch (value) {
       case 0:
-        x = 0;
-        if (!nextRows(1)) return true;
+        if (!cursor.NextLine()) return true;
         break;
       case 1: return true;
       case 2: {
         uint8_t dx = 0;
         uint8_t dy = 0;
         if (!in.ReadByte(dx) || !in.ReadByte(dy)) return Fail(image, "truncated RLE code");
-        x = std::min(x + dx, width);
-        if (dy > 0 && !nextRows(dy)) return true;
+        cursor.Right(dx);
+        if (dy > 0 && !cursor.Up(dy)) return true;
         break;
       }
       default: {
         const uint32_t bytes = nibbles ? (value + 1u) / 2 : value;
         if (!in.Read(literal, bytes + (bytes & 1))) return Fail(image, "truncated RLE code");
         for (uint32_t i = 0; i < value; ++i)
-          put(nibbles ? static_cast<uint8_t>((i & 1) ? literal[i / 2] & 0x0F : literal[i / 2] >> 4)
-                      : literal[i]);
+          cursor.Put(nibbles ? Nibble(literal[i / 2], i) : literal[i]);
         break;
       }
     }
@@ -345,13 +399,4 @@ bool EncodeBmp(CxFile& out, const CxImage& image) {
   return out.Write(image.GetBits(), static_cast<size_t>(pixelBytes), 1) == 1;
 }
 
-bool ProbeBmp(CxFile& in, ImageHeader& header) {
-  ByteReader reader(in, ByteReader::kHeaderBuffer);
-  BmpInfo info;
-  if (ReadBmpInfo(reader, info)) return false;
-  header.width = info.width;
-  header.height = info.height;
-  header.bpp = info.DeliveredBpp();
-  header.numFrames = 1;
-  return true;
-}
+bool ProbeBmp(CxFile& in, ImageHeader& header) { return ProbeOwnHeader(in, header, ReadBmpInfo); }

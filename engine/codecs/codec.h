@@ -1,7 +1,9 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "image/cx_image.h"
 #include "image/orientation.h"
@@ -47,6 +49,9 @@ struct ImageHeader {
 struct CodecEntry {
   ImageFormatType type;
   const char* name;
+  // The file name extensions of the format, lower case, without the dot
+  // (format_names.h); an empty entry is none.
+  std::array<std::string_view, 2> extensions;
   // Recognises the format from the first bytes of a file (at most kSniffBytes).
   bool (*sniff)(const uint8_t* head, size_t size);
   bool (*decode)(CxFile& in, CxImage& image, const DecodeRequest& request);

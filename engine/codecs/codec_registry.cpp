@@ -1,26 +1,30 @@
+// The one table of formats, and the lookups over it: by type number, by
+// signature and by file name.
 #include "codecs/codec.h"
 
 #include <array>
 #include <utility>
 
 #include "codecs/bmp_codec.h"
+#include "codecs/format_names.h"
 #include "codecs/gif_codec.h"
 #include "codecs/jpeg_codec.h"
 #include "codecs/pcx_codec.h"
 #include "codecs/png_codec.h"
 #include "codecs/tiff_codec.h"
 #include "image/orientation.h"
+#include "text_compare.h"
 
 namespace {
 
 // Sniffing order: strong signatures first; PCX has the weakest one.
 constexpr std::array kCodecs = {
-    CodecEntry{kFormatJpeg, "JPEG", SniffJpeg, DecodeJpeg, EncodeJpeg, ProbeJpeg},
-    CodecEntry{kFormatPng, "PNG", SniffPng, DecodePng, EncodePng, ProbePng},
-    CodecEntry{kFormatGif, "GIF", SniffGif, DecodeGif, EncodeGif, ProbeGif},
-    CodecEntry{kFormatTiff, "TIFF", SniffTiff, DecodeTiff, EncodeTiff, ProbeTiff},
-    CodecEntry{kFormatBmp, "BMP", SniffBmp, DecodeBmp, EncodeBmp, ProbeBmp},
-    CodecEntry{kFormatPcx, "PCX", SniffPcx, DecodePcx, EncodePcx, ProbePcx},
+    CodecEntry{kFormatJpeg, "JPEG", {"jpg", "jpeg"}, SniffJpeg, DecodeJpeg, EncodeJpeg, ProbeJpeg},
+    CodecEntry{kFormatPng, "PNG", {"png"}, SniffPng, DecodePng, EncodePng, ProbePng},
+    CodecEntry{kFormatGif, "GIF", {"gif"}, SniffGif, DecodeGif, EncodeGif, ProbeGif},
+    CodecEntry{kFormatTiff, "TIFF", {"tif", "tiff"}, SniffTiff, DecodeTiff, EncodeTiff, ProbeTiff},
+    CodecEntry{kFormatBmp, "BMP", {"bmp"}, SniffBmp, DecodeBmp, EncodeBmp, ProbeBmp},
+    CodecEntry{kFormatPcx, "PCX", {"pcx"}, SniffPcx, DecodePcx, EncodePcx, ProbePcx},
 };
 
 }  // namespace
@@ -56,4 +60,18 @@ bool ProbeImage(const std::string& path, uint32_t imageType, ImageHeader& header
   header.type = codec->type;
   if (OrientationSwapsSides(header.orientation)) std::swap(header.width, header.height);
   return true;
+}
+
+ImageFormatType FormatTypeFromExt(std::string_view lowerExt) {
+  for (const CodecEntry& c : kCodecs)
+    for (std::string_view ext : c.extensions)
+      if (!ext.empty() && ext == lowerExt) return c.type;
+  return kFormatUnknown;
+}
+
+ImageFormatType ImageTypeFromName(const std::string& name) {
+  for (const CodecEntry& c : kCodecs)
+    for (std::string_view ext : c.extensions)
+      if (!ext.empty() && text::EndsWithIgnoringCase(name, ext)) return c.type;
+  return kFormatUnknown;
 }

@@ -7,6 +7,8 @@
 #include <memory>
 #include <vector>
 
+#include "byte_order.h"
+#include "codecs/gif_codec.h"
 #include "image/cx_image.h"
 #include "image/image_format_type.h"
 #include "image/pixel_limit.h"
@@ -51,7 +53,7 @@ FrameControl ParseGraphicControl(const GifByteType* block) {
   if (!block || block[0] < 4) return c;  // too short to hold its fields: ignored
   const uint8_t packed = block[1];
   c.disposal = (packed >> 2) & 0x07;
-  c.delay = static_cast<uint32_t>(block[2]) | (static_cast<uint32_t>(block[3]) << 8);
+  c.delay = LoadLe16(block + 2);
   c.transIndex = (packed & 0x01) ? block[4] : -1;
   return c;
 }
@@ -78,7 +80,7 @@ bool ReadExtension(GifFileType* gif, FrameControl& pending, GifFileFacts& facts)
     if (firstComment) facts.comment.append(reinterpret_cast<const char*>(block + 1), block[0]);
     // NETSCAPE2.0 data sub-block: 1, loop count (16 bits, little-endian).
     if (loopBlock && !first && facts.loops < 0 && block[0] >= 3 && block[1] == 1)
-      facts.loops = block[2] | (block[3] << 8);
+      facts.loops = LoadLe16(block + 2);
     first = false;
     if (DGifGetExtensionNext(gif, &block) == GIF_ERROR) return false;
   }
@@ -228,6 +230,16 @@ bool ReadGif(CxFile& in, int32_t frame, CxImage* image, GifFileFacts& facts, std
     image->SetDisposalMethod(selected.disposal);
     image->SetTransIndex(selected.transIndex);
     image->SetNumFrames(count);
+  }
+  return true;
+}
+
+bool DecodeGif(CxFile& in, CxImage& image, const DecodeRequest& request) {
+  GifFileFacts facts;
+  std::string error;
+  if (!ReadGif(in, request.frame, &image, facts, error)) {
+    image.SetLastError(error);
+    return false;
   }
   return true;
 }

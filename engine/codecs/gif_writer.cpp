@@ -6,6 +6,8 @@
 #include <cstring>
 #include <memory>
 
+#include "byte_order.h"
+#include "codecs/gif_codec.h"
 #include "image/cx_image.h"
 
 namespace {
@@ -57,8 +59,8 @@ bool PutSubBlocks(GifFileType* gif, int code, const uint8_t* data, size_t size) 
 // NETSCAPE2.0 application extension: identifier, then sub-block 1 with the
 // loop count (0 loops forever).
 bool PutLoops(GifFileType* gif, int32_t loops) {
-  const auto count = static_cast<uint16_t>(std::min(loops, 0xFFFF));
-  const uint8_t data[3] = {1, static_cast<uint8_t>(count & 0xFF), static_cast<uint8_t>(count >> 8)};
+  uint8_t data[3] = {1};
+  StoreLe16(data + 1, static_cast<uint16_t>(std::min(loops, 0xFFFF)));
   return EGifPutExtensionLeader(gif, APPLICATION_EXT_FUNC_CODE) != GIF_ERROR &&
          EGifPutExtensionBlock(gif, 11, "NETSCAPE2.0") != GIF_ERROR &&
          EGifPutExtensionBlock(gif, sizeof data, data) != GIF_ERROR &&
@@ -186,4 +188,20 @@ bool WriteGif(CxFile& out, const GifStreamData& stream, const std::vector<GifFra
     return false;
   }
   return true;
+}
+
+bool EncodeGif(CxFile& out, const CxImage& image) {
+  // 24-bit images are quantised by the caller first.
+  if (!image.IsValid() || image.GetBpp() > 8) return false;
+  GifFrameData frame;
+  UsePaletteImage(image, frame);
+  UseFrameTiming(image, -1, frame);
+  frame.writeControl = frame.transIndex >= 0 || frame.delay > 0 || frame.disposal > 0;
+  if (image.GetWidth() > 0xFFFF || image.GetHeight() > 0xFFFF) return false;
+  GifStreamData stream;
+  stream.screenWidth = static_cast<uint16_t>(image.GetWidth());
+  stream.screenHeight = static_cast<uint16_t>(image.GetHeight());
+  stream.globalTable = frame.table;
+  std::string error;
+  return WriteGif(out, stream, {frame}, error);
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "codecs/own_header_probe.h"
 #include "image/pixel_limit.h"
 #include "io/byte_reader.h"
 
@@ -30,6 +31,20 @@ bool IsKnownBitsPerPixel(uint8_t b) { return b == 1 || b == 2 || b == 4 || b == 
 bool Fail(CxImage& image, const char* why) {
   image.SetLastError(std::string("PCX: ") + why);
   return false;
+}
+
+// Palettes are stored as red, green, blue triples, in the header and at the end.
+void LoadRgbTriples(const uint8_t* rgb, uint32_t count, RgbQuad* palette) {
+  for (uint32_t i = 0; i < count; ++i, rgb += 3) palette[i] = RgbQuad{rgb[2], rgb[1], rgb[0], 0};
+}
+
+void StoreRgbTriples(const CxImage& image, uint32_t count, uint8_t* rgb) {
+  for (uint32_t i = 0; i < count; ++i, rgb += 3) {
+    const RgbQuad c = image.GetPaletteColor(i);
+    rgb[0] = c.rgbRed;
+    rgb[1] = c.rgbGreen;
+    rgb[2] = c.rgbBlue;
+  }
 }
 
 struct PcxInfo {
@@ -78,10 +93,7 @@ const char* ReadPcxInfo(ByteReader& in, PcxInfo& info) {
   info.height = yMax - yMin + 1u;
   info.bytesPerLine = LoadLe16(h + 66);
   if (info.bytesPerLine < (info.width * info.bitsPerPixel + 7) / 8) return "scan line too short";
-  for (uint32_t i = 0; i < 16; ++i) {
-    const uint8_t* rgb = h + kHeaderPaletteOffset + 3 * i;
-    info.headerPalette[i] = RgbQuad{rgb[2], rgb[1], rgb[0], 0};
-  }
+  LoadRgbTriples(h + kHeaderPaletteOffset, 16, info.headerPalette);
   return nullptr;
 }
 
@@ -169,8 +181,7 @@ EndPalette ReadEndPalette(ByteReader& in, RgbQuad* palette) {
   for (uint64_t place : places) {
     if (!in.Seek(place) || !in.ReadByte(raw[0]) || raw[0] != kPaletteMarker) continue;
     if (!in.Read(raw + 1, kEndPaletteBytes - 1)) return EndPalette::Truncated;
-    for (uint32_t i = 0; i < 256; ++i)
-      palette[i] = RgbQuad{raw[1 + 3 * i + 2], raw[1 + 3 * i + 1], raw[1 + 3 * i], 0};
+    LoadRgbTriples(raw + 1, 256, palette);
     return EndPalette::Found;
   }
   return EndPalette::Missing;
@@ -186,6 +197,48 @@ void AppendRle(const uint8_t* src, size_t count, std::vector<uint8_t>& out) {
     out.push_back(v);
     i += run;
   }
+}
+
+// The header of an RLE-encoded file of planes byte planes at 8 bits.
+void FillHeader(const CxImage& image, uint32_t planes, uint32_t bytesPerLine, uint8_t* h) {
+  std::memset(h, 0, kHeaderBytes);
+  h[0] = kManufacturer;
+  h[1] = 5;
+  h[2] = kEncodingRle;
+  h[3] = 8;
+  StoreLe16(h + 8, static_cast<uint16_t>(image.GetWidth() - 1));
+  StoreLe16(h + 10, static_cast<uint16_t>(image.GetHeight() - 1));
+  StoreLe16(h + 12, 72);
+  StoreLe16(h + 14, 72);
+  const uint32_t colours = image.GetBpp() == 24 ? 0 : image.GetNumColors();
+  StoreRgbTriples(image, std::min(colours, 16u), h + kHeaderPaletteOffset);
+  h[65] = static_cast<uint8_t>(planes);
+  StoreLe16(h + 66, static_cast<uint16_t>(bytesPerLine));
+  StoreLe16(h + 68, 1);  // colour palette
+}
+
+// Each plane of each line is encoded on its own, so no run crosses a plane.
+bool WriteLines(CxFile& out, const CxImage& image, uint32_t planes, uint32_t bytesPerLine) {
+  const uint32_t width = image.GetWidth();
+  std::vector<uint8_t> plane(bytesPerLine, 0);
+  std::vector<uint8_t> encoded;
+  encoded.reserve(2 * static_cast<size_t>(bytesPerLine) * planes);
+  for (uint32_t y = 0; y < image.GetHeight(); ++y) {
+    encoded.clear();
+    const uint8_t* src = image.ScanLine(y);
+    for (uint32_t p = 0; p < planes; ++p) {
+      if (image.GetBpp() == 24) {
+        for (uint32_t x = 0; x < width; ++x) plane[x] = src[3 * static_cast<size_t>(x) + 2 - p];
+      } else if (image.GetBpp() == 8) {
+        std::memcpy(plane.data(), src, width);
+      } else {
+        for (uint32_t x = 0; x < width; ++x) plane[x] = image.GetPixelIndex(x, y);
+      }
+      AppendRle(plane.data(), plane.size(), encoded);
+    }
+    if (out.Write(encoded.data(), encoded.size(), 1) != 1) return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -248,62 +301,15 @@ bool EncodePcx(CxFile& out, const CxImage& image) {
   const uint32_t bytesPerLine = width + (width & 1);  // kept even
   if (bytesPerLine > 0xFFFF) return false;
 
-  uint8_t h[kHeaderBytes] = {kManufacturer, 5, kEncodingRle, 8};
-  StoreLe16(h + 8, static_cast<uint16_t>(width - 1));
-  StoreLe16(h + 10, static_cast<uint16_t>(height - 1));
-  StoreLe16(h + 12, 72);
-  StoreLe16(h + 14, 72);
-  const uint32_t colours = rgb ? 0 : image.GetNumColors();
-  for (uint32_t i = 0; i < std::min(colours, 16u); ++i) {
-    const RgbQuad c = image.GetPaletteColor(i);
-    h[kHeaderPaletteOffset + 3 * i] = c.rgbRed;
-    h[kHeaderPaletteOffset + 3 * i + 1] = c.rgbGreen;
-    h[kHeaderPaletteOffset + 3 * i + 2] = c.rgbBlue;
-  }
-  h[65] = static_cast<uint8_t>(planes);
-  StoreLe16(h + 66, static_cast<uint16_t>(bytesPerLine));
-  StoreLe16(h + 68, 1);  // colour palette
-  if (out.Write(h, sizeof h, 1) != 1) return false;
-
-  // Each plane of each line is encoded on its own, so no run crosses a plane.
-  std::vector<uint8_t> plane(bytesPerLine, 0);
-  std::vector<uint8_t> encoded;
-  encoded.reserve(2 * static_cast<size_t>(bytesPerLine) * planes);
-  for (uint32_t y = 0; y < height; ++y) {
-    encoded.clear();
-    const uint8_t* src = image.ScanLine(y);
-    for (uint32_t p = 0; p < planes; ++p) {
-      if (rgb) {
-        for (uint32_t x = 0; x < width; ++x) plane[x] = src[3 * static_cast<size_t>(x) + 2 - p];
-      } else if (image.GetBpp() == 8) {
-        std::memcpy(plane.data(), src, width);
-      } else {
-        for (uint32_t x = 0; x < width; ++x) plane[x] = image.GetPixelIndex(x, y);
-      }
-      AppendRle(plane.data(), plane.size(), encoded);
-    }
-    if (out.Write(encoded.data(), encoded.size(), 1) != 1) return false;
-  }
+  uint8_t h[kHeaderBytes];
+  FillHeader(image, planes, bytesPerLine, h);
+  if (out.Write(h, sizeof h, 1) != 1 || !WriteLines(out, image, planes, bytesPerLine)) return false;
   if (rgb) return true;
 
   // 1- and 4-bit images are written as 8-bit ones: 256 entries, theirs first.
   uint8_t palette[kEndPaletteBytes] = {kPaletteMarker};
-  for (uint32_t i = 0; i < std::min(colours, 256u); ++i) {
-    const RgbQuad c = image.GetPaletteColor(i);
-    palette[1 + 3 * i] = c.rgbRed;
-    palette[2 + 3 * i] = c.rgbGreen;
-    palette[3 + 3 * i] = c.rgbBlue;
-  }
+  StoreRgbTriples(image, std::min(image.GetNumColors(), 256u), palette + 1);
   return out.Write(palette, sizeof palette, 1) == 1;
 }
 
-bool ProbePcx(CxFile& in, ImageHeader& header) {
-  ByteReader reader(in, ByteReader::kHeaderBuffer);
-  PcxInfo info;
-  if (ReadPcxInfo(reader, info)) return false;
-  header.width = info.width;
-  header.height = info.height;
-  header.bpp = info.DeliveredBpp();
-  header.numFrames = 1;
-  return true;
-}
+bool ProbePcx(CxFile& in, ImageHeader& header) { return ProbeOwnHeader(in, header, ReadPcxInfo); }

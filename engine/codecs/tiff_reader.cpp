@@ -1,11 +1,18 @@
+// TIFF decoding over libtiff: the first directory, by strips or tiles, or
+// through libtiff's RGBA interface for what the direct paths do not read.
 #include "codecs/tiff_reader.h"
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
+#include "codecs/tiff_codec.h"
+#include "image/grey_ramp.h"
+#include "image/orientation.h"
 #include "image/pixel_limit.h"
+#include "image/pixel_rows.h"
 
 namespace {
 
@@ -142,18 +149,9 @@ class BandReader {
   std::unique_ptr<uint8_t[]> m_tile;
 };
 
-uint8_t Unpremultiply(uint8_t value, uint8_t alpha) {
-  if (alpha == 0) return 0;
-  return static_cast<uint8_t>(std::min(255u, (value * 255u + alpha / 2u) / alpha));
-}
-
 std::vector<RgbQuad> GreyRamp(uint16_t bits) {
-  const uint32_t n = 1u << std::min<uint16_t>(bits, 8);
-  std::vector<RgbQuad> ramp(n);
-  for (uint32_t i = 0; i < n; ++i) {
-    const auto v = static_cast<uint8_t>(i * 255 / (n - 1));
-    ramp[i] = RgbQuad{v, v, v, 0};
-  }
+  std::vector<RgbQuad> ramp(1u << std::min<uint16_t>(bits, 8));
+  FillGreyRamp(ramp.data(), static_cast<uint32_t>(ramp.size()));
   return ramp;
 }
 
@@ -202,11 +200,16 @@ void CopyIndexedRow(const uint8_t* src, uint8_t* dst, uint32_t width, uint16_t b
     return;
   }
   const size_t bytes = (static_cast<size_t>(width) * bits + 7) / 8;
-  if (!invert) {
+  if (invert) {
+    for (size_t i = 0; i < bytes; ++i) dst[i] = static_cast<uint8_t>(~src[i]);
+  } else {
     std::memcpy(dst, src, bytes);
-    return;
   }
-  for (size_t i = 0; i < bytes; ++i) dst[i] = static_cast<uint8_t>(~src[i]);
+  // The bits past the last pixel hold whatever the file or the decoder left
+  // there (a fax decoder leaves them unwritten); they stay zero, as in a new
+  // image, since whole rows go into BMP, PNG and TIFF files.
+  const uint32_t usedBits = static_cast<uint32_t>((static_cast<size_t>(width) * bits) % 8);
+  if (usedBits) dst[bytes - 1] &= static_cast<uint8_t>(0xFF << (8 - usedBits));
 }
 
 bool ReadIndexedRows(BandReader& bands, const TiffLayout& layout, CxImage& image) {
@@ -326,53 +329,61 @@ bool ReadRgbaRows(TiffHandle& tiff, const TiffLayout& layout, CxImage& image) {
   return ok || Refuse(tiff, "cannot read pixels");
 }
 
-}  // namespace
-
-bool ReadTiffLayout(TiffHandle& tiff, TiffLayout& layout) {
-  TIFF* tif = tiff.Get();
-  layout = TiffLayout{};
+// The tags that decide how the pixels of a directory are read.
+struct DirectoryTags {
   uint32_t width = 0, height = 0;
-  if (!TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width) ||
-      !TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height))
-    return Refuse(tiff, "no image size");
-  if (!IsImageSizeAllowed(width, height)) return Refuse(tiff, "image size refused");
-
   uint16_t bits = 1, samples = 1, planar = PLANARCONFIG_CONTIG, format = SAMPLEFORMAT_UINT;
   uint16_t compression = COMPRESSION_NONE, photometric = 0, extraCount = 0;
   uint16_t* extraTypes = nullptr;
-  TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits);
-  TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
-  TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
-  TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLEFORMAT, &format);
-  TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
-  if (!TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric))
-    return Refuse(tiff, "no photometric interpretation");
-  if (!TIFFIsCODECConfigured(compression))
-    return Refuse(tiff, "compression " + std::to_string(compression) + " not supported");
-  TIFFGetField(tif, TIFFTAG_EXTRASAMPLES, &extraCount, &extraTypes);
+};
 
-  // Every band buffer holds part of the decoded data, so its size bounds them all.
-  const uint64_t pixels = static_cast<uint64_t>(width) * height;
-  const uint64_t bitsPerPixel = static_cast<uint64_t>(bits) * samples;
+// Reads the tags of the current directory, refusing one without a size the
+// pixel limit admits, without a photometric interpretation, or with a
+// compression libtiff cannot decode.
+bool ReadDirectoryTags(TiffHandle& tiff, DirectoryTags& tags) {
+  TIFF* tif = tiff.Get();
+  if (!TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &tags.width) ||
+      !TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &tags.height))
+    return Refuse(tiff, "no image size");
+  if (!IsImageSizeAllowed(tags.width, tags.height)) return Refuse(tiff, "image size refused");
+  TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &tags.bits);
+  TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &tags.samples);
+  TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &tags.planar);
+  TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLEFORMAT, &tags.format);
+  TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &tags.compression);
+  if (!TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &tags.photometric))
+    return Refuse(tiff, "no photometric interpretation");
+  if (!TIFFIsCODECConfigured(tags.compression))
+    return Refuse(tiff, "compression " + std::to_string(tags.compression) + " not supported");
+  TIFFGetField(tif, TIFFTAG_EXTRASAMPLES, &tags.extraCount, &tags.extraTypes);
+  return true;
+}
+
+// Refuses decoded data larger than the buffers may hold. Every band buffer
+// holds part of the decoded data, so its size bounds them all.
+bool CheckDataSize(TiffHandle& tiff, const DirectoryTags& tags) {
+  const uint64_t pixels = static_cast<uint64_t>(tags.width) * tags.height;
+  const uint64_t bitsPerPixel = static_cast<uint64_t>(tags.bits) * tags.samples;
   if (bitsPerPixel == 0) return Refuse(tiff, "no samples");
   const uint64_t maxPixels = TiffAllocationLimit() * 8 / bitsPerPixel;
   if (pixels > maxPixels) return Refuse(tiff, "image data too large");
-  if (!CheckGeometry(tiff, pixels, maxPixels)) return false;
+  return CheckGeometry(tiff, pixels, maxPixels);
+}
 
-  layout.width = width;
-  layout.height = height;
-  layout.bitsPerSample = bits;
-  layout.samplesPerPixel = samples;
-  layout.separatePlanes = planar == PLANARCONFIG_SEPARATE && samples > 1;
-  const uint16_t extras = std::min(extraCount, samples);
+// Chooses the path the pixels take into the engine image (kind, depth,
+// alpha) and prepares libtiff for it: YCbCr JPEG is asked for as RGB.
+bool ChooseKind(TiffHandle& tiff, const DirectoryTags& tags, TiffLayout& layout) {
+  TIFF* tif = tiff.Get();
+  const uint16_t bits = tags.bits, samples = tags.samples, photometric = tags.photometric;
+  const uint16_t extras = std::min(tags.extraCount, samples);
   const uint16_t colours = static_cast<uint16_t>(samples - extras);
-  const uint16_t firstExtra = extras > 0 && extraTypes ? extraTypes[0] : 0;
+  const uint16_t firstExtra = extras > 0 && tags.extraTypes ? tags.extraTypes[0] : 0;
   const uint16_t alpha =
       firstExtra == EXTRASAMPLE_ASSOCALPHA || firstExtra == EXTRASAMPLE_UNASSALPHA ? firstExtra : 0;
-  const bool unsignedSamples = format == SAMPLEFORMAT_UINT || format == SAMPLEFORMAT_VOID;
+  const bool unsignedSamples = tags.format == SAMPLEFORMAT_UINT || tags.format == SAMPLEFORMAT_VOID;
   const bool wholeBytes = bits == 8 || bits == 16;
   const bool fewBits = bits == 1 || bits == 2 || bits == 4 || bits == 8;
-  const bool jpegYCbCr = photometric == PHOTOMETRIC_YCBCR && compression == COMPRESSION_JPEG &&
+  const bool jpegYCbCr = photometric == PHOTOMETRIC_YCBCR && tags.compression == COMPRESSION_JPEG &&
                          !layout.separatePlanes && bits == 8;
 
   if (unsignedSamples && photometric == PHOTOMETRIC_PALETTE && samples == 1 && fewBits) {
@@ -405,6 +416,22 @@ bool ReadTiffLayout(TiffHandle& tiff, TiffLayout& layout) {
   return true;
 }
 
+// The layout of the current directory (see OpenFirstTiffDirectory).
+bool ReadTiffLayout(TiffHandle& tiff, TiffLayout& layout) {
+  layout = TiffLayout{};
+  DirectoryTags tags;
+  if (!ReadDirectoryTags(tiff, tags) || !CheckDataSize(tiff, tags)) return false;
+  layout.width = tags.width;
+  layout.height = tags.height;
+  layout.bitsPerSample = tags.bits;
+  layout.samplesPerPixel = tags.samples;
+  layout.separatePlanes = tags.planar == PLANARCONFIG_SEPARATE && tags.samples > 1;
+  return ChooseKind(tiff, tags, layout);
+}
+
+// Decodes the current directory into image, whose palette, alpha plane and
+// pixels it sets. Rows are taken in stored order; the orientation tag is not
+// applied.
 bool ReadTiffPixels(TiffHandle& tiff, const TiffLayout& layout, CxImage& image) {
   if (!image.Create(layout.width, layout.height, layout.bpp))
     return Refuse(tiff, image.GetLastError());
@@ -433,5 +460,55 @@ bool ReadTiffPixels(TiffHandle& tiff, const TiffLayout& layout, CxImage& image) 
     const uint32_t used = PaletteSizeInUse(image, palette);
     if (used < palette.size()) image.SetPalette(palette.data(), used);
   }
+  return true;
+}
+
+// Counts the directories. libtiff ends a chain of directories that loops
+// back with only a warning; a loop is damage like a broken link, so it is
+// refused. Leaves the first directory current.
+bool CountDirectories(TiffHandle& tiff, int32_t& frames) {
+  TIFF* tif = tiff.Get();
+  const tdir_t count = TIFFNumberOfDirectories(tif);
+  if (count == 0) return false;
+  if (count > 1 && !TIFFSetDirectory(tif, count - 1)) return false;
+  const bool chainEnds = TIFFLastDirectory(tif) != 0;
+  if (count > 1 && !TIFFSetDirectory(tif, 0)) return false;
+  if (!chainEnds) {
+    tiff.Fail("directory chain loops");
+    return false;
+  }
+  frames = count > static_cast<tdir_t>(std::numeric_limits<int32_t>::max())
+               ? std::numeric_limits<int32_t>::max()
+               : static_cast<int32_t>(count);
+  return !tiff.Failed();
+}
+
+}  // namespace
+
+bool OpenFirstTiffDirectory(TiffHandle& tiff, TiffLayout& layout, int32_t& frames) {
+  return tiff.Get() && CountDirectories(tiff, frames) && ReadTiffLayout(tiff, layout);
+}
+
+uint8_t DirectoryOrientation(TiffHandle& tiff) {
+  uint16_t orientation = 1;
+  return TIFFGetField(tiff.Get(), TIFFTAG_ORIENTATION, &orientation) ? ValidOrientation(orientation)
+                                                                     : 1;
+}
+
+bool DecodeTiff(CxFile& in, CxImage& image, const DecodeRequest&) {
+  TiffHandle tiff(in, TiffHandle::Mode::Read);
+  TiffLayout layout;
+  int32_t frames = 0;
+  if (!OpenFirstTiffDirectory(tiff, layout, frames) || !ReadTiffPixels(tiff, layout, image) ||
+      tiff.Failed()) {
+    image.SetLastError("TIFF: " + (tiff.Failed() ? tiff.Error() : std::string("cannot decode")));
+    return false;
+  }
+  image.SetNumFrames(frames);
+  image.SetExifOrientation(DirectoryOrientation(tiff));
+  uint32_t iccSize = 0;
+  const uint8_t* icc = nullptr;
+  if (TIFFGetField(tiff.Get(), TIFFTAG_ICCPROFILE, &iccSize, &icc) && icc && iccSize > 0)
+    image.SetIccProfile(std::vector<uint8_t>(icc, icc + iccSize));
   return true;
 }

@@ -2,8 +2,7 @@
 
 #include <cstdint>
 
-#include "codecs/tiff_handle.h"
-#include "image/cx_image.h"
+#include "codecs/tiff_glue.h"
 
 // How the pixels of a TIFF directory become an engine image.
 struct TiffLayout {
@@ -24,12 +23,12 @@ struct TiffLayout {
   uint32_t bpp = 0;    // depth of the engine image
 };
 
-// Reads the layout of the current directory and prepares libtiff to decode
-// it (YCbCr JPEG is asked for as RGB). Fails through the handle for what the
-// decoder cannot deliver, sizes beyond the pixel limit included.
-bool ReadTiffLayout(TiffHandle& tiff, TiffLayout& layout);
+// Counts the directories of the file and reads the layout of the first one,
+// libtiff set up to decode it (YCbCr JPEG is asked for as RGB). Fails through
+// the handle for what the decoder cannot deliver, sizes beyond the pixel
+// limit included.
+bool OpenFirstTiffDirectory(TiffHandle& tiff, TiffLayout& layout, int32_t& frames);
 
-// Decodes the current directory into image, whose palette, alpha plane and
-// pixels it sets. Rows are taken in stored order; the orientation tag is not
-// applied.
-bool ReadTiffPixels(TiffHandle& tiff, const TiffLayout& layout, CxImage& image);
+// The orientation tag of the current directory (TIFF 6.0, section 8); 1 when
+// it has none.
+uint8_t DirectoryOrientation(TiffHandle& tiff);

@@ -4,7 +4,8 @@
 #include <vector>
 
 #include "codecs/tiff_codec.h"
-#include "codecs/tiff_handle.h"
+#include "codecs/tiff_glue.h"
+#include "image/grey_ramp.h"
 
 namespace {
 
@@ -22,11 +23,7 @@ struct Plan {
 
 // 256 entries, entry i being grey level i: the indices are the grey values.
 bool HasGreyRamp(const CxImage& image) {
-  if (image.GetBpp() != 8 || image.GetNumColors() != 256) return false;
-  const RgbQuad* palette = image.GetPalette();
-  for (uint32_t i = 0; i < 256; ++i)
-    if (palette[i].rgbRed != i || palette[i].rgbGreen != i || palette[i].rgbBlue != i) return false;
-  return true;
+  return image.GetBpp() == 8 && image.GetNumColors() == 256 && IsGreyRamp(image.GetPalette(), 256);
 }
 
 Plan ChoosePlan(const CxImage& image) {

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "image/grey_ramp.h"
 #include "image/orientation.h"
 #include "image/pixel_limit.h"
 
@@ -236,10 +237,7 @@ void CxImage::SetGrayPalette() {
   if (!m_dib || m_bpp > 8) return;
   const uint32_t n = 1u << m_bpp;
   RgbQuad pal[256];
-  for (uint32_t i = 0; i < n; ++i) {
-    const auto v = static_cast<uint8_t>(i * 255 / (n - 1));
-    pal[i] = RgbQuad{v, v, v, 0};
-  }
+  FillGreyRamp(pal, n);
   SetPalette(pal, n);
 }
 

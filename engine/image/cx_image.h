@@ -66,8 +66,6 @@ class CxImage {
   // scaling) may deliver a smaller image, never narrower than minWidth nor
   // lower than minHeight. 0, 0 (the default) asks for full size.
   void SetDecodeMinSize(uint32_t minWidth, uint32_t minHeight);
-  uint32_t GetDecodeMinWidth() const { return m_decodeMinWidth; }
-  uint32_t GetDecodeMinHeight() const { return m_decodeMinHeight; }
   // The size the file declares, before any shrink on load (upright when the
   // image was turned upright).
   uint32_t GetOriginalWidth() const { return m_origWidth; }
@@ -231,6 +229,9 @@ class CxImage {
   // Takes the pixels of source (block, alpha plane, size, depth, palette),
   // leaving it empty; every other fact of this image stays as it was.
   void TakePixelsFrom(CxImage& source);
+  // The quarter turns, half turn and mirrors behind RotateLeft ... Flip.
+  enum class Turn : uint8_t;
+  bool TurnPixels(Turn turn);
   uint8_t* PixelRow(uint32_t y) const;
 
   std::unique_ptr<uint8_t[], FreeDeleter> m_dib;

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string_view>
 
 // Type numbers of the image engine. They are stored and passed around as
 // plain numbers, so the values are fixed.
@@ -14,7 +13,3 @@ enum ImageFormatType : uint32_t {
   kFormatTiff = 5,
   kFormatPcx = 6,
 };
-
-// Maps a lower-case file extension (without the dot) to a format type.
-// Anything not recognised, the empty text included, gives kFormatUnknown.
-ImageFormatType FormatTypeFromExt(std::string_view lowerExt);

@@ -3,6 +3,23 @@
 #include <algorithm>
 #include <cstring>
 
+namespace {
+
+// The blue, green and red of each index's palette entry, one pixel every
+// Stride bytes of out.
+template <size_t Stride>
+void PaletteColours(const std::array<RgbQuad, 256>& palette, const uint8_t* indices, uint32_t width,
+                    uint8_t* out) {
+  for (uint32_t x = 0; x < width; ++x, out += Stride) {
+    const RgbQuad c = palette[indices[x]];
+    out[0] = c.rgbBlue;
+    out[1] = c.rgbGreen;
+    out[2] = c.rgbRed;
+  }
+}
+
+}  // namespace
+
 void UnpackIndices(const uint8_t* row, uint32_t bpp, uint32_t width, uint8_t* out) {
   switch (bpp) {
     case 8: std::memcpy(out, row, width); break;
@@ -67,13 +84,7 @@ void RowReader::Bgr(uint32_t y, uint8_t* out) {
     std::memcpy(out, m_image.ScanLine(y), static_cast<size_t>(w) * 3);
     return;
   }
-  const uint8_t* idx = Indices(y);
-  for (uint32_t x = 0; x < w; ++x) {
-    const RgbQuad c = m_palette[idx[x]];
-    out[3 * x] = c.rgbBlue;
-    out[3 * x + 1] = c.rgbGreen;
-    out[3 * x + 2] = c.rgbRed;
-  }
+  PaletteColours<3>(m_palette, Indices(y), w, out);
 }
 
 void RowReader::Bgra(uint32_t y, uint8_t* out) {
@@ -90,13 +101,9 @@ void RowReader::Bgra(uint32_t y, uint8_t* out) {
     return;
   }
   const uint8_t* idx = Indices(y);
-  for (uint32_t x = 0; x < w; ++x) {
-    const RgbQuad c = m_palette[idx[x]];
-    out[4 * x] = c.rgbBlue;
-    out[4 * x + 1] = c.rgbGreen;
-    out[4 * x + 2] = c.rgbRed;
+  PaletteColours<4>(m_palette, idx, w, out);
+  for (uint32_t x = 0; x < w; ++x)
     out[4 * x + 3] = idx[x] == m_keyIndex ? 0 : (alpha ? alpha[x] : 255);
-  }
 }
 
 void RowReader::KeyMask(uint32_t y, uint8_t* out) {

@@ -16,6 +16,13 @@ void UnpackIndices(const uint8_t* row, uint32_t bpp, uint32_t width, uint8_t* ou
 // The reverse of UnpackIndices; index bits beyond the depth are dropped.
 void PackIndices(const uint8_t* indices, uint32_t bpp, uint32_t width, uint8_t* row);
 
+// A colour value premultiplied by alpha, divided out again (0 where alpha is 0).
+inline uint8_t Unpremultiply(uint8_t value, uint8_t alpha) {
+  if (alpha == 0) return 0;
+  const unsigned v = (value * 255u + alpha / 2u) / alpha;
+  return static_cast<uint8_t>(v < 255u ? v : 255u);
+}
+
 // When from has an alpha plane, copies it into to, an image of the same size
 // (its plane is created if needed).
 void CopyAlpha(const CxImage& from, CxImage& to);

@@ -40,15 +40,13 @@ CxIOFile::~CxIOFile() { Close(); }
 bool CxIOFile::Open(const std::string& path, const char* mode) {
   Close();
   m_fp = cfile::Open(path, mode);
-  m_owned = m_fp != nullptr;
   return m_fp != nullptr;
 }
 
 bool CxIOFile::Close() {
   bool ok = true;
-  if (m_fp && m_owned) ok = std::fclose(m_fp) == 0;
+  if (m_fp) ok = std::fclose(m_fp) == 0;
   m_fp = nullptr;
-  m_owned = false;
   return ok;
 }
 

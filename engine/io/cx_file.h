@@ -27,15 +27,13 @@ class CxFile {
 
   // Reads one byte; -1 at the end or on error.
   int GetC();
-  bool PutC(uint8_t c) { return Write(&c, 1, 1) == 1; }
 };
 
-// A stream over a C FILE. The object either borrows an open FILE (Attach),
-// or opens one itself (Open) and then closes it on Close or destruction.
+// A stream over a C FILE that the object opens itself (Open) and closes on
+// Close or destruction.
 class CxIOFile final : public CxFile {
  public:
   CxIOFile() = default;
-  explicit CxIOFile(FILE* borrowed) : m_fp(borrowed) {}
   ~CxIOFile() override;
   CxIOFile(const CxIOFile&) = delete;
   CxIOFile& operator=(const CxIOFile&) = delete;
@@ -43,7 +41,6 @@ class CxIOFile final : public CxFile {
   // Opens a UTF-8 path with an fopen mode ("rb", "wb").
   bool Open(const std::string& path, const char* mode);
   bool Close();
-  FILE* GetFile() const { return m_fp; }
 
   size_t Read(void* buffer, size_t size, size_t count) override;
   size_t Write(const void* buffer, size_t size, size_t count) override;
@@ -56,7 +53,6 @@ class CxIOFile final : public CxFile {
 
  private:
   FILE* m_fp = nullptr;
-  bool m_owned = false;
 };
 
 // A stream over a growable memory buffer (for writing), or over borrowed

@@ -1,5 +1,6 @@
 #include "metadata/jpeg_markers.h"
 
+#include "byte_order.h"
 #include "metadata/exif_orientation.h"
 
 namespace {
@@ -35,7 +36,7 @@ bool ReadJpegMarkersWithoutExif(CxFile& in, std::vector<uint8_t>& markers) {
     if (StandsAlone(marker)) continue;
     uint8_t length[2];
     if (in.Read(length, 1, 2) != 2) return false;
-    const size_t size = static_cast<size_t>(length[0] << 8 | length[1]);
+    const size_t size = LoadBe16(length);
     if (size < 2) return false;
     std::vector<uint8_t> payload(size - 2);
     if (!payload.empty() && in.Read(payload.data(), 1, payload.size()) != payload.size())

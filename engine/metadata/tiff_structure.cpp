@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "byte_order.h"
+
 uint32_t TiffTypeSize(uint16_t type) {
   switch (type) {
     case 1:   // BYTE
@@ -46,14 +48,11 @@ bool TiffStructure::Open(const uint8_t* data, size_t size) {
 }
 
 uint16_t TiffStructure::U16(size_t at) const {
-  const uint8_t* p = m_data + at;
-  return m_bigEndian ? static_cast<uint16_t>(p[0] << 8 | p[1])
-                     : static_cast<uint16_t>(p[1] << 8 | p[0]);
+  return m_bigEndian ? LoadBe16(m_data + at) : LoadLe16(m_data + at);
 }
 
 uint32_t TiffStructure::U32(size_t at) const {
-  const uint32_t a = U16(at), b = U16(at + 2);
-  return m_bigEndian ? (a << 16 | b) : (b << 16 | a);
+  return m_bigEndian ? LoadBe32(m_data + at) : LoadLe32(m_data + at);
 }
 
 bool TiffStructure::ReadDirectory(uint64_t offset, TiffDirectory& directory) const {
@@ -97,11 +96,13 @@ uint32_t TiffStructure::UnsignedValue(const TiffEntry& entry) const {
 }
 
 void StoreTiff16(uint8_t* p, uint16_t v, bool bigEndian) {
-  p[bigEndian ? 0 : 1] = static_cast<uint8_t>(v >> 8);
-  p[bigEndian ? 1 : 0] = static_cast<uint8_t>(v);
+  if (!bigEndian) return StoreLe16(p, v);
+  p[0] = static_cast<uint8_t>(v >> 8);
+  p[1] = static_cast<uint8_t>(v);
 }
 
 void StoreTiff32(uint8_t* p, uint32_t v, bool bigEndian) {
-  StoreTiff16(p + (bigEndian ? 0 : 2), static_cast<uint16_t>(v >> 16), bigEndian);
-  StoreTiff16(p + (bigEndian ? 2 : 0), static_cast<uint16_t>(v), bigEndian);
+  if (!bigEndian) return StoreLe32(p, v);
+  StoreTiff16(p, static_cast<uint16_t>(v >> 16), true);
+  StoreTiff16(p + 2, static_cast<uint16_t>(v), true);
 }

@@ -52,8 +52,18 @@ WorkFrame PrepareFrame(const CxImage& frame) {
   return work;
 }
 
-// Quantises frames that share one palette.
-bool QuantiseGroup(std::vector<WorkFrame>& group, std::vector<QuantisedFrame>& out) {
+// The palette that frames of one group share, as DecreaseBpp maps onto it
+// and as the GIF colour table stores it.
+struct GroupPalette {
+  uint32_t count = 0;       // colours in use, before the transparent entry
+  int32_t transIndex = -1;  // count when some pixel is transparent
+  // DecreaseBpp maps onto all 256 entries: the unused ones repeat entry 0,
+  // and pixels that land on them are moved to entry 0 afterwards.
+  std::vector<RgbQuad> mapping;
+  std::vector<RgbQuad> table;
+};
+
+bool BuildGroupPalette(const std::vector<WorkFrame>& group, GroupPalette& palette) {
   bool anyTransparent = false, anyOpaque = false;
   std::vector<const CxImage*> images;
   for (const WorkFrame& w : group) {
@@ -69,46 +79,55 @@ bool QuantiseGroup(std::vector<WorkFrame>& group, std::vector<QuantisedFrame>& o
     if (anyOpaque) return false;
     colours.push_back(RgbQuad{});  // every pixel is transparent
   }
-  const auto count = static_cast<uint32_t>(colours.size());
-  const int32_t transIndex = anyTransparent ? static_cast<int32_t>(count) : -1;
-
-  // DecreaseBpp maps onto all 256 entries: the unused ones repeat entry 0,
-  // and pixels that land on them are moved to entry 0 afterwards.
-  std::vector<RgbQuad> mapping(256, colours[0]);
-  std::copy(colours.begin(), colours.end(), mapping.begin());
-
-  std::vector<RgbQuad> table(GifTableSize(count + (anyTransparent ? 1 : 0)), RgbQuad{});
-  std::copy(colours.begin(), colours.end(), table.begin());
-  for (RgbQuad& c : table) c.rgbReserved = 0;
+  palette.count = static_cast<uint32_t>(colours.size());
+  palette.transIndex = anyTransparent ? static_cast<int32_t>(palette.count) : -1;
+  palette.mapping.assign(256, colours[0]);
+  std::copy(colours.begin(), colours.end(), palette.mapping.begin());
+  palette.table.assign(GifTableSize(palette.count + (anyTransparent ? 1 : 0)), RgbQuad{});
+  std::copy(colours.begin(), colours.end(), palette.table.begin());
+  for (RgbQuad& c : palette.table) c.rgbReserved = 0;
   // The transparent entry shows the first transparent frame's colour; a frame
   // whose transparent colour differs gets a table of its own with its colour.
   if (anyTransparent) {
     const auto firstClear = std::find_if(group.begin(), group.end(),
                                          [](const WorkFrame& w) { return w.anyTransparent; });
-    table[count] = firstClear->transColor;
+    palette.table[palette.count] = firstClear->transColor;
   }
+  return true;
+}
 
-  for (WorkFrame& w : group) {
-    const CxImage& source = *w.source;
-    QuantisedFrame q;
-    q.indices = source;
-    q.indices.AlphaDelete();
-    if (!q.indices.DecreaseBpp(8, true, mapping.data()) || q.indices.GetBpp() != 8 ||
-        q.indices.GetWidth() != source.GetWidth() || q.indices.GetHeight() != source.GetHeight())
-      return false;
-    for (uint32_t y = 0; y < source.GetHeight(); ++y) {
-      uint8_t* row = q.indices.ScanLine(y);
-      for (uint32_t x = 0; x < source.GetWidth(); ++x) {
-        if (w.IsClear(x, y))
-          row[x] = static_cast<uint8_t>(transIndex);
-        else if (row[x] >= count)
-          row[x] = 0;
-      }
+// Maps one frame onto the group's palette, its transparent pixels onto the
+// transparent index.
+bool MapFrame(const WorkFrame& w, const GroupPalette& palette, QuantisedFrame& q) {
+  const CxImage& source = *w.source;
+  q.indices = source;
+  q.indices.AlphaDelete();
+  if (!q.indices.DecreaseBpp(8, true, palette.mapping.data()) || q.indices.GetBpp() != 8 ||
+      q.indices.GetWidth() != source.GetWidth() || q.indices.GetHeight() != source.GetHeight())
+    return false;
+  for (uint32_t y = 0; y < source.GetHeight(); ++y) {
+    uint8_t* row = q.indices.ScanLine(y);
+    for (uint32_t x = 0; x < source.GetWidth(); ++x) {
+      if (w.IsClear(x, y))
+        row[x] = static_cast<uint8_t>(palette.transIndex);
+      else if (row[x] >= palette.count)
+        row[x] = 0;
     }
+  }
+  q.table = palette.table;
+  if (w.anyTransparent) q.table[palette.count] = w.transColor;
+  q.transIndex = w.anyTransparent ? palette.transIndex : -1;
+  return true;
+}
+
+// Quantises frames that share one palette.
+bool QuantiseGroup(std::vector<WorkFrame>& group, std::vector<QuantisedFrame>& out) {
+  GroupPalette palette;
+  if (!BuildGroupPalette(group, palette)) return false;
+  for (WorkFrame& w : group) {
+    QuantisedFrame q;
+    if (!MapFrame(w, palette, q)) return false;
     w.marked.Destroy();  // its part is done; keeps the peak memory down
-    q.table = table;
-    if (w.anyTransparent) q.table[count] = w.transColor;
-    q.transIndex = w.anyTransparent ? transIndex : -1;
     out.push_back(std::move(q));
   }
   return true;

@@ -75,10 +75,8 @@ void StoreRow(const uint8_t* pixels, uint32_t width, bool premultiplied, uint8_t
       std::memcpy(bgr, pixels, 3);
       continue;
     }
-    const int a = pixels[3];
-    alpha[x] = static_cast<uint8_t>(a);
-    for (int c = 0; c < 3; ++c)
-      bgr[c] = a == 0 ? 0 : static_cast<uint8_t>(std::min(255, (pixels[c] * 255 + a / 2) / a));
+    alpha[x] = pixels[3];
+    for (int c = 0; c < 3; ++c) bgr[c] = Unpremultiply(pixels[c], pixels[3]);
   }
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include <QComboBox>
+#include <QDir>
 #include <QSettings>
 
 #include "destination_history.h"
@@ -96,7 +97,7 @@ TEST(DestinationHistory, ExamplesOfLoadingBrowsingAndSaving) {
     QComboBox combo;
     LoadDestinationHistory(combo, store);
     for (const char* folder : c.browsed) {
-      const QString expectedStart = combo.currentIndex() >= 0 ? combo.currentText() : QString();
+      const QString expectedStart = BrowseStartFolder(combo);
       ScopedFolderPicker picker(
           [&](QWidget*, const QString& title, const QString& start, unsigned) {
             EXPECT_EQ(title, Q("选择目标文件夹"));
@@ -142,4 +143,19 @@ TEST(DestinationHistory, SavesTheFirstFiveItemsForTheNextStart) {
   QComboBox next;
   LoadDestinationHistory(next, store);
   EXPECT_EQ(Items(next), QStringList({Q("源目录"), "/f6", "/f5", "/f4", "/f3"}));
+}
+
+// The picker opens in the destination itself, or at home for "源目录" and
+// anything that is no folder (never in the program's working folder).
+TEST(DestinationHistory, BrowsingStartsInTheDestinationOrAtHome) {
+  const TempDir out;
+  QComboBox combo;
+  combo.addItems(
+      {Q("源目录"), QString::fromStdString(out.Path()), QString::fromStdString(out.File("gone"))});
+  const QString expected[] = {QDir::homePath(), QString::fromStdString(out.Path()),
+                              QDir::homePath()};
+  for (int i = -1; i < combo.count(); ++i) {
+    combo.setCurrentIndex(i);
+    EXPECT_EQ(BrowseStartFolder(combo), i < 0 ? QDir::homePath() : expected[i]) << i;
+  }
 }

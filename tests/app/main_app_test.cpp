@@ -1,13 +1,19 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QLocale>
 #include <QRegularExpression>
 #include <QSettings>
 
+#include "dialog_builder.h"
 #include "dialog_driver.h"
+#include "folder_thumbnails.h"
+#include "image_files.h"
 #include "main_app.h"
 #include "main_dialog.h"
+#include "resource_ids.h"
+#include "shell_tree_ctrl.h"
 #include "temp_dir.h"
 
 // The program as started: its names, its language, the main dialog run
@@ -38,4 +44,35 @@ TEST(MainApp, RunsTheMainDialogUntilQuitAndStoresNoOption) {
   for (const QString& key : stored.allKeys())
     EXPECT_TRUE(layoutValue.match(key).hasMatch())
         << "quitting writes no option value: " << key.toStdString();
+}
+
+// `quorvane FOLDER`: the window opens on the folder, chosen in the tree, its
+// thumbnails loading; anything but folders among the arguments shows none.
+TEST(MainApp, StartsOnTheFolderGiven) {
+  TempDir home;
+  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                     QString::fromStdString(home.Path()));
+  const TempDir photos;
+  ASSERT_TRUE(WriteImageFile(photos.File("b.png"), 30, 20, kFormatPng));
+  ASSERT_TRUE(WriteImageFile(photos.File("a.jpg"), 40, 30, kFormatJpeg));
+  const QString folder = QString::fromStdString(photos.Path());
+
+  QString chosen;
+  std::vector<std::string> names;
+  AnswerNextModal<CMainDialog>([&](CMainDialog& dialog) {
+    chosen =
+        res::FindControlAs<CShellTreeCtrl>(dialog, res::main_dlg::kFolderTree)->GetSelectedPath();
+    names = dialog.Thumbnails().Names();
+    dialog.reject();
+  });
+  CMainApp app;
+  EXPECT_EQ(app.InitInstance({folder + "/"}), 0);
+  EXPECT_EQ(chosen, QDir::toNativeSeparators(folder));
+  EXPECT_EQ(names, (std::vector<std::string>{"a.jpg", "b.png"}));
+
+  EXPECT_EQ(FolderToShow({folder, QString::fromStdString(home.Path())}), folder);
+  for (const QStringList& none :
+       {QStringList{}, QStringList{QString::fromStdString(photos.File("a.jpg"))},
+        QStringList{folder, QString::fromStdString(photos.File("missing"))}})
+    EXPECT_EQ(FolderToShow(none), QString()) << none.join(' ').toStdString();
 }

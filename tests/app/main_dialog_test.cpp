@@ -7,6 +7,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -343,7 +344,7 @@ TEST_F(MainDialogTest, StartTakesTheBrowsedDestination) {
     });
     Control<QPushButton>(*dialog, ids::kBrowseDestination)->click();
   }
-  EXPECT_EQ(start, Q("源目录"));
+  EXPECT_EQ(start, QDir::homePath());  // "源目录" is no folder to start in
   Control<QPushButton>(*dialog, ids::kStart)->click();
   ASSERT_EQ(jobs.size(), 1u);
   EXPECT_EQ(jobs[0].options.szOutDir, "/data/out");

@@ -5,9 +5,12 @@
 #include <QComboBox>
 #include <QFont>
 #include <QFontComboBox>
+#include <QFontInfo>
+#include <QLabel>
 #include <QSpinBox>
 
 #include "font_dialog.h"
+#include "font_substitution.h"
 
 namespace {
 
@@ -84,4 +87,25 @@ TEST(FontDialog, OffersTheStandardColoursAndKeepsAnyOther) {
   dialog.SetColor(MakeColorRef(4, 5, 6));
   EXPECT_EQ(dialog.GetColor(), MakeColorRef(4, 5, 6));
   EXPECT_EQ(colours(dialog)->count(), 17);
+}
+
+// The default watermark face is not installed: the dialog starts on the
+// face drawn in its place, and its sample fits its box at any size.
+TEST(FontDialog, StartsOnTheFaceThatStandsInAndItsSampleFits) {
+  InstallFontSubstitutions();
+  const LogFont start = Record("MS Sans Serif", -300, 400, 0);
+  CFontDialog dialog(start, 0);
+  const QString drawnAs = QFontInfo(QFont(QStringLiteral("MS Sans Serif"))).family();
+  ASSERT_NE(drawnAs, QStringLiteral("MS Sans Serif"));
+  EXPECT_EQ(dialog.findChild<QFontComboBox*>()->currentText(), drawnAs);
+  EXPECT_EQ(dialog.GetLogFont(), start);  // unchanged, the stored face and size stay
+
+  const QLabel* sample = nullptr;
+  for (const QLabel* label : dialog.findChildren<QLabel*>())
+    if (label->text().startsWith(QStringLiteral("AaBb"))) sample = label;
+  ASSERT_NE(sample, nullptr);
+  const QFontMetrics shown(sample->font());
+  EXPECT_LE(shown.horizontalAdvance(sample->text()), sample->width());
+  EXPECT_LE(shown.height(), sample->height());
+  EXPECT_EQ(QFontInfo(sample->font()).family(), drawnAs);
 }

@@ -9,6 +9,7 @@
 #include <QUrl>
 #include <QWidget>
 
+#include "dialog_driver.h"
 #include "link_label.h"
 
 namespace {
@@ -19,14 +20,16 @@ struct Launches {
   std::vector<QUrl> desktop;
   std::vector<std::pair<QString, QStringList>> programs;
 
+  bool browserStarts = true;
+
   ui::UrlLaunchers Launchers() {
-    return {[this](const QUrl& url) {
+    return {[this](const QUrl& url, const std::function<void(bool)>& done) {
               desktop.push_back(url);
-              return desktopSucceeds;
+              done(desktopSucceeds);
             },
             [this](const QString& program, const QStringList& arguments) {
               programs.emplace_back(program, arguments);
-              return true;
+              return browserStarts;
             }};
   }
 };
@@ -138,4 +141,26 @@ TEST(LinkLabel, ClickOpensTheAddressThroughTheDesktopOrTheBrowserCommand) {
       EXPECT_EQ(launches.programs[0].second, QStringList{address});
     }
   }
+}
+
+// Without any browser the click shows the address in a message, to copy.
+TEST(LinkLabel, WithoutABrowserShowsTheAddressToCopy) {
+  const QString address = QStringLiteral("https://quorvane.example.com/");
+  Launches launches;
+  launches.desktopSucceeds = false;
+  launches.browserStarts = false;
+  QWidget window;
+  auto* label = new CLinkLabel(&window);
+  label->setText(QStringLiteral("link"));
+  label->PreSubclassWindow();
+  label->SetAddress(address);
+  label->SetUrlLaunchers(launches.Launchers());
+  const RecordedMessages messages;
+  QTest::mouseClick(label, Qt::LeftButton);
+  ASSERT_EQ(messages.Texts().size(), 1u);
+  EXPECT_TRUE(messages.Texts()[0].contains(address));
+
+  launches.browserStarts = true;
+  QTest::mouseClick(label, Qt::LeftButton);
+  EXPECT_EQ(messages.Texts().size(), 1u);
 }

@@ -3,7 +3,12 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include <QApplication>
 #include <QDir>
+#include <QHelpEvent>
+#include <QScrollBar>
+#include <QTest>
+#include <QToolTip>
 
 #include "shell_tree_ctrl.h"
 #include "temp_dir.h"
@@ -97,6 +102,120 @@ TEST_F(ShellTreeTest, SelectedPathIsEmptyForNodesWithoutAFolder) {
     EXPECT_EQ(m_tree.GetSelectedPath(), QDir::toNativeSeparators(c.path))
         << c.item->text(0).toStdString();
   }
+}
+
+// The tree follows the file system while it shows a folder: folders made,
+// renamed and removed in a listed folder come and go within a second, with
+// what was listed below a removed one.
+TEST_F(ShellTreeTest, FollowsFoldersMadeRenamedAndRemoved) {
+  m_tree.Expand(Home());
+  m_tree.Expand(Child(Home(), 2));  // pictures, with 2005 listed below it
+  const fs::path home = m_home.Path();
+  const auto texts = [&] { return ChildTexts(Home()); };
+
+  fs::create_directory(home / "new");
+  EXPECT_TRUE(QTest::qWaitFor([&] { return texts().contains("new"); }, 1000));
+  EXPECT_EQ(texts(), (QStringList{"alpha", "Beta", "new", "pictures"}));
+
+  fs::rename(home / "new", home / "renamed");
+  EXPECT_TRUE(QTest::qWaitFor([&] { return texts().contains("renamed"); }, 1000));
+  EXPECT_FALSE(texts().contains("new"));
+
+  fs::remove_all(home / "pictures");
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !texts().contains("pictures"); }, 1000));
+  EXPECT_EQ(texts(), (QStringList{"alpha", "Beta", "renamed"}));
+
+  // Made again, it is a new folder to list, and it is followed too.
+  fs::create_directories(home / "pictures/2006");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return texts().contains("pictures"); }, 1000));
+  m_tree.Expand(Child(Home(), 2));
+  EXPECT_EQ(ChildTexts(Child(Home(), 2)), QStringList{"2006"});
+  fs::create_directory(home / "pictures/2007");
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] {
+        return ChildTexts(Child(Home(), 2)) == QStringList({"2006", "2007"});
+      },
+      1000));
+}
+
+TEST_F(ShellTreeTest, F5ListsEveryListedFolderAgainAtOnce) {
+  m_tree.Expand(Home());
+  fs::create_directory(fs::path(m_home.Path()) / "fresh");
+  fs::remove(fs::path(m_home.Path()) / "alpha");
+  QTest::keyClick(&m_tree, Qt::Key_F5);
+  EXPECT_EQ(ChildTexts(Home()), (QStringList{"Beta", "fresh", "pictures"}));
+}
+
+TEST_F(ShellTreeTest, SelectsAFolderGivenByItsPath) {
+  const fs::path home = m_home.Path();
+  fs::create_directories(home / ".hidden/inner");
+  struct Case {
+    std::string path;
+    QStringList itemsDown;  // texts from the home item down
+  };
+  const Case cases[] = {
+      {(home / "pictures/2005").string(), {"pictures", "2005"}},
+      {(home / "pictures/2005/").string(), {"pictures", "2005"}},  // a trailing separator
+      {(home / ".hidden/inner").string(), {".hidden", "inner"}},   // hidden, shown when chosen
+      {home.string(), {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    ASSERT_TRUE(m_tree.SelectPath(QString::fromStdString(c.path)));
+    QTreeWidgetItem* item = Home();
+    for (const QString& text : c.itemsDown) {
+      EXPECT_TRUE(item->isExpanded());
+      QTreeWidgetItem* next = nullptr;
+      for (int i = 0; i < item->childCount(); ++i)
+        if (item->child(i)->text(0) == text) next = item->child(i);
+      ASSERT_NE(next, nullptr) << text.toStdString();
+      item = next;
+    }
+    EXPECT_EQ(m_tree.currentItem(), item);
+    EXPECT_EQ(m_tree.GetSelectedPath(),
+              QDir::toNativeSeparators(QDir::cleanPath(QString::fromStdString(c.path))));
+  }
+  // Outside the home folder, from the volume it is on.
+  const TempDir elsewhere;
+  if (!QString::fromStdString(elsewhere.Path()).startsWith(QString::fromStdString(home.string()))) {
+    ASSERT_TRUE(m_tree.SelectPath(QString::fromStdString(elsewhere.Path())));
+    EXPECT_EQ(m_tree.GetSelectedPath(),
+              QDir::toNativeSeparators(QString::fromStdString(elsewhere.Path())));
+    QTreeWidgetItem* up = m_tree.currentItem();
+    while (up->parent() && CShellTreeCtrl::KindOf(up) == Kind::Folder) up = up->parent();
+    EXPECT_EQ(CShellTreeCtrl::KindOf(up), Kind::Volume);
+  }
+  EXPECT_FALSE(m_tree.SelectPath(QString::fromStdString((home / "photo.jpg").string())));
+  EXPECT_FALSE(m_tree.SelectPath(QString::fromStdString((home / "missing").string())));
+}
+
+// A name longer than the tree is wide scrolls the tree sideways; the
+// pointer over a name cut at the edge shows it whole.
+TEST_F(ShellTreeTest, LongNamesScrollAndShowWholeInATip) {
+  const QString name = QString(60, QLatin1Char('x'));
+  fs::create_directory(fs::path(m_home.Path()) / name.toStdString());
+  m_tree.resize(150, 300);
+  m_tree.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_tree));
+  m_tree.Expand(Desktop());
+  m_tree.Expand(Home());
+  QTest::qWait(50);  // the column takes its new width on the next layout
+  EXPECT_GT(m_tree.horizontalScrollBar()->maximum(), 0);
+
+  QTreeWidgetItem* longItem = nullptr;
+  for (int i = 0; i < Home()->childCount(); ++i)
+    if (Home()->child(i)->text(0) == name) longItem = Home()->child(i);
+  ASSERT_NE(longItem, nullptr);
+  EXPECT_FALSE(longItem->icon(0).isNull());
+  const QPoint over = m_tree.visualItemRect(longItem).center();
+  QHelpEvent tip(QEvent::ToolTip, over, m_tree.viewport()->mapToGlobal(over));
+  QApplication::sendEvent(m_tree.viewport(), &tip);
+  EXPECT_EQ(QToolTip::text(), name);
+
+  const QPoint shortName = m_tree.visualItemRect(Child(Home(), 0)).topLeft() + QPoint(30, 2);
+  QHelpEvent none(QEvent::ToolTip, shortName, m_tree.viewport()->mapToGlobal(shortName));
+  QApplication::sendEvent(m_tree.viewport(), &none);
+  EXPECT_TRUE(QTest::qWaitFor([] { return QToolTip::text().isEmpty(); }, 2000));
 }
 
 }  // namespace

@@ -6,18 +6,6 @@
 #include "image/image_format_type.h"
 #include "pixel_limit_guard.h"
 
-TEST(FormatTypeFromExt, MapsExtensionsInOrder) {
-  struct Case {
-    const char* ext;
-    ImageFormatType type;
-  };
-  const Case cases[] = {{"bmp", kFormatBmp},     {"jpg", kFormatJpeg},    {"jpeg", kFormatJpeg},
-                        {"gif", kFormatGif},     {"png", kFormatPng},     {"tiff", kFormatTiff},
-                        {"tif", kFormatTiff},    {"pcx", kFormatPcx},     {"", kFormatUnknown},
-                        {"JPG", kFormatUnknown}, {"jpe", kFormatUnknown}, {"ico", kFormatUnknown}};
-  for (const Case& c : cases) EXPECT_EQ(FormatTypeFromExt(c.ext), c.type) << c.ext;
-}
-
 TEST(CxImage, CreateLaysOutAPackedBitmap) {
   struct Case {
     uint32_t w, h, bpp, stride, colours;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -118,13 +119,12 @@ std::vector<uint8_t> InsertChunk(const std::vector<uint8_t>& png, size_t at, con
 
 const PngFixture kRgba8{"RGBA 8", PNG_COLOR_TYPE_RGB_ALPHA, 8, 0, 0, {}, 24, 0, true, -1};
 
-}  // namespace
-
-TEST(PngDecode, ReadsEveryColourTypeAndDepth) {
+// Every colour type and depth, plain, interlaced and with tRNS.
+const std::vector<PngFixture>& AllFixtures() {
   constexpr int G = PNG_COLOR_TYPE_GRAY, GA = PNG_COLOR_TYPE_GRAY_ALPHA, P = PNG_COLOR_TYPE_PALETTE,
                 RGB = PNG_COLOR_TYPE_RGB, RGBA = PNG_COLOR_TYPE_RGB_ALPHA;
   // clang-format off
-  const PngFixture cases[] = {
+  static const std::vector<PngFixture> cases = {
       // name                         type  depth flags                    palette tRNS               bpp colours alpha trans
       {"grey 1",                      G,    1,    0,                       0,      {},                1,  2,      false, -1},
       {"grey 2",                      G,    2,    0,                       0,      {},                4,  4,      false, -1},
@@ -155,7 +155,14 @@ TEST(PngDecode, ReadsEveryColourTypeAndDepth) {
       {"RGBA 16",                     RGBA, 16,   0,                       0,      {},                24, 0,      true,  -1},
   };
   // clang-format on
-  for (const PngFixture& f : cases) {
+  return cases;
+}
+
+}  // namespace
+
+TEST(PngDecode, ReadsEveryColourTypeAndDepth) {
+  constexpr int G = PNG_COLOR_TYPE_GRAY, P = PNG_COLOR_TYPE_PALETTE;
+  for (const PngFixture& f : AllFixtures()) {
     SCOPED_TRACE(f.name);
     const std::vector<uint8_t> bytes = WritePngFile(f);
     const CxImage img = DecodeFromBytes(bytes, kFormatPng);
@@ -422,6 +429,7 @@ TEST(PngDecode, SurvivesBitFlips) {
       {"palette with alpha", PNG_COLOR_TYPE_PALETTE, 8, 0, 30, {0, 128}, 8, 30, true, -1},
       {"grey 2 interlaced", PNG_COLOR_TYPE_GRAY, 2, kInterlaced, 0, {}, 4, 4, false, -1},
       {"RGB 16 with tRNS", PNG_COLOR_TYPE_RGB, 16, kTrnsColour, 0, {}, 24, 0, true, -1},
+      kRgba8,  // shrunk while decoding, below
   };
   uint32_t seed = 20;
   for (const PngFixture& f : fixtures) {
@@ -437,6 +445,7 @@ TEST(PngDecode, SurvivesBitFlips) {
         bad[8 + rng() % (bad.size() - 8)] ^= static_cast<uint8_t>(1u << (rng() % 8));
       FixPngCrcs(bad);
       CxImage img;
+      img.SetDecodeMinSize(i % 2 ? 4 : 0, i % 2 ? 3 : 0);  // whole, or shrunk
       if (img.Decode(bad.data(), bad.size(), kFormatPng)) {
         EXPECT_GT(img.GetWidth(), 0u);
         EXPECT_NE(img.GetDIB(), nullptr);
@@ -444,5 +453,76 @@ TEST(PngDecode, SurvivesBitFlips) {
         EXPECT_FALSE(img.IsValid());
       }
     }
+  }
+}
+
+// Shrink on load: a file of 8-bit samples without interlace or tRNS comes
+// shrunk by the largest whole factor that keeps the size asked for, each
+// pixel the mean of its block of the full decode; every other file comes
+// whole, as without the request.
+TEST(PngDecode, ShrinksWhileDecodingWhatItCan) {
+  for (const PngFixture& f : AllFixtures()) {
+    SCOPED_TRACE(f.name);
+    const std::vector<uint8_t> bytes = WritePngFile(f);
+    const CxImage full = DecodeFromBytes(bytes, kFormatPng);
+    ASSERT_TRUE(full.IsValid());
+    CxImage shrunk;
+    shrunk.SetDecodeMinSize(6, 4);  // 19 x 13 by a factor of 3
+    ASSERT_TRUE(shrunk.Decode(bytes.data(), bytes.size(), kFormatPng));
+    EXPECT_EQ(shrunk.GetOriginalWidth(), kW);
+    const bool shrinks =
+        f.bitDepth == 8 && !(f.flags & (kInterlaced | kTrnsColour)) && f.paletteAlpha.empty();
+    if (!shrinks) {
+      EXPECT_EQ(MaxColourDifference(shrunk, full), 0);
+      continue;
+    }
+    ASSERT_EQ(shrunk.GetWidth(), 7u);
+    ASSERT_EQ(shrunk.GetHeight(), 5u);
+    EXPECT_EQ(shrunk.GetBpp(), 24u);
+    EXPECT_EQ(shrunk.AlphaIsValid(), f.alpha);
+    int wrong = 0;
+    for (uint32_t y = 0; y < 5; ++y)
+      for (uint32_t x = 0; x < 7; ++x) {
+        uint32_t sum[4] = {}, count = 0;
+        for (uint32_t v = 3 * y; v < std::min(3 * y + 3, kH); ++v)
+          for (uint32_t u = 3 * x; u < std::min(3 * x + 3, kW); ++u, ++count) {
+            const RgbQuad c = full.GetPixelColor(u, v);
+            sum[0] += c.rgbBlue, sum[1] += c.rgbGreen, sum[2] += c.rgbRed, sum[3] += c.rgbReserved;
+          }
+        const RgbQuad got = shrunk.GetPixelColor(x, y);
+        const uint8_t mean[4] = {static_cast<uint8_t>((sum[0] + count / 2) / count),
+                                 static_cast<uint8_t>((sum[1] + count / 2) / count),
+                                 static_cast<uint8_t>((sum[2] + count / 2) / count),
+                                 static_cast<uint8_t>((sum[3] + count / 2) / count)};
+        wrong += got.rgbBlue != mean[0] || got.rgbGreen != mean[1] || got.rgbRed != mean[2] ||
+                 got.rgbReserved != mean[3];
+      }
+    EXPECT_EQ(wrong, 0);
+  }
+}
+
+// A shrunk photo keeps its profile; a damaged one fails as it does whole.
+TEST(PngDecode, ShrinkingKeepsTheProfileAndFailsLikeTheFullDecode) {
+  const std::vector<uint8_t> profile = MakeIccProfile(3000);
+  const std::vector<uint8_t> bytes = WritePngFile(kRgba8, profile);
+  CxImage shrunk;
+  shrunk.SetDecodeMinSize(2, 2);
+  ASSERT_TRUE(shrunk.Decode(bytes.data(), bytes.size(), kFormatPng));
+  EXPECT_LT(shrunk.GetWidth(), kW);
+  EXPECT_EQ(shrunk.GetIccProfile(), profile);
+
+  std::vector<uint8_t> photo = EncodeToBytes(MakePlasma(300, 200), kFormatPng);
+  ASSERT_FALSE(photo.empty());
+  for (const auto& damage : std::vector<std::function<void(std::vector<uint8_t>&)>>{
+           [](std::vector<uint8_t>& b) { b.resize(b.size() * 2 / 3); },
+           [](std::vector<uint8_t>& b) { b[b.size() / 2] ^= 0x55; },
+       }) {
+    std::vector<uint8_t> bad = photo;
+    damage(bad);
+    CxImage whole, small;
+    small.SetDecodeMinSize(32, 32);
+    EXPECT_EQ(small.Decode(bad.data(), bad.size(), kFormatPng),
+              whole.Decode(bad.data(), bad.size(), kFormatPng));
+    EXPECT_FALSE(small.IsValid() && !whole.IsValid());
   }
 }

@@ -3,8 +3,8 @@
 #include <filesystem>
 
 #include "child_process.h"
+#include "codecs/format_names.h"
 #include "image/cx_image.h"
-#include "image/image_format_type.h"
 #include "temp_dir.h"
 #include "test_images.h"
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "child_process.h"
+#include "codecs/format_names.h"
 #include "fuzz_input.h"
 #include "hostile_corpus.h"
-#include "image/image_format_type.h"
 
 // Every decoder entry point on every hostile file, as the fuzz targets check
 // them but on files of any size and at the default pixel limit, with the type

@@ -19,7 +19,7 @@
 #include <QStringList>
 #include <QSvgRenderer>
 
-#include "image_type_from_name.h"
+#include "codecs/format_names.h"
 #include "pictures.h"
 #include "temp_dir.h"
 #include "test_images.h"

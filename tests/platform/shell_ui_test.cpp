@@ -91,16 +91,18 @@ TEST(OpenUrl, FallsBackToTheBrowserCommandWithTheAddressAsOneArgument) {
     QString program;
     QStringList arguments;
     QUrl opened;
-    const ui::UrlLaunchers launchers{[&](const QUrl& url) {
+    const ui::UrlLaunchers launchers{[&](const QUrl& url, const std::function<void(bool)>& done) {
                                        opened = url;
-                                       return c.desktopOpens;
+                                       done(c.desktopOpens);
                                      },
                                      [&](const QString& p, const QStringList& a) {
                                        program = p;
                                        arguments = a;
                                        return c.commandStarts;
                                      }};
-    EXPECT_EQ(ui::OpenUrl(address, launchers), c.expected);
+    bool failed = false;
+    ui::OpenUrl(address, launchers, [&] { failed = true; });
+    EXPECT_EQ(!failed, c.expected);
     EXPECT_EQ(opened.scheme(), QStringLiteral("https"));
     EXPECT_EQ(opened.host(), QStringLiteral("example.com"));
     if (c.commandTried) {

@@ -39,26 +39,29 @@ TEST(Pictures, RotationArrowsAreDrawnOnTheExactKeyColour) {
   const Case cases[] = {{picture::kRotate90, {16, 15}},
                         {picture::kRotate180, {22, 19}},
                         {picture::kRotateMinus90, {16, 15}}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.id);
-    const QImage image = LoadBitmap(c.id);
-    ASSERT_EQ(image.size(), c.size);
-    EXPECT_EQ(image.depth(), 24);
-    EXPECT_EQ(image.pixel(0, 0), kBitmapKeyColour);
-    EXPECT_EQ(image.pixel(image.width() - 1, image.height() - 1), kBitmapKeyColour);
-    // Two colours only: a blended edge pixel near the key colour would show
-    // as a halo once the key colour is masked out.
-    int arrow = 0;
-    std::set<QRgb> others;
-    for (int y = 0; y < image.height(); ++y)
-      for (int x = 0; x < image.width(); ++x)
-        if (image.pixel(x, y) != kBitmapKeyColour) {
-          ++arrow;
-          others.insert(image.pixel(x, y));
-        }
-    EXPECT_GT(arrow, 20);
-    EXPECT_EQ(others.size(), 1u);
-  }
+  // Drawn at the device pixels of a dense screen too, the same size on it.
+  for (const Case& c : cases)
+    for (const int scale : {1, 2}) {
+      SCOPED_TRACE(testing::Message() << c.id << " at scale " << scale);
+      const QImage image = LoadBitmap(c.id, scale);
+      ASSERT_EQ(image.size(), c.size * scale);
+      EXPECT_EQ(image.devicePixelRatio(), scale);
+      EXPECT_EQ(image.depth(), 24);
+      EXPECT_EQ(image.pixel(0, 0), kBitmapKeyColour);
+      EXPECT_EQ(image.pixel(image.width() - 1, image.height() - 1), kBitmapKeyColour);
+      // Two colours only: a blended edge pixel near the key colour would show
+      // as a halo once the key colour is masked out.
+      int arrow = 0;
+      std::set<QRgb> others;
+      for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+          if (image.pixel(x, y) != kBitmapKeyColour) {
+            ++arrow;
+            others.insert(image.pixel(x, y));
+          }
+      EXPECT_GT(arrow, 20 * scale * scale);
+      EXPECT_EQ(others.size(), 1u);
+    }
   // The -90 arrow turns the other way: the mirror image of the 90 arrow.
   EXPECT_EQ(LoadBitmap(picture::kRotateMinus90),
             LoadBitmap(picture::kRotate90).mirrored(true, false));
@@ -66,27 +69,29 @@ TEST(Pictures, RotationArrowsAreDrawnOnTheExactKeyColour) {
 }
 
 TEST(Pictures, LoadingPlaceholderIsWhiteWithGreenText) {
-  const QImage image = LoadBitmap(picture::kLoadingPlaceholder);
-  ASSERT_EQ(image.size(), QSize(98, 74));
-  EXPECT_EQ(image.depth(), 24);
-  int green = 0;
-  for (int y = 0; y < image.height(); ++y)
-    for (int x = 0; x < image.width(); ++x) {
-      const QColor c = image.pixelColor(x, y);
-      EXPECT_TRUE(c.green() >= c.red() && c.green() >= c.blue())
-          << x << "," << y;  // white or green
-      if (c.green() - c.red() > 60) ++green;
-    }
-  EXPECT_GT(green, 40);
-  EXPECT_EQ(image.pixel(0, 0), qRgb(255, 255, 255));
+  for (const int scale : {1, 2}) {
+    SCOPED_TRACE(scale);
+    const QImage image = LoadBitmap(picture::kLoadingPlaceholder, scale);
+    ASSERT_EQ(image.size(), QSize(98, 74) * scale);
+    EXPECT_EQ(image.depth(), 24);
+    int green = 0;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) {
+        const QColor c = image.pixelColor(x, y);
+        EXPECT_TRUE(c.green() >= c.red() && c.green() >= c.blue())
+            << x << "," << y;  // white or green
+        if (c.green() - c.red() > 60) ++green;
+      }
+    EXPECT_GT(green, 40 * scale * scale);
+    EXPECT_EQ(image.pixel(0, 0), qRgb(255, 255, 255));
+  }
   EXPECT_TRUE(LoadBitmap(133).isNull());
 }
 
-TEST(Pictures, ApplicationIconHasBothSizes) {
+TEST(Pictures, ApplicationIconHasItsSizes) {
   const QIcon icon = LoadIcon(picture::kAppIcon);
   const QList<QSize> sizes = icon.availableSizes();
-  EXPECT_TRUE(sizes.contains(QSize(16, 16)));
-  EXPECT_TRUE(sizes.contains(QSize(32, 32)));
+  for (const int size : {16, 32, 48, 64}) EXPECT_TRUE(sizes.contains(QSize(size, size))) << size;
   const QImage big = DrawAppIcon(32);
   EXPECT_EQ(qAlpha(big.pixel(0, 0)), 0);
   EXPECT_EQ(qAlpha(big.pixel(16, 20)), 255);

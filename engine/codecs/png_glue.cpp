@@ -1,4 +1,4 @@
-#include "codecs/png_io.h"
+#include "codecs/png_glue.h"
 
 #include <cstring>
 
@@ -27,20 +27,20 @@ void FlushData(png_structp) {}
 
 }  // namespace
 
-PngReader::PngReader(CxFile& in) {
+PngReadHandle::PngReadHandle(CxFile& in) {
   png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &err, OnError, OnWarning);
   if (!png) return;
   info = png_create_info_struct(png);
   png_set_read_fn(png, &in, ReadData);
 }
 
-PngReader::~PngReader() { png_destroy_read_struct(&png, &info, nullptr); }
+PngReadHandle::~PngReadHandle() { png_destroy_read_struct(&png, &info, nullptr); }
 
-PngWriter::PngWriter(CxFile& out) {
+PngWriteHandle::PngWriteHandle(CxFile& out) {
   png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &err, OnError, OnWarning);
   if (!png) return;
   info = png_create_info_struct(png);
   png_set_write_fn(png, &out, WriteData, FlushData);
 }
 
-PngWriter::~PngWriter() { png_destroy_write_struct(&png, &info); }
+PngWriteHandle::~PngWriteHandle() { png_destroy_write_struct(&png, &info); }

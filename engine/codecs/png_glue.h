@@ -19,11 +19,11 @@ struct PngErrorText {
 
 // A read structure with its info structure, reading from a stream, freed on
 // every path. png is null when libpng could not allocate it.
-struct PngReader {
-  explicit PngReader(CxFile& in);
-  ~PngReader();
-  PngReader(const PngReader&) = delete;
-  PngReader& operator=(const PngReader&) = delete;
+struct PngReadHandle {
+  explicit PngReadHandle(CxFile& in);
+  ~PngReadHandle();
+  PngReadHandle(const PngReadHandle&) = delete;
+  PngReadHandle& operator=(const PngReadHandle&) = delete;
   bool Created() const { return png && info; }
 
   PngErrorText err{};
@@ -32,11 +32,11 @@ struct PngReader {
 };
 
 // A write structure with its info structure, writing to a stream.
-struct PngWriter {
-  explicit PngWriter(CxFile& out);
-  ~PngWriter();
-  PngWriter(const PngWriter&) = delete;
-  PngWriter& operator=(const PngWriter&) = delete;
+struct PngWriteHandle {
+  explicit PngWriteHandle(CxFile& out);
+  ~PngWriteHandle();
+  PngWriteHandle(const PngWriteHandle&) = delete;
+  PngWriteHandle& operator=(const PngWriteHandle&) = delete;
   bool Created() const { return png && info; }
 
   PngErrorText err{};

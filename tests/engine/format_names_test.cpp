@@ -1,8 +1,20 @@
 #include <gtest/gtest.h>
 
-#include "image_type_from_name.h"
+#include "codecs/format_names.h"
 #include "paths.h"
 #include "temporary_files.h"
+
+TEST(FormatTypeFromExt, MapsExtensionsInOrder) {
+  struct Case {
+    const char* ext;
+    ImageFormatType type;
+  };
+  const Case cases[] = {{"bmp", kFormatBmp},     {"jpg", kFormatJpeg},    {"jpeg", kFormatJpeg},
+                        {"gif", kFormatGif},     {"png", kFormatPng},     {"tiff", kFormatTiff},
+                        {"tif", kFormatTiff},    {"pcx", kFormatPcx},     {"", kFormatUnknown},
+                        {"JPG", kFormatUnknown}, {"jpe", kFormatUnknown}, {"ico", kFormatUnknown}};
+  for (const Case& c : cases) EXPECT_EQ(FormatTypeFromExt(c.ext), c.type) << c.ext;
+}
 
 TEST(ImageTypeFromName, LooksAtTheEndingOnly) {
   struct Case {
@@ -10,19 +22,13 @@ TEST(ImageTypeFromName, LooksAtTheEndingOnly) {
     ImageFormatType type;
   };
   const Case cases[] = {
-      {"photo.JPEG", kFormatJpeg},
-      {"scan.TiFf", kFormatTiff},
-      {"x.PCX", kFormatPcx},
-      {"a.jpe", kFormatUnknown},
-      {"b.ico", kFormatUnknown},
-      {"notbmp", kFormatBmp},
-      {"c.Gif", kFormatGif},
-      {"d.png", kFormatPng},
-      {"e.tif", kFormatTiff},
-      {"jpg", kFormatJpeg},
-      {"pg", kFormatUnknown},
-      {"", kFormatUnknown},
-      {"/dir.png/file", kFormatUnknown},
+      {"photo.JPEG", kFormatJpeg}, {"图片.JPG", kFormatJpeg},
+      {"scan.TiFf", kFormatTiff},  {"x.PCX", kFormatPcx},
+      {"a.jpe", kFormatUnknown},   {"b.ico", kFormatUnknown},
+      {"notbmp", kFormatBmp},      {"c.Gif", kFormatGif},
+      {"d.png", kFormatPng},       {"e.tif", kFormatTiff},
+      {"jpg", kFormatJpeg},        {"pg", kFormatUnknown},
+      {"", kFormatUnknown},        {"/dir.png/file", kFormatUnknown},
   };
   for (const Case& c : cases) EXPECT_EQ(ImageTypeFromName(c.name), c.type) << c.name;
 }

@@ -29,6 +29,9 @@ constexpr int kJpegMaxScans = 1000;
 constexpr int kJpegMinScans = 32;
 constexpr uint64_t kJpegScanPixels = 1ull << 28;
 
+// Rows handed to libjpeg per call; fewer calls, same work.
+constexpr JDIMENSION kJpegRowsPerCall = 16;
+
 // The scans a progressive image of width x height may hold.
 int JpegScanLimit(uint64_t width, uint64_t height);
 

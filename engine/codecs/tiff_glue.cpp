@@ -1,4 +1,4 @@
-#include "codecs/tiff_handle.h"
+#include "codecs/tiff_glue.h"
 
 #include <algorithm>
 #include <cstdio>

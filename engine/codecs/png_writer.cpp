@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "codecs/png_codec.h"
-#include "codecs/png_io.h"
+#include "codecs/png_glue.h"
 
 namespace {
 
@@ -106,7 +106,8 @@ void BgraRow(const CxImage& image, uint32_t y, uint8_t* out) {
 
 // rowBuffer: 4 * width bytes for RGBA output, else null (rows are written
 // from the image as they are stored).
-bool WritePng(PngWriter& w, const CxImage& image, const PngLayout& layout, uint8_t* rowBuffer) {
+bool WritePng(PngWriteHandle& w, const CxImage& image, const PngLayout& layout,
+              uint8_t* rowBuffer) {
   if (setjmp(png_jmpbuf(w.png))) return false;
   // A profile libpng finds malformed is left out (with a warning), rather
   // than failing the whole save.
@@ -144,6 +145,6 @@ bool EncodePng(CxFile& out, const CxImage& image) {
   std::vector<uint8_t> rowBuffer(layout.colourType == PNG_COLOR_TYPE_RGB_ALPHA
                                      ? 4 * static_cast<size_t>(image.GetWidth())
                                      : 0);
-  PngWriter w(out);
+  PngWriteHandle w(out);
   return w.Created() && WritePng(w, image, layout, rowBuffer.empty() ? nullptr : rowBuffer.data());
 }

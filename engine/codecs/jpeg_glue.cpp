@@ -1,4 +1,4 @@
-#include "codecs/jpeg_io.h"
+#include "codecs/jpeg_glue.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,0 +1,89 @@
+// JPEG encoding through libjpeg-turbo, colour rows straight from the image
+// (JCS_EXT_BGR), palette rows through one converted row.
+#include <algorithm>
+#include <vector>
+
+#include "codecs/jpeg_codec.h"
+#include "codecs/jpeg_glue.h"
+
+namespace {
+
+// jpeg_write_icc_profile splits a profile into at most 255 APP2 markers.
+constexpr size_t kMaxIccBytes = 255u * 65519u;
+
+struct JpegEncoder {
+  jpeg_compress_struct cinfo{};
+  JpegErrorManager err{};
+  JpegDestination destination{};
+
+  JpegEncoder() { cinfo.err = InstallJpegErrors(err); }
+  ~JpegEncoder() { jpeg_destroy_compress(&cinfo); }
+  JpegEncoder(const JpegEncoder&) = delete;
+  JpegEncoder& operator=(const JpegEncoder&) = delete;
+};
+
+// How image rows become encoder input.
+enum class JpegInput { Bgr, GreyPalette, ColourPalette };
+
+void PaletteRow(const CxImage& image, uint32_t y, JpegInput input, JSAMPLE* out) {
+  for (uint32_t x = 0; x < image.GetWidth(); ++x) {
+    const RgbQuad c = image.GetPaletteColor(image.GetPixelIndex(x, y));
+    if (input == JpegInput::GreyPalette) {
+      out[x] = c.rgbRed;
+    } else {
+      out[3 * x] = c.rgbBlue;
+      out[3 * x + 1] = c.rgbGreen;
+      out[3 * x + 2] = c.rgbRed;
+    }
+  }
+}
+
+// rowBuffer: 3 * width samples for palette input, else unused.
+bool WriteJpeg(JpegEncoder& e, CxFile& out, const CxImage& image, JpegInput input,
+               JSAMPLE* rowBuffer) {
+  if (setjmp(e.err.jump)) return false;
+  jpeg_compress_struct& c = e.cinfo;
+  jpeg_create_compress(&c);
+  AttachJpegDestination(&c, e.destination, out);
+  c.image_width = image.GetWidth();
+  c.image_height = image.GetHeight();
+  const bool grey = input == JpegInput::GreyPalette;
+  c.input_components = grey ? 1 : 3;
+  c.in_color_space = grey ? JCS_GRAYSCALE : JCS_EXT_BGR;
+  jpeg_set_defaults(&c);  // YCbCr with 4:2:0 subsampling for colour
+  jpeg_set_quality(&c, std::max(1, static_cast<int>(image.GetJpegQuality())), TRUE);
+  c.optimize_coding = FALSE;  // one pass over the data: speed before a few per cent of size
+  jpeg_start_compress(&c, TRUE);
+  const std::vector<uint8_t>& icc = image.GetIccProfile();
+  if (!icc.empty() && icc.size() <= kMaxIccBytes)
+    jpeg_write_icc_profile(&c, icc.data(), static_cast<unsigned int>(icc.size()));
+  while (c.next_scanline < c.image_height) {
+    const JDIMENSION y = c.next_scanline;
+    JSAMPROW rows[kJpegRowsPerCall];
+    JDIMENSION count = 1;
+    if (input == JpegInput::Bgr) {
+      count = std::min(kJpegRowsPerCall, c.image_height - y);
+      // libjpeg only reads input rows; its interface just lacks the const.
+      for (JDIMENSION i = 0; i < count; ++i) rows[i] = const_cast<JSAMPLE*>(image.ScanLine(y + i));
+    } else {
+      PaletteRow(image, y, input, rowBuffer);
+      rows[0] = rowBuffer;
+    }
+    if (jpeg_write_scanlines(&c, rows, count) == 0)
+      JpegFail(reinterpret_cast<j_common_ptr>(&c), "encoder made no progress");
+  }
+  jpeg_finish_compress(&c);
+  return true;
+}
+
+}  // namespace
+
+bool EncodeJpeg(CxFile& out, const CxImage& image) {
+  if (!image.IsValid()) return false;
+  JpegInput input = JpegInput::Bgr;
+  if (image.GetBpp() <= 8)
+    input = image.IsGrayScale() ? JpegInput::GreyPalette : JpegInput::ColourPalette;
+  std::vector<JSAMPLE> row(input == JpegInput::Bgr ? 0 : 3 * static_cast<size_t>(image.GetWidth()));
+  JpegEncoder e;
+  return WriteJpeg(e, out, image, input, row.data());
+}
