@@ -49,8 +49,8 @@ bool EncodeToMemory(const CxImage& image, uint32_t type, std::vector<uint8_t>& b
   return true;
 }
 
-// Transforms, prepares and encodes the loaded image, then carries the
-// source's metadata into the bytes.
+// Transforms, prepares and encodes the loaded image, with the source's
+// metadata written in its place by the encoder.
 void PrepareStillImage(CxImage& image, const SourceFile& source, const ConversionOptions& options,
                        PreparedFile& file) {
   file.kind = ProduceKind::StillImage;
@@ -58,8 +58,10 @@ void PrepareStillImage(CxImage& image, const SourceFile& source, const Conversio
   // decoder delivered.
   const PixelSize fullSize{static_cast<int32_t>(image.GetOriginalWidth()),
                            static_cast<int32_t>(image.GetOriginalHeight())};
-  const uint32_t decodedType = image.GetType();
   const bool turnedUpright = image.WasTurnedUpright();
+  const bool carryMetadata = options.bKeepMetadata && FormatHoldsMetadata(file.outputType);
+  const PhotoMetadata metadata =
+      carryMetadata ? ReadSourceMetadata(source.path, image, image.GetType()) : PhotoMetadata{};
   MatchOutputColours(image, file.outputType);
   bool failed = false;
   const bool stampDrawn =
@@ -69,13 +71,11 @@ void PrepareStillImage(CxImage& image, const SourceFile& source, const Conversio
     return;
   }
   PrepareForOutput(image, file.outputType, stampDrawn, options.nQuality);
-  if (!EncodeToMemory(image, file.outputType, file.bytes)) {
-    file.failure = FileFailure::Encode;
-    return;
-  }
-  if (options.bKeepMetadata)
-    CarryMetadata(source.path, decodedType, file.outputType,
-                  MetadataUpdate{image.GetWidth(), image.GetHeight(), turnedUpright}, file.bytes);
+  if (carryMetadata)
+    AttachMetadata(image, metadata, file.outputType,
+                   MetadataUpdate{image.GetWidth(), image.GetHeight(), turnedUpright},
+                   file.metadata);
+  if (!EncodeToMemory(image, file.outputType, file.bytes)) file.failure = FileFailure::Encode;
 }
 
 }  // namespace

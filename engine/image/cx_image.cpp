@@ -80,6 +80,8 @@ void CxImage::CopyFrom(const CxImage& other) {
   m_autoOrient = other.m_autoOrient;
   m_exifOrientation = other.m_exifOrientation;
   m_iccProfile = other.m_iccProfile;
+  m_metadataToWrite = other.m_metadataToWrite;
+  m_metadataRead = other.m_metadataRead;
   m_lastError = other.m_lastError;
   m_dibSize = 0;
   if (other.m_dib) {
@@ -165,6 +167,8 @@ void CxImage::ResetFileFacts() {
   m_transIndex = -1;
   m_transColor = RgbQuad{};
   m_iccProfile.clear();
+  m_metadataToWrite.reset();
+  m_metadataRead.reset();
   m_origWidth = 0;
   m_origHeight = 0;
   m_exifOrientation = 1;

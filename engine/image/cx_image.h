@@ -9,6 +9,7 @@
 #include "file_result.h"
 #include "image/dib_types.h"
 #include "image/image_format_type.h"
+#include "image/metadata_blocks.h"
 #include "image/text_info.h"
 #include "io/cx_file.h"
 
@@ -175,6 +176,22 @@ class CxImage {
   const std::vector<uint8_t>& GetIccProfile() const { return m_iccProfile; }
   void SetIccProfile(std::vector<uint8_t> profile) { m_iccProfile = std::move(profile); }
 
+  // --- photo metadata (metadata_blocks.h) ----------------------------------
+  // What the JPEG, PNG and TIFF encoders write beside the pixels; null for
+  // nothing. Whoever encodes sets it: decoding never does, so an image saved
+  // as it was loaded (the viewer, a preview) carries no stale orientation.
+  const MetadataBlocks* GetMetadataToWrite() const { return m_metadataToWrite.get(); }
+  void SetMetadataToWrite(std::shared_ptr<const MetadataBlocks> blocks) {
+    m_metadataToWrite = std::move(blocks);
+  }
+  // What the decoder of a container that the metadata reader does not parse
+  // (metadata.h) found in the file, as stored; null for nothing. The JPEG,
+  // PNG and TIFF decoders leave it to the reader.
+  const MetadataBlocks* GetMetadataRead() const { return m_metadataRead.get(); }
+  void SetMetadataRead(std::shared_ptr<const MetadataBlocks> blocks) {
+    m_metadataRead = std::move(blocks);
+  }
+
   // --- pixel operations (in place) -----------------------------------------
   // Resamples to exactly newWidth x newHeight with an antialiasing filter.
   // Palette images come back as 24 bits; a transparent index or colour
@@ -262,5 +279,7 @@ class CxImage {
   uint8_t m_exifOrientation = 1;
 
   std::vector<uint8_t> m_iccProfile;
+  std::shared_ptr<const MetadataBlocks> m_metadataToWrite;  // immutable, shared by copies
+  std::shared_ptr<const MetadataBlocks> m_metadataRead;
   std::string m_lastError;
 };

@@ -6,13 +6,13 @@
 
 uint32_t TiffTypeSize(uint16_t type) {
   switch (type) {
-    case 1:   // BYTE
-    case 2:   // ASCII
-    case 6:   // SBYTE
-    case 7:   // UNDEFINED
+    case 1:  // BYTE
+    case 2:  // ASCII
+    case 6:  // SBYTE
+    case 7:  // UNDEFINED
       return 1;
-    case 3:   // SHORT
-    case 8:   // SSHORT
+    case 3:  // SHORT
+    case 8:  // SSHORT
       return 2;
     case 4:   // LONG
     case 9:   // SLONG
@@ -63,7 +63,8 @@ bool TiffStructure::ReadDirectory(uint64_t offset, TiffDirectory& directory) con
   const uint64_t fit = (m_size - offset - 2) / kTiffEntryBytes;
   const auto count = static_cast<uint32_t>(std::min<uint64_t>(declared, fit));
   directory.at = static_cast<size_t>(offset);
-  directory.complete = count == declared && Holds(offset + 2, uint64_t{count} * kTiffEntryBytes + 4);
+  directory.complete =
+      count == declared && Holds(offset + 2, uint64_t{count} * kTiffEntryBytes + 4);
   directory.entries.resize(count);
   for (uint32_t i = 0; i < count; ++i) {
     TiffEntry& e = directory.entries[i];
