@@ -161,7 +161,8 @@ Damage FindDamage(const std::vector<uint8_t>& block, long complaints) {
   Exiv2::ExifData exif;
   Exiv2::ByteOrder order = Exiv2::invalidByteOrder;
   const long withoutMakerNote = Decode(exif, unparsed, order);
-  return {withoutMakerNote<complaints, withoutMakerNote> 0};
+  const bool makerNoteDamaged = withoutMakerNote < complaints;
+  return {makerNoteDamaged, withoutMakerNote > 0};
 }
 
 // Sets an unsigned tag in the type it has where the value fits, so that an

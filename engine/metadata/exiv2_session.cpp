@@ -8,7 +8,12 @@ namespace {
 
 std::atomic<long> g_complaints{0};
 
-void CountComplaint(int, const char*) { g_complaints.fetch_add(1, std::memory_order_relaxed); }
+// Only errors: exiv2 warns of much that real cameras write (unknown types,
+// odd next pointers) without any harm to the data; it reports as errors
+// what it could not read at all, such as offsets past the end.
+void CountComplaint(int level, const char*) {
+  if (level >= Exiv2::LogMsg::error) g_complaints.fetch_add(1, std::memory_order_relaxed);
+}
 
 // Namespace registration by anyone else in the process (it may nest).
 void LockXmpToolkit(void* data, bool lock) {
@@ -29,7 +34,7 @@ std::mutex& Exiv2Lock() {
 void InitialiseExiv2() {
   static std::once_flag once;
   std::call_once(once, [] {
-    Exiv2::LogMsg::setLevel(Exiv2::LogMsg::warn);
+    Exiv2::LogMsg::setLevel(Exiv2::LogMsg::error);
     Exiv2::LogMsg::setHandler(CountComplaint);
     static std::recursive_mutex xmpLock;
     Exiv2::XmpParser::initialize(LockXmpToolkit, &xmpLock);

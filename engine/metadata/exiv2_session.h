@@ -7,8 +7,9 @@
 // namespace registration that decoding and encoding may do, write global
 // tables. Metadata work is small beside decoding and encoding pixels, so all
 // of it takes turns under one lock. exiv2 reports failures by exceptions and
-// logs its complaints; inside WithExiv2 every exception is a failed result,
-// and complaints are counted (Exiv2Complaints), never printed.
+// logs what it cannot read; inside WithExiv2 every exception is a failed
+// result, and the errors it logs are counted (Exiv2Complaints), never
+// printed.
 
 std::mutex& Exiv2Lock();
 void InitialiseExiv2();
@@ -26,6 +27,6 @@ bool WithExiv2(Work&& work) noexcept {
   }
 }
 
-// Warnings and errors exiv2 has logged in this process so far; the
-// difference over a call tells whether that call met damaged data.
+// Errors exiv2 has logged in this process so far (data it could not read);
+// the difference over a call tells whether that call met damaged data.
 long Exiv2Complaints();
