@@ -172,8 +172,7 @@ void OptionsPanel::ApplyResizeTypeRule() {
 
 void OptionsPanel::ApplyFormatRule(int formatIndex) {
   const auto format = static_cast<OutputFormat>(formatIndex);
-  EnableAll({Control(ids::kQualityLabel), m_pQuality, m_pQualitySpin},
-            format == OutputFormat::Jpg || format == OutputFormat::Tif);
+  EnableAll({Control(ids::kQualityLabel), m_pQuality, m_pQualitySpin}, UsesQuality(format));
 }
 
 QString OptionsPanel::FormatText() const { return m_pFormat->currentText(); }

@@ -107,6 +107,18 @@ def tasks(cli, corpus):
              "gm+hint": parallel_per_file("gm convert -size 96x72 {in} -resize 96x72 -quality 85 {out}/{stem}.jpg", SINGLE),
              "magick+hint": parallel_per_file(shlex.quote(CONVERT) + " -define jpeg:size=96x72 {in} -resize 96x72 -quality 85 {out}/{stem}.jpg", SINGLE),
          }},
+        {"name": "T7", "what": "HEIC 4000x3000 -> fit 1600x1200, JPEG q85",
+         "files": files_in(os.path.join(corpus, "heic-4000")),
+         "tools": {
+             "quorvane": q("--format", "JPG", "--quality", "85", "--resize", "fit", "--width", "1600", "--height", "1200"),
+             "vips": parallel_per_file("vipsthumbnail {in} --size 1600x1200 -o {out}/'%s.jpg[Q=85]'", SINGLE),
+         }},
+        {"name": "T8", "what": "AVIF 4000x3000 -> fit 1600x1200, JPEG q85",
+         "files": files_in(os.path.join(corpus, "avif-4000")),
+         "tools": {
+             "quorvane": q("--format", "JPG", "--quality", "85", "--resize", "fit", "--width", "1600", "--height", "1200"),
+             "vips": parallel_per_file("vipsthumbnail {in} --size 1600x1200 -o {out}/'%s.jpg[Q=85]'", SINGLE),
+         }},
         {"name": "T6", "what": "100 JPEG 4000x3000 -> rotate 90, JPEG q85",
          "files": files_in(j4000),
          "tools": {
@@ -187,7 +199,7 @@ def main():
     ap.add_argument("--corpus", required=True)
     ap.add_argument("--out", required=True)
     ap.add_argument("--rounds", type=int, default=3)
-    ap.add_argument("--tasks", default="T1,T2,T3,T4,T5,T6")
+    ap.add_argument("--tasks", default="T1,T2,T3,T4,T5,T6,T7,T8")
     ap.add_argument("--psnr-sample", type=int, default=10)
     args = ap.parse_args()
     wanted = set(args.tasks.split(","))
@@ -209,18 +221,21 @@ def main():
             for tool_name in names[r % len(names):] + names[:r % len(names)]:
                 samples[tool_name].append(run_once(task["tools"][tool_name], task["files"], out_dirs[tool_name]))
         print("%s: %s (%d images)" % (task["name"], task["what"], n))
-        print("  %-12s %-14s %9s %9s %10s %9s %11s  %s" % ("tool", "mode", "wall s", "img/s", "cpu s/img",
-                                                          "peak MiB", "out MiB", "quorvane x"))
+        print("  %-12s %-14s %9s %9s %10s %9s %11s  %s  %s" % ("tool", "mode", "wall s", "img/s", "cpu s/img",
+                                                              "peak MiB", "out MiB", "quorvane x", "per core x"))
         rate = {t: n / statistics.median(s[0] for s in v) for t, v in samples.items()}
+        cpu_of = {t: statistics.median(x[1] for x in v) for t, v in samples.items()}
         for tool_name, tool in task["tools"].items():
             s = samples[tool_name]
             wall = statistics.median(x[0] for x in s)
             cpu = statistics.median(x[1] for x in s) / n
             peak = max(x[2] for x in s) / 1024
             ratio = rate["quorvane"] / rate[tool_name]
-            print("  %-12s %-14s %9.2f %9.1f %10.3f %9.0f %11.1f  %.2f" % (
+            # Images per CPU second, against quorvane's: the speed per core.
+            per_core = cpu_of[tool_name] / cpu_of["quorvane"]
+            print("  %-12s %-14s %9.2f %9.1f %10.3f %9.0f %11.1f  %10.2f  %10.2f" % (
                 tool_name, tool["mode"], wall, rate[tool_name], cpu, peak,
-                output_bytes(out_dirs[tool_name]) / 2**20, ratio))
+                output_bytes(out_dirs[tool_name]) / 2**20, ratio, per_core))
         if task.get("psnr"):
             values = mean_psnr(task, out_dirs, os.path.join(args.out, "reference"), args.psnr_sample)
             print("  PSNR vs full-decode Lanczos reference (dB, first %d images): %s" % (

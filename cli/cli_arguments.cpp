@@ -83,7 +83,7 @@ std::string SetFormat(CliArguments& a, const std::string&, const std::string& v)
       return {};
     }
   }
-  return "unknown format \"" + v + "\" (keep, JPG, BMP, PCX, GIF, PNG or TIF)";
+  return "unknown format \"" + v + "\" (keep, JPG, BMP, PCX, GIF, PNG, TIF, WEBP or AVIF)";
 }
 
 std::string SetShard(CliArguments& a, const std::string& name, const std::string& v) {
@@ -177,8 +177,9 @@ std::string ReadOption(const std::vector<std::string>& argv, size_t& i, CliArgum
 
 std::string CliUsage() {
   return R"(usage: quorvane-cli [options] FILE|FOLDER ...
-  --format keep|JPG|BMP|PCX|GIF|PNG|TIF   output format (case-insensitive), default keep
-  --quality N          JPEG quality 0..100, default 95
+  --format keep|JPG|BMP|PCX|GIF|PNG|TIF|WEBP|AVIF
+                       output format (case-insensitive), default keep
+  --quality N          JPEG, WebP and AVIF quality 0..100, default 95
   --out DIR            destination folder, created when missing; default: each source's own
                        folder
   --rename             rename with --prefix P (default "pic"), --start N (default 1), --suffix S

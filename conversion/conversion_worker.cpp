@@ -160,7 +160,7 @@ class ConversionRun {
   FileEnd Produce(const PreparedFile& file, const SourceFile& source, const std::string& output) {
     switch (file.kind) {
       case ProduceKind::Copy: return Copy(source.path, output);
-      case ProduceKind::AnimatedGif:
+      case ProduceKind::Animation:
         for (int i = 0; i < file.statusSteps; ++i) m_owner.UpdateStatusText();
         break;
       case ProduceKind::StillImage: break;

@@ -3,40 +3,42 @@
 #include <utility>
 
 #include "animated_gif.h"
+#include "animation_conversion.h"
 #include "codecs/codec.h"
 #include "image/cx_image.h"
-#include "image/orientation.h"
 #include "image_transform.h"
 #include "metadata_transfer.h"
 #include "output_naming.h"
+#include "source_read.h"
 
 namespace {
 
 // A copy is decoded too, so that a file that does not decode is reported as
 // unreadable rather than copied; at the smallest size, as only that counts.
 // A resized image needs no more pixels than its target size.
-void ChooseDecodeSize(CxImage& image, const SourceFile& source, const ConversionOptions& options,
-                      bool copy) {
+void ChooseDecodeSize(CxImage& image, const SourceRead& read, const SourceFile& source,
+                      const ConversionOptions& options, bool copy) {
   if (copy) {
     image.SetDecodeMinSize(1, 1);
     return;
   }
   if (!options.bResize()) return;
   ImageHeader header;
-  if (!ProbeImage(source.path, source.type, header)) return;
-  // The probe gives the upright size; without turning, the stored one counts.
-  if (!options.bAutoOrient && OrientationSwapsSides(header.orientation))
-    std::swap(header.width, header.height);
-  const PixelSize least = ShrinkOnLoadSize(header.width, header.height, options);
+  if (!read.Probe(source.type, header)) return;
+  const PixelSize least = ShrinkOnLoadSize(header, options);
   image.SetDecodeMinSize(static_cast<uint32_t>(least.width), static_cast<uint32_t>(least.height));
 }
 
 void PrepareAnimation(CxImage& image, const SourceFile& source, const ConversionOptions& options,
                       PreparedFile& file) {
-  file.kind = ProduceKind::AnimatedGif;
+  file.kind = ProduceKind::Animation;
   const int32_t frames = image.GetNumFrames();
+  const uint32_t decodedType = image.GetType();
   image.Destroy();
-  AnimationResult animation = ConvertAnimatedGif(source.path, options, frames);
+  AnimationResult animation =
+      file.outputType == kFormatGif && decodedType == kFormatGif
+          ? ConvertAnimatedGif(source.path, options, frames)
+          : ConvertThroughFrames(source.path, decodedType, file.outputType, options, frames);
   file.failure = animation.failure;
   file.statusSteps = animation.framesDone;
   file.bytes = std::move(animation.bytes);
@@ -51,7 +53,7 @@ bool EncodeToMemory(const CxImage& image, uint32_t type, std::vector<uint8_t>& b
 
 // Transforms, prepares and encodes the loaded image, with the source's
 // metadata written in its place by the encoder.
-void PrepareStillImage(CxImage& image, const SourceFile& source, const ConversionOptions& options,
+void PrepareStillImage(CxImage& image, SourceRead& read, const ConversionOptions& options,
                        PreparedFile& file) {
   file.kind = ProduceKind::StillImage;
   // The full size of the picture as loaded (upright), whatever size the
@@ -60,8 +62,8 @@ void PrepareStillImage(CxImage& image, const SourceFile& source, const Conversio
                            static_cast<int32_t>(image.GetOriginalHeight())};
   const bool turnedUpright = image.WasTurnedUpright();
   const bool carryMetadata = options.bKeepMetadata && FormatHoldsMetadata(file.outputType);
-  const PhotoMetadata metadata =
-      carryMetadata ? ReadSourceMetadata(source.path, image, image.GetType()) : PhotoMetadata{};
+  const PhotoMetadata metadata = carryMetadata ? SourceMetadata(read, image) : PhotoMetadata{};
+  read.Release();
   MatchOutputColours(image, file.outputType);
   bool failed = false;
   const bool stampDrawn =
@@ -71,10 +73,8 @@ void PrepareStillImage(CxImage& image, const SourceFile& source, const Conversio
     return;
   }
   PrepareForOutput(image, file.outputType, stampDrawn, options.nQuality);
-  if (carryMetadata)
-    AttachMetadata(image, metadata, file.outputType,
-                   MetadataUpdate{image.GetWidth(), image.GetHeight(), turnedUpright},
-                   file.metadata);
+  AttachMetadata(image, file.outputType, metadata,
+                 MetadataUpdate{image.GetWidth(), image.GetHeight(), turnedUpright}, file.metadata);
   if (!EncodeToMemory(image, file.outputType, file.bytes)) file.failure = FileFailure::Encode;
 }
 
@@ -88,16 +88,19 @@ PreparedFile PrepareFile(const SourceFile& source, const ConversionOptions& opti
   const bool copy = !options.ChangesPixels() && file.outputType == file.sourceType;
   CxImage image;
   image.SetAutoOrient(options.bAutoOrient);
-  ChooseDecodeSize(image, source, options, copy);
-  if (!image.Load(source.path, file.sourceType)) {
+  // One read of the file serves the probe, the decoder and the metadata.
+  SourceRead read(source.path);
+  ChooseDecodeSize(image, read, source, options, copy);
+  if (!read.Load(image, file.sourceType)) {
     file.failure = FileFailure::SourceLoad;
   } else if (copy) {
     file.kind = ProduceKind::Copy;
-  } else if (file.sourceType == kFormatGif && file.outputType == kFormatGif &&
-             image.GetNumFrames() > 1) {
+  } else if (image.GetNumFrames() > 1 &&
+             ((file.sourceType == kFormatGif && file.outputType == kFormatGif) ||
+              AnimatesThroughFrames(image.GetType(), file.outputType))) {
     PrepareAnimation(image, source, options, file);
   } else {
-    PrepareStillImage(image, source, options, file);
+    PrepareStillImage(image, read, options, file);
   }
   return file;
 }

@@ -11,9 +11,9 @@
 
 // How an output file comes about.
 enum class ProduceKind {
-  Copy,         // nothing changes the pixels and the format stays: copy the bytes
-  AnimatedGif,  // a multi-frame GIF written as GIF: every frame converted
-  StillImage,   // decoded, transformed, prepared and encoded again
+  Copy,        // nothing changes the pixels and the format stays: copy the bytes
+  Animation,   // a multi-frame GIF or WebP written as GIF or WebP: every frame converted
+  StillImage,  // decoded, transformed, prepared and encoded again
 };
 
 // The work on one source that touches nothing outside itself: decode,

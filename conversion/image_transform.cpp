@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "colour_quantizer.h"
+#include "image/orientation.h"
 #include "image/qt_bridge.h"
 
 namespace {
@@ -98,6 +99,12 @@ PixelSize ShrinkOnLoadSize(uint32_t width, uint32_t height, const ConversionOpti
   return quarter ? PixelSize{size->height, size->width} : *size;
 }
 
+PixelSize ShrinkOnLoadSize(const ImageHeader& header, const ConversionOptions& options) {
+  const bool stored = !options.bAutoOrient && OrientationSwapsSides(header.orientation);
+  return stored ? ShrinkOnLoadSize(header.height, header.width, options)
+                : ShrinkOnLoadSize(header.width, header.height, options);
+}
+
 PixelSize ComputePixelSize(uint32_t width, uint32_t height, ResizeMode resizeType,
                            int32_t targetWidth, int32_t targetHeight) {
   const double w = width, h = height, W = targetWidth, H = targetHeight;
@@ -134,8 +141,9 @@ bool TransformImage(CxImage& image, const ConversionOptions& options, EnlargeRul
 }
 
 void PrepareForOutput(CxImage& image, uint32_t outputType, bool stampDrawn, int32_t quality) {
-  if (outputType == kFormatJpeg) {
-    if (image.GetNumColors() != 0 && !image.IsGrayScale()) image.IncreaseBpp(24);
+  if (outputType == kFormatJpeg || outputType == kFormatWebp || outputType == kFormatAvif) {
+    if (outputType == kFormatJpeg && image.GetNumColors() != 0 && !image.IsGrayScale())
+      image.IncreaseBpp(24);
     const int32_t q = stampDrawn ? kStampQuality : quality;
     image.SetJpegQuality(static_cast<uint8_t>(q < 0 ? 0 : (q > 100 ? 100 : q)));
   } else if (outputType == kFormatGif) {

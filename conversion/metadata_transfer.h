@@ -6,6 +6,7 @@
 
 #include "image/cx_image.h"
 #include "metadata/metadata.h"
+#include "source_read.h"
 
 // What a converted file keeps of its source beyond the pixels: its colours
 // where the output format cannot hold the colour profile, and its EXIF,
@@ -17,15 +18,16 @@
 // its colours do not shift (and a watermark drawn later keeps its colour).
 void MatchOutputColours(CxImage& image, uint32_t outputType);
 
-// The metadata of a loaded source, read from the file at path (decodedType:
-// the format the decoder found there), or what the decoder handed over for
-// a container the reader does not parse. Empty for formats without.
-PhotoMetadata ReadSourceMetadata(const std::string& path, const CxImage& decoded,
-                                 uint32_t decodedType);
+// Right after loading: the source's EXIF, IPTC, XMP and Photoshop
+// resources, read from the bytes the decoder read (JPEG, PNG, TIFF) or
+// taken from what the decoder found in its container (WebP, HEIF, AVIF,
+// JPEG XL); empty for formats without metadata.
+PhotoMetadata SourceMetadata(const SourceRead& source, const CxImage& loaded);
 
 // Before encoding: gives the image the blocks its encoder writes for an
-// output of outputType; update gives the output's pixel size and whether
-// the pixels were turned upright on load. report says what was carried,
-// patched and dropped.
-void AttachMetadata(CxImage& image, const PhotoMetadata& source, uint32_t outputType,
+// output of outputType, and no others (an image decoded from a container
+// carries that container's blocks). update gives the output's pixel size
+// and whether the pixels were turned upright on load; report says what was
+// carried, patched and dropped.
+void AttachMetadata(CxImage& image, uint32_t outputType, const PhotoMetadata& metadata,
                     const MetadataUpdate& update, MetadataReport& report);

@@ -18,10 +18,20 @@ enum class OutputFormat : int32_t {
   Gif = 4,
   Png = 5,
   Tif = 6,
+  // Appended after the first six, so that stored indices keep their meaning.
+  Webp = 7,
+  Avif = 8,
 };
 
-inline constexpr std::array<const char*, 7> kOutputFormatItems = {
-    "保持原始格式", "JPG", "BMP", "PCX", "GIF", "PNG", "TIF"};
+inline constexpr std::array<const char*, 9> kOutputFormatItems = {
+    "保持原始格式", "JPG", "BMP", "PCX", "GIF", "PNG", "TIF", "WEBP", "AVIF"};
+
+// The formats written at the set quality ("JPEG，TIFF 品质"), whose quality
+// controls the main dialog enables.
+inline constexpr bool UsesQuality(OutputFormat format) {
+  return format == OutputFormat::Jpg || format == OutputFormat::Tif ||
+         format == OutputFormat::Webp || format == OutputFormat::Avif;
+}
 
 // Item order of the resize type combo box, as stored in "m_nResizeType".
 enum class ResizeMode : int32_t {

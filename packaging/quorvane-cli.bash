@@ -32,7 +32,7 @@ _quorvane_cli() {
 
   case $prev in
     --format)
-      mapfile -t COMPREPLY < <(compgen -W "keep JPG BMP PCX GIF PNG TIF" -- "$cur")
+      mapfile -t COMPREPLY < <(compgen -W "keep JPG BMP PCX GIF PNG TIF WEBP AVIF" -- "$cur")
       return ;;
     --resize)
       mapfile -t COMPREPLY < <(compgen -W "fit width height exact" -- "$cur")

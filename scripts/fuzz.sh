@@ -3,7 +3,8 @@
 #
 #   scripts/fuzz.sh [SECONDS_PER_TARGET] [TARGET...]
 #
-# Targets: detect bmp gif jpeg png tiff pcx (the decoders), metadata (exiv2
+# Targets: detect bmp gif jpeg png tiff pcx webp heif avif jxl (the
+# decoders), metadata (exiv2
 # and our EXIF readers), profile (lcms2), gifblocks (the GIF block walk that
 # cuts animations into frames); default: all, 60 seconds each.
 # Environment:
@@ -22,7 +23,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-60}
 [ $# -gt 0 ] && shift
 targets=("$@")
-[ ${#targets[@]} -eq 0 ] && targets=(detect bmp gif jpeg png tiff pcx metadata profile gifblocks)
+[ ${#targets[@]} -eq 0 ] && targets=(detect bmp gif jpeg png tiff pcx webp heif avif jxl metadata profile gifblocks)
 parallel=${QV_FUZZ_PARALLEL:-1}
 
 sudo=""
@@ -34,6 +35,8 @@ done
 CC=clang CXX=clang++ scripts/setup.sh build-fuzz -DQV_FUZZ=ON -DQV_WERROR=OFF -DBUILD_TESTING=OFF \
   -DQV_BUILD_GUI=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
+# libx265 (making the HEIC seeds) keeps allocations to the end.
+export LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp
 rm -rf build-fuzz/seeds
 build-fuzz/tests/fuzz/qv_make_seeds build-fuzz/seeds > /dev/null
 

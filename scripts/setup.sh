@@ -18,6 +18,7 @@ packages=(
   qt6-base-dev qt6-svg-dev qt6-qpa-plugins qt6-translations-l10n libgl-dev
   libjpeg62-turbo-dev libpng-dev libtiff-dev libgif-dev zlib1g-dev
   libexiv2-dev liblcms2-dev libdeflate-dev
+  libwebp-dev libheif-dev libavif-dev libjxl-dev
   libgtest-dev
   fonts-noto-cjk fonts-dejavu-core
 )

@@ -56,7 +56,8 @@ struct CodecEntry {
   bool (*sniff)(const uint8_t* head, size_t size);
   bool (*decode)(CxFile& in, CxImage& image, const DecodeRequest& request);
   // Encoders read the image as it is (depth, palette, alpha, JPEG quality) and
-  // fail cleanly on what the format cannot hold.
+  // fail cleanly on what the format cannot hold. Null for a format the engine
+  // only reads.
   bool (*encode)(CxFile& out, const CxImage& image);
   bool (*probe)(CxFile& in, ImageHeader& header);
 };
@@ -74,3 +75,5 @@ const CodecEntry* ChooseDecoder(const uint8_t* head, size_t size, uint32_t reque
 // Reads the header of a file without decoding its pixels. The size is that
 // of the upright picture, as an auto-orienting load gives it.
 bool ProbeImage(const std::string& path, uint32_t imageType, ImageHeader& header);
+// The same over a stream, from where it stands.
+bool ProbeImage(CxFile& stream, uint32_t imageType, ImageHeader& header);

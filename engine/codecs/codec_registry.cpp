@@ -5,13 +5,17 @@
 #include <array>
 #include <utility>
 
+#include "codecs/avif_codec.h"
 #include "codecs/bmp_codec.h"
 #include "codecs/format_names.h"
 #include "codecs/gif_codec.h"
+#include "codecs/heif_codec.h"
 #include "codecs/jpeg_codec.h"
+#include "codecs/jxl_codec.h"
 #include "codecs/pcx_codec.h"
 #include "codecs/png_codec.h"
 #include "codecs/tiff_codec.h"
+#include "codecs/webp_codec.h"
 #include "image/orientation.h"
 #include "text_compare.h"
 
@@ -23,6 +27,11 @@ constexpr std::array kCodecs = {
     CodecEntry{kFormatPng, "PNG", {"png"}, SniffPng, DecodePng, EncodePng, ProbePng},
     CodecEntry{kFormatGif, "GIF", {"gif"}, SniffGif, DecodeGif, EncodeGif, ProbeGif},
     CodecEntry{kFormatTiff, "TIFF", {"tif", "tiff"}, SniffTiff, DecodeTiff, EncodeTiff, ProbeTiff},
+    CodecEntry{kFormatWebp, "WebP", {"webp"}, SniffWebp, DecodeWebp, EncodeWebp, ProbeWebp},
+    // AVIF before HEIF: an AVIF file may list the general HEIF brands too.
+    CodecEntry{kFormatAvif, "AVIF", {"avif"}, SniffAvif, DecodeAvif, EncodeAvif, ProbeAvif},
+    CodecEntry{kFormatHeif, "HEIF", {"heic", "heif"}, SniffHeif, DecodeHeif, nullptr, ProbeHeif},
+    CodecEntry{kFormatJxl, "JPEG XL", {"jxl"}, SniffJxl, DecodeJxl, nullptr, ProbeJxl},
     CodecEntry{kFormatBmp, "BMP", {"bmp"}, SniffBmp, DecodeBmp, EncodeBmp, ProbeBmp},
     CodecEntry{kFormatPcx, "PCX", {"pcx"}, SniffPcx, DecodePcx, EncodePcx, ProbePcx},
 };
@@ -51,12 +60,17 @@ const CodecEntry* ChooseDecoder(const uint8_t* head, size_t size, uint32_t reque
 bool ProbeImage(const std::string& path, uint32_t imageType, ImageHeader& header) {
   header = ImageHeader{};
   CxIOFile file;
-  if (!file.Open(path, "rb")) return false;
+  return file.Open(path, "rb") && ProbeImage(file, imageType, header);
+}
+
+bool ProbeImage(CxFile& stream, uint32_t imageType, ImageHeader& header) {
+  header = ImageHeader{};
+  const int64_t start = stream.Tell();
   uint8_t head[kSniffBytes];
-  const size_t n = file.Read(head, 1, sizeof head);
+  const size_t n = stream.Read(head, 1, sizeof head);
   const CodecEntry* codec = ChooseDecoder(head, n, imageType);
-  if (!codec || !file.Seek(0, SEEK_SET)) return false;
-  if (!codec->probe(file, header)) return false;
+  if (!codec || start < 0 || !stream.Seek(start, SEEK_SET)) return false;
+  if (!codec->probe(stream, header)) return false;
   header.type = codec->type;
   if (OrientationSwapsSides(header.orientation)) std::swap(header.width, header.height);
   return true;

@@ -65,7 +65,7 @@ bool CxImage::Decode(CxFile& stream, uint32_t imageType) {
 
 bool CxImage::Encode(CxFile& stream, uint32_t imageType) const {
   const CodecEntry* codec = FindCodec(imageType);
-  if (!codec || !IsValid()) return false;
+  if (!codec || !codec->encode || !IsValid()) return false;
   return codec->encode(stream, *this);
 }
 
@@ -75,7 +75,8 @@ bool CxImage::Save(const std::string& path, uint32_t imageType) const {
 }
 
 bool CxImage::Save(const std::string& path, uint32_t imageType, FileResult& reason) const {
-  if (!FindCodec(imageType) || !IsValid()) {
+  const CodecEntry* codec = FindCodec(imageType);
+  if (!codec || !codec->encode || !IsValid()) {
     reason = FileResult::Failure(FileErrorCode::Other, kCannotEncode);
     return false;
   }

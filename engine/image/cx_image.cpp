@@ -81,7 +81,8 @@ void CxImage::CopyFrom(const CxImage& other) {
   m_exifOrientation = other.m_exifOrientation;
   m_iccProfile = other.m_iccProfile;
   m_metadataToWrite = other.m_metadataToWrite;
-  m_metadataRead = other.m_metadataRead;
+  m_exif = other.m_exif;
+  m_xmp = other.m_xmp;
   m_lastError = other.m_lastError;
   m_dibSize = 0;
   if (other.m_dib) {
@@ -168,7 +169,8 @@ void CxImage::ResetFileFacts() {
   m_transColor = RgbQuad{};
   m_iccProfile.clear();
   m_metadataToWrite.reset();
-  m_metadataRead.reset();
+  m_exif.clear();
+  m_xmp.clear();
   m_origWidth = 0;
   m_origHeight = 0;
   m_exifOrientation = 1;

@@ -184,13 +184,16 @@ class CxImage {
   void SetMetadataToWrite(std::shared_ptr<const MetadataBlocks> blocks) {
     m_metadataToWrite = std::move(blocks);
   }
-  // What the decoder of a container that the metadata reader does not parse
-  // (metadata.h) found in the file, as stored; null for nothing. The JPEG,
-  // PNG and TIFF decoders leave it to the reader.
-  const MetadataBlocks* GetMetadataRead() const { return m_metadataRead.get(); }
-  void SetMetadataRead(std::shared_ptr<const MetadataBlocks> blocks) {
-    m_metadataRead = std::move(blocks);
-  }
+
+  // EXIF and XMP kept in the file's container:
+  // EXIF as a TIFF structure (as after "Exif\0\0" in a JPEG) and the XMP
+  // packet. The decoders of the formats that keep them beside the pixels
+  // (WebP, HEIF, AVIF, JPEG XL) set them; the WebP and AVIF encoders write
+  // them. Empty when none.
+  const std::vector<uint8_t>& GetExif() const { return m_exif; }
+  void SetExif(std::vector<uint8_t> exif) { m_exif = std::move(exif); }
+  const std::string& GetXmp() const { return m_xmp; }
+  void SetXmp(std::string xmp) { m_xmp = std::move(xmp); }
 
   // --- pixel operations (in place) -----------------------------------------
   // Resamples to exactly newWidth x newHeight with an antialiasing filter.
@@ -280,6 +283,7 @@ class CxImage {
 
   std::vector<uint8_t> m_iccProfile;
   std::shared_ptr<const MetadataBlocks> m_metadataToWrite;  // immutable, shared by copies
-  std::shared_ptr<const MetadataBlocks> m_metadataRead;
+  std::vector<uint8_t> m_exif;
+  std::string m_xmp;
   std::string m_lastError;
 };

@@ -12,4 +12,8 @@ enum ImageFormatType : uint32_t {
   kFormatPng = 4,
   kFormatTiff = 5,
   kFormatPcx = 6,
+  kFormatWebp = 7,
+  kFormatHeif = 8,  // HEIC and HEIF
+  kFormatAvif = 9,
+  kFormatJxl = 10,  // JPEG XL
 };

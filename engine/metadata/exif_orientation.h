@@ -12,6 +12,9 @@
 // tiff: a TIFF header and its directories (TIFF 6.0, section 2), as held in
 // the EXIF block of a JPEG or a PNG eXIf chunk.
 uint8_t ReadTiffOrientation(const uint8_t* tiff, size_t size);
+// Sets that tag to 1 in place, where it is found as ReadTiffOrientation finds
+// it; nothing else changes.
+void ResetTiffOrientation(uint8_t* tiff, size_t size);
 
 // True for the payload of a JPEG APP1 marker that holds EXIF: "Exif" and two
 // zero bytes before the TIFF structure (EXIF 2.32, section 4.5.4).

@@ -20,10 +20,13 @@ struct OutputRoom {
   size_t exif = kMaxMetadataBlockBytes;
   size_t xmp = kMaxMetadataBlockBytes;
   bool jpegOnlyBlocks = false;  // Extended XMP and Photoshop's resources
+  bool iptc = true;
 };
 
 OutputRoom RoomIn(uint32_t type) {
-  if (type == kFormatJpeg) return {kJpegExifBytes, kJpegXmpBytes, true};
+  if (type == kFormatJpeg) return {kJpegExifBytes, kJpegXmpBytes, true, true};
+  if (ContainerMetadataTravelsWithImage(type))
+    return {kMaxMetadataBlockBytes, kMaxMetadataBlockBytes, false, false};
   return {};
 }
 
@@ -36,7 +39,13 @@ size_t CountResources(const std::vector<uint8_t>& stream) {
 }  // namespace
 
 bool FormatHoldsMetadata(uint32_t imageType) {
-  return imageType == kFormatJpeg || imageType == kFormatPng || imageType == kFormatTiff;
+  return imageType == kFormatJpeg || imageType == kFormatPng || imageType == kFormatTiff ||
+         ContainerMetadataTravelsWithImage(imageType);
+}
+
+bool ContainerMetadataTravelsWithImage(uint32_t imageType) {
+  return imageType == kFormatWebp || imageType == kFormatHeif || imageType == kFormatAvif ||
+         imageType == kFormatJxl;
 }
 
 MetadataBlocks PrepareMetadataBlocks(const PhotoMetadata& metadata, const MetadataUpdate& update,
@@ -67,7 +76,9 @@ MetadataBlocks PrepareMetadataBlocks(const PhotoMetadata& metadata, const Metada
                  blocks.xmp.empty() ? "its main packet is dropped" : "only JPEG holds it");
     }
   }
-  if (!metadata.iptc.empty()) {
+  if (!metadata.iptc.empty() && !room.iptc) {
+    report.Add("IPTC", MetadataFate::Dropped, "only JPEG, PNG and TIFF hold it");
+  } else if (!metadata.iptc.empty()) {
     // Whole datasets only, whoever read them.
     std::vector<IptcDataset> datasets;
     if (!ReadIptcDatasets(metadata.iptc.data(), metadata.iptc.size(), datasets))

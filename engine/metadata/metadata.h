@@ -13,12 +13,14 @@
 //
 //   1. ReadPhotoMetadata takes the source file's bytes in memory, the same
 //      bytes the decoder reads, so that one read of the file serves both.
-//      It reads JPEG, PNG and TIFF files; for other containers the decoder
-//      hands over what it found (CxImage::GetMetadataRead) and
-//      PhotoMetadataFromBlocks takes it.
+//      It reads JPEG, PNG and TIFF files; for the newer containers the
+//      decoder hands over what it found (CxImage::GetExif, GetXmp) and
+//      MetadataFromBlocks takes it.
 //   2. PrepareMetadataBlocks makes the blocks one output will hold, with
 //      its pixel size and orientation; the encoder writes them in their
-//      place while it writes the file (CxImage::SetMetadataToWrite).
+//      place while it writes the file (CxImage::SetMetadataToWrite; the
+//      WebP and AVIF encoders take EXIF and XMP from CxImage::SetExif,
+//      SetXmp).
 //
 // Blocks are carried as the source held them wherever the output can take
 // them so: a maker note stays where its offsets point, IPTC dates and times
@@ -53,8 +55,9 @@ struct PhotoMetadata {
 // The largest block carried; larger ones are left out.
 inline constexpr size_t kMaxMetadataBlockBytes = 4u << 20;
 
-// True for the output formats that hold EXIF, IPTC, XMP and an ICC profile
-// (JPEG, PNG, TIFF); BMP, PCX and GIF hold none of them.
+// True for the formats that hold EXIF, XMP and an ICC profile (JPEG, PNG,
+// TIFF, WebP, HEIF, AVIF, JPEG XL; IPTC only the first three); BMP, PCX and
+// GIF hold none of them.
 bool FormatHoldsMetadata(uint32_t imageType);
 
 // Reads the metadata of a JPEG, PNG or TIFF file from its bytes (data stays
@@ -62,9 +65,16 @@ bool FormatHoldsMetadata(uint32_t imageType);
 // damaged or oversized parts are left out and said so in metadata.found.
 bool ReadPhotoMetadata(const uint8_t* data, size_t size, PhotoMetadata& metadata);
 
-// The metadata a decoder found in a container ReadPhotoMetadata does not
-// read (see CxImage::GetMetadataRead).
-PhotoMetadata PhotoMetadataFromBlocks(const MetadataBlocks& blocks);
+// True for the formats whose decoder hands over the EXIF and XMP of the
+// file's container with the image (CxImage::GetExif, GetXmp), and whose
+// encoder, where there is one, writes what the image carries: WebP, HEIF,
+// AVIF, JPEG XL.
+bool ContainerMetadataTravelsWithImage(uint32_t imageType);
+
+// The metadata of such a container, from the blocks its decoder found (an
+// EXIF TIFF structure, an XMP packet), as stored; PrepareMetadataBlocks
+// leaves out what is damaged.
+PhotoMetadata MetadataFromBlocks(const std::vector<uint8_t>& exif, const std::string& xmp);
 
 // What changed between the source and the output.
 struct MetadataUpdate {
@@ -75,10 +85,10 @@ struct MetadataUpdate {
   bool resetOrientation = false;
 };
 
-// The blocks an output of outputType (JPEG, PNG or TIFF) holds: EXIF and XMP
-// pixel dimensions set to the output size where present, the orientation
-// reset on request, the EXIF thumbnail left out (it shows the source), and
-// what the format cannot hold or a JPEG segment cannot take left out.
+// The blocks an output of outputType holds: EXIF and XMP pixel dimensions
+// set to the output size where present, the orientation reset on request,
+// the EXIF thumbnail left out (it shows the source), and what the format
+// cannot hold or a JPEG segment cannot take left out.
 // report lists what was carried, patched or dropped.
 MetadataBlocks PrepareMetadataBlocks(const PhotoMetadata& metadata, const MetadataUpdate& update,
                                      uint32_t outputType, MetadataReport& report);

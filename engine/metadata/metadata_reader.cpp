@@ -242,14 +242,13 @@ bool ReadPhotoMetadata(const uint8_t* data, size_t size, PhotoMetadata& metadata
   return true;
 }
 
-PhotoMetadata PhotoMetadataFromBlocks(const MetadataBlocks& blocks) {
+PhotoMetadata MetadataFromBlocks(const std::vector<uint8_t>& exif, const std::string& xmp) {
   PhotoMetadata metadata;
-  metadata.exif = blocks.exif;
-  metadata.exifAsStored = !blocks.exif.empty();
-  metadata.xmp = blocks.xmp;
-  metadata.xmpExtensionGuid = blocks.xmpExtensionGuid;
-  metadata.xmpExtension = blocks.xmpExtension;
-  metadata.iptc = blocks.iptc;
-  metadata.photoshop = blocks.photoshop;
+  metadata.exif = exif;
+  metadata.exifAsStored = !exif.empty();
+  metadata.xmp = xmp;
+  Cap(metadata.exif, "EXIF", metadata.found);
+  Cap(metadata.xmp, "XMP", metadata.found);
+  if (metadata.exif.empty()) metadata.exifAsStored = false;
   return metadata;
 }

@@ -161,16 +161,17 @@ TEST_F(MainDialogTest, ResizeTypeRuleAppliesOnlyWhenTheTypeChanges) {
   EXPECT_TRUE(Enabled(*dialog, ids::kHeight));
 }
 
-TEST_F(MainDialogTest, QualityIsEnabledForJpgAndTifOnly) {
-  for (int format = 0; format <= 6; ++format) {
+TEST_F(MainDialogTest, QualityIsEnabledForJpgTifWebpAndAvifOnly) {
+  auto usesQuality = [](int format) { return format == 1 || format >= 6; };
+  for (int format = 0; format <= 8; ++format) {
     SCOPED_TRACE(format);
-    const bool expected = format == 1 || format == 6;
+    const bool expected = usesQuality(format);
     Store(settings::kFormatType, format);
     auto dialog = Open();
     for (const int id : {ids::kQualityLabel, ids::kQuality, ids::kQualitySpin})
       EXPECT_EQ(Enabled(*dialog, id), expected) << "at start, " << id;
-    Choose(*dialog, ids::kFormat, 6 - format);
-    const bool afterChange = format == 0 || format == 5;
+    Choose(*dialog, ids::kFormat, 8 - format);
+    const bool afterChange = usesQuality(8 - format);
     for (const int id : {ids::kQualityLabel, ids::kQuality, ids::kQualitySpin})
       EXPECT_EQ(Enabled(*dialog, id), afterChange) << "after a change, " << id;
   }
@@ -470,6 +471,31 @@ TEST_F(MainDialogTest, StartRunsTheConversionAndViewResultsThenHasFiles) {
   EXPECT_EQ(viewers[0].request.mode, ViewerMode::ResultList);
   EXPECT_EQ(viewers[0].request.startIndex, 0);
   EXPECT_FALSE(viewers[0].request.preview);
+}
+
+// The two formats after the six: the file takes the item's text as its
+// extension and is written in that format.
+TEST_F(MainDialogTest, WebpAndAvifItemsWriteTheirFormats) {
+  const struct {
+    int item;
+    const char* name;
+    uint32_t type;
+  } cases[] = {{7, "photo.WEBP", kFormatWebp}, {8, "photo.AVIF", kFormatAvif}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string source = dir.File("photo.bmp");
+    ASSERT_TRUE(MakePlasma(40, 30).Save(source, kFormatBmp));
+    auto dialog = std::make_unique<CMainDialog>(*store);
+    Select(*dialog, {source});
+    Choose(*dialog, ids::kFormat, c.item);
+    Control<QPushButton>(*dialog, ids::kStart)->click();
+    WaitForConversionThreads();
+    ASSERT_EQ(dialog->Results(), std::vector<std::string>{dir.File(c.name)});
+    CxImage written;
+    ASSERT_TRUE(written.Load(dir.File(c.name)));
+    EXPECT_EQ(written.GetType(), c.type);
+    EXPECT_EQ(written.GetWidth(), 40u);
+  }
 }
 
 TEST_F(MainDialogTest, UnlistedStoredDestinationLeavesTheDestinationEmpty) {

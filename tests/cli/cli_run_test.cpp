@@ -123,7 +123,7 @@ TEST_F(CliRunTest, UsageErrorsConvertNothing) {
   const std::string a = Put("a.png", MakePlasma(8, 8, 4), kFormatPng);
   const std::vector<std::vector<std::string>> cases = {
       {"--bogus", a},          {"--quality", "101", a}, {"--quality", "x", a},
-      {"--format", "webp", a}, {"--resize", "big", a},  {a, "--width"},
+      {"--format", "heic", a}, {"--resize", "big", a},  {a, "--width"},
       {"--rotate", "45", a},   {"--jobs", "-2", a},     {}};
   for (std::vector<std::string> args : cases) {
     args.insert(args.begin(), {"--out", dir.File("out")});

@@ -174,6 +174,8 @@ const TargetCase kTargetCases[] = {
     {"KeepFormat", OutputFormat::Keep, "保持原始格式", "/out", "", "/out"},
     {"Jpg", OutputFormat::Jpg, "JPG", "/out", "JPG", "/out"},
     {"Tif", OutputFormat::Tif, "TIF", "/out", "TIF", "/out"},
+    {"Webp", OutputFormat::Webp, "WEBP", "/out", "WEBP", "/out"},
+    {"Avif", OutputFormat::Avif, "AVIF", "/out", "AVIF", "/out"},
     {"SourceFolderItem", OutputFormat::Gif, "GIF", std::string("源目录"), "GIF", ""},
     {"NoSelection", OutputFormat::Gif, "GIF", std::nullopt, "GIF", ""},
     {"TrailingSeparatorKept", OutputFormat::Gif, "GIF", std::string("/out/"), "GIF", "/out/"},

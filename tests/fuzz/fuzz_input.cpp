@@ -10,6 +10,7 @@
 #include "codecs/gif_blocks.h"
 #include "codecs/gif_codec.h"
 #include "image/cx_image.h"
+#include "image/orientation.h"
 #include "metadata/colour_profile.h"
 #include "metadata/exif_orientation.h"
 #include "metadata/metadata.h"
@@ -72,6 +73,9 @@ const char* Probe(const uint8_t* file, size_t size, uint32_t type, const CxImage
   // A GIF's probe reports the logical screen, not the frame.
   if (!decoded || codec->type == kFormatGif) return nullptr;
   if (!probed) return "the probe refuses a file that decodes";
+  // The probe reports the stored size; the decode turned it upright.
+  if (decoded->WasTurnedUpright() && OrientationSwapsSides(header.orientation))
+    std::swap(header.width, header.height);
   if (header.width != decoded->GetOriginalWidth() || header.height != decoded->GetOriginalHeight())
     return "the probe and the decode disagree on the size";
   return nullptr;
@@ -239,7 +243,9 @@ FuzzCheck FindFuzzCheck(std::string_view target) {
       {"detect", CheckDecode<kFormatUnknown>}, {"bmp", CheckDecode<kFormatBmp>},
       {"gif", CheckDecode<kFormatGif>},        {"jpeg", CheckDecode<kFormatJpeg>},
       {"png", CheckDecode<kFormatPng>},        {"tiff", CheckDecode<kFormatTiff>},
-      {"pcx", CheckDecode<kFormatPcx>},        {"metadata", CheckMetadataInput},
+      {"pcx", CheckDecode<kFormatPcx>},        {"webp", CheckDecode<kFormatWebp>},
+      {"heif", CheckDecode<kFormatHeif>},      {"avif", CheckDecode<kFormatAvif>},
+      {"jxl", CheckDecode<kFormatJxl>},        {"metadata", CheckMetadataInput},
       {"profile", CheckProfileInput},          {"gifblocks", CheckGifBlocksInput},
   };
   for (const Entry& e : kTargets)

@@ -41,5 +41,5 @@ const char* CheckProfileInput(const uint8_t* data, size_t size);
 const char* CheckGifBlocksInput(const uint8_t* data, size_t size);
 
 // The check of a fuzz target by its name (detect, bmp, gif, jpeg, png, tiff,
-// pcx, metadata, profile, gifblocks), or null.
+// pcx, webp, heif, avif, jxl, metadata, profile, gifblocks), or null.
 FuzzCheck FindFuzzCheck(std::string_view target);

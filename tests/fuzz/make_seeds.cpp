@@ -32,6 +32,10 @@ const char* TargetName(uint32_t type) {
     case kFormatPng: return "png";
     case kFormatTiff: return "tiff";
     case kFormatPcx: return "pcx";
+    case kFormatWebp: return "webp";
+    case kFormatHeif: return "heif";
+    case kFormatAvif: return "avif";
+    case kFormatJxl: return "jxl";
     default: return "detect";
   }
 }

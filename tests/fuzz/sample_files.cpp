@@ -12,6 +12,8 @@
 #include "libjpeg_files.h"
 #include "libpng_files.h"
 #include "libtiff_files.h"
+#include "modern_format_files.h"
+#include "test_images.h"
 
 namespace {
 
@@ -502,6 +504,30 @@ std::vector<SampleFile> MakeSampleFiles() {
   };
   for (const PcxVariant& v : pcxs)
     add(std::string("pcx-") + v.name + ".pcx", kFormatPcx, 27, 13, SamplePcx(v, 27, 13));
+
+  // The newer formats as their libraries write them: with alpha, metadata
+  // and a profile where the format holds them, and an animation.
+  CxImage picture = MakePlasma(21, 13, 6);
+  CxImage withAlpha = picture;
+  withAlpha.AlphaCreate();
+  for (uint32_t y = 0; y < 13; ++y)
+    for (uint32_t x = 0; x < 21; ++x) withAlpha.AlphaScanLine(y)[x] = static_cast<uint8_t>(12 * x);
+  const FixtureMetadata tagged{{}, SmallExif(6), SmallXmp()};
+  add("webp-lossy.webp", kFormatWebp, 21, 13, LibwebpFile(picture, Compression::Lossy, tagged));
+  add("webp-lossless-alpha.webp", kFormatWebp, 21, 13,
+      LibwebpFile(withAlpha, Compression::Lossless));
+  add("webp-animation.webp", kFormatWebp, 21, 13,
+      LibwebpAnimation({picture, withAlpha, MakePlasma(21, 13, 7)}, {50, 100, 0}, 2));
+  add("heif-heic.heic", kFormatHeif, 21, 13, LibheifHeicFile(picture, tagged));
+  add("heif-heic-alpha.heic", kFormatHeif, 21, 13, LibheifHeicFile(withAlpha));
+  // Shown turned: libavif writes the EXIF orientation 6 as the container's
+  // rotation, and the JPEG XL orientation 5 transposes.
+  add("avif-lossless-alpha.avif", kFormatAvif, 13, 21,
+      LibavifFile(withAlpha, Compression::Lossless, tagged));
+  add("avif-lossy.avif", kFormatAvif, 21, 13, LibavifFile(picture, Compression::Lossy));
+  add("jxl-lossy.jxl", kFormatJxl, 21, 13, LibjxlFile(picture, Compression::Lossy, tagged));
+  add("jxl-lossless-alpha.jxl", kFormatJxl, 13, 21,
+      LibjxlFile(withAlpha, Compression::Lossless, {}, 5));
   return files;
 }
 

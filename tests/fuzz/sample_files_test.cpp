@@ -37,5 +37,5 @@ TEST(SampleFiles, EachDecodesAtItsSize) {
       }
     }
   }
-  EXPECT_EQ(types.size(), 6u) << "every format has samples";
+  EXPECT_EQ(types.size(), 10u) << "every format has samples";
 }

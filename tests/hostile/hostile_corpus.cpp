@@ -11,6 +11,7 @@
 #include "file_parts.h"
 #include "handmade_files.h"
 #include "image/image_format_type.h"
+#include "modern_format_files.h"
 #include "sample_files.h"
 
 namespace {
@@ -115,6 +116,11 @@ const Format kFormats[] = {
     {kFormatGif, "gif", false, {"gif-animation.gif", "gif-still.gif"}},
     {kFormatBmp, "bmp", false, {"bmp-24bit-top-down.bmp", "bmp-rle8.bmp"}},
     {kFormatPcx, "pcx", false, {"pcx-8bit.pcx", "pcx-24bit.pcx"}},
+    // The library readers may or may not notice a cut in the last bytes.
+    {kFormatWebp, "webp", false, {"webp-animation.webp", "webp-lossy.webp"}},
+    {kFormatHeif, "heic", false, {"heif-heic.heic", "heif-heic-alpha.heic"}},
+    {kFormatAvif, "avif", false, {"avif-lossless-alpha.avif", "avif-lossy.avif"}},
+    {kFormatJxl, "jxl", false, {"jxl-lossy.jxl", "jxl-lossless-alpha.jxl"}},
 };
 
 // Bytes before the pixel data starts (or the first scan, for JPEG).
@@ -206,6 +212,15 @@ std::vector<HostileFile> MakeHostileCorpus() {
   for (size_t at : {8, 10}) StoreLe16(&pcxHuge[at], 65534);
   add("pcx-inverted-window.pcx", pcxInverted, Verdict::Fails);
   add("pcx-65535x65535.pcx", pcxHuge, Verdict::Fails);
+
+  // The newer formats claiming 20 000 x 20 000 in a few kilobytes.
+  add("webp-bomb-20000x20000.webp",
+      WebpClaiming(SampleBytes(samples, "webp-animation.webp"), 20000, 20000), Verdict::Fails);
+  add("heic-bomb-20000x20000.heic",
+      HeifClaiming(SampleBytes(samples, "heif-heic.heic"), 20000, 20000), Verdict::Fails);
+  add("avif-bomb-20000x20000.avif",
+      HeifClaiming(SampleBytes(samples, "avif-lossy.avif"), 20000, 20000), Verdict::Fails);
+  add("jxl-bomb-20000x20000.jxl", JxlHeaderClaiming(20000, 1024), Verdict::Fails);
 
   // Decompression bombs: a few kilobytes claiming gigapixels fail before
   // anything is allocated; those within the pixel limit convert within the

@@ -179,7 +179,8 @@ TEST_F(InstallTest, DesktopEntryOpensTheFormatsTheEngineReads) {
     formats.insert(format);
   }
   EXPECT_EQ(formats, (std::set<ImageFormatType>{kFormatBmp, kFormatGif, kFormatJpeg, kFormatPng,
-                                                kFormatTiff, kFormatPcx}));
+                                                kFormatTiff, kFormatPcx, kFormatWebp, kFormatHeif,
+                                                kFormatAvif, kFormatJxl}));
 }
 
 TEST_F(InstallTest, ManualPageAndCompletionKnowEveryOption) {

@@ -195,7 +195,7 @@ TEST(DialogBuilder, TemplateDetailsReachTheWidgets) {
     return list;
   };
   EXPECT_EQ(items(FindControlAs<QComboBox>(main, main_dlg::kFormat)),
-            Q("保持原始格式|JPG|BMP|PCX|GIF|PNG|TIF").split('|'));
+            Q("保持原始格式|JPG|BMP|PCX|GIF|PNG|TIF|WEBP|AVIF").split('|'));
   EXPECT_EQ(items(FindControlAs<QComboBox>(main, main_dlg::kResizeType)),
             Q("固定图像|限制宽度|限制高度|忽略比例").split('|'));
   EXPECT_EQ(FindControlAs<QComboBox>(main, main_dlg::kDestination)->count(), 0);
