@@ -172,6 +172,8 @@ const char* CheckMetadataInput(const uint8_t* data, size_t size) {
   // A JPEG segment holds 65533 bytes, with its identifier.
   if (output == kFormatJpeg && (blocks.exif.size() > 65533 - 6 || blocks.xmp.size() > 65533 - 29))
     return "a block larger than its JPEG segment";
+  const std::string xmp = blocks.xmp;
+  const std::vector<uint8_t> iptc = blocks.iptc;
   CxImage small;
   small.Create(4, 3, 24);
   small.SetMetadataToWrite(std::make_shared<const MetadataBlocks>(std::move(blocks)));
@@ -185,6 +187,9 @@ const char* CheckMetadataInput(const uint8_t* data, size_t size) {
   PhotoMetadata reread;
   if (!ReadPhotoMetadata(encoded.data(), encoded.size(), reread))
     return "the output reads as no image";
+  // The packet and the datasets, raw or patched, come back as prepared.
+  if (reread.xmp != xmp) return "the XMP packet written does not read back";
+  if (reread.iptc != iptc) return "the IPTC written does not read back";
   return nullptr;
 }
 

@@ -342,6 +342,30 @@ INSTANTIATE_TEST_SUITE_P(Kinds, TrailerRun, ::testing::ValuesIn(kTrailers),
                            return std::string(i.param.label);
                          });
 
+// ---- the newer containers ----------------------------------------------------------
+
+// WebP and AVIF hold EXIF and XMP only: those two go exactly as into the
+// other formats, and IPTC is said to stay behind.
+class ContainerRun : public ExactRun {};
+
+TEST_P(ContainerRun, ExifAndXmpGoAsIntoJpegAndIptcStaysBehind) {
+  const Bytes source = JpegWith(
+      {{kApp1Marker, Prefixed(kExifSegmentId, MakeMakerNoteExif({.width = 48, .height = 32}))},
+       {kApp1Marker, Prefixed(kXmpSegmentId, kDuplicatePropertyXmp)},
+       {kApp13Marker,
+        Prefixed(kPhotoshopSegmentId, ImageResource(0x0404, IptcDataset(2, 25, "harbour")))}});
+  std::string xmp = kDuplicatePropertyXmp;
+  xmp.replace(xmp.find(">9999<"), 6, ">24<");
+  xmp.replace(xmp.find("> 9999 <"), 8, "> 16 <");
+  const CxImage written = DecodeBytes(Convert(source));
+  EXPECT_EQ(ReadMakerNoteValues(written.GetExif()), kMakerNoteValues);
+  EXPECT_EQ(written.GetXmp(), xmp);
+  EXPECT_TRUE(HasNote(report, "XMP", MetadataFate::Patched));
+  EXPECT_TRUE(HasNote(report, "IPTC", MetadataFate::Dropped));
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, ContainerRun, ::testing::Values("WEBP", "AVIF"));
+
 // ---- damage ----------------------------------------------------------------------------
 
 // Whatever is damaged, the pixels convert and the sound parts go along;
