@@ -249,7 +249,7 @@ Scenario TwelveSources() {
   s.setUp = [](const Folder& f, ConversionJob& job) {
     fs::create_directory(f.Path("out"));
     for (int i = 0; i < 12; ++i) {
-      const std::string name = "s" + std::to_string(10 + i) + ".bmp";
+      const std::string name = std::string("s").append(std::to_string(10 + i)).append(".bmp");
       f.Save(name, MakePlasma(48, 36, static_cast<uint32_t>(i)), kFormatBmp);
       job.sources.push_back(f.Path(name));
     }
