@@ -110,6 +110,7 @@ const std::map<std::string, bool CliArguments::*>& Flags() {
       {"--recursive", &CliArguments::recursive},
       {"--keep-dates", &CliArguments::keepDates},
       {"--quiet", &CliArguments::quiet},
+      {"--verbose", &CliArguments::verbose},
       {"--settings", &CliArguments::useSettings},
       {"--strip-metadata", &CliArguments::stripMetadata},
       {"--no-auto-orient", &CliArguments::noAutoOrient},
@@ -199,6 +200,8 @@ std::string CliUsage() {
                        running numbers of the whole run (N machines, one part each)
   --jobs N             parallel conversions (default: all cores)
   --quiet              no log on standard output; errors still go to standard error
+  --verbose            after each written file, what was carried, patched or dropped of its
+                       source's metadata (EXIF, maker note, XMP, IPTC, ...)
   --settings           start from the options the window saved at its last Start
   --version, --help
   --                   end of options: every later argument is a file or folder

@@ -38,6 +38,7 @@ struct CliArguments {
   std::optional<Shard> shard;  // "K/N": only that part of the file list
   std::optional<int> jobs;
   bool quiet = false;
+  bool verbose = false;  // also what became of each file's metadata
   bool useSettings = false;
   bool help = false;
   bool version = false;

@@ -111,7 +111,9 @@ int main(int argc, char** argv) {
 
   TerminalOwner::Streams streams;
   streams.progressBar = isatty(fileno(stderr)) != 0;
-  TerminalOwner owner(streams, args.quiet, job.sources.size());
+  const LogDetail detail =
+      args.quiet ? LogDetail::Quiet : (args.verbose ? LogDetail::Verbose : LogDetail::Log);
+  TerminalOwner owner(streams, detail, job.sources.size());
   std::signal(SIGINT, OnInterrupt);
   ConvertThreadProc(job, owner, g_stopRequested, threads);
   if (args.shard && owner.RanToEnd()) owner.AppendLog(ShardSummary(*args.shard, listed));

@@ -47,8 +47,11 @@ std::string Clock(double seconds) {
 
 }  // namespace
 
-TerminalOwner::TerminalOwner(Streams streams, bool quiet, size_t fileCount)
-    : m_streams(streams), m_quiet(quiet), m_fileCount(fileCount) {}
+TerminalOwner::TerminalOwner(Streams streams, LogDetail detail, size_t fileCount)
+    : m_streams(streams),
+      m_quiet(detail == LogDetail::Quiet),
+      m_verbose(detail == LogDetail::Verbose),
+      m_fileCount(fileCount) {}
 
 void TerminalOwner::Write(FILE* stream, const std::string& text) {
   if (stream == m_streams.err || stream == m_streams.out) ClearBar();
@@ -78,6 +81,10 @@ void TerminalOwner::AppendLog(const std::string& text) {
 }
 
 void TerminalOwner::AddResult(const std::string& path) { m_results.push_back(path); }
+
+void TerminalOwner::ReportMetadata(const MetadataReport& report) {
+  if (m_verbose) Write(m_streams.out, "  metadata: " + DescribeMetadata(report) + "\r\n");
+}
 
 void TerminalOwner::SetProgressPos(int) { DrawBar(); }
 

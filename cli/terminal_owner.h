@@ -12,6 +12,12 @@
 // progress bar on standard error when that is a terminal, and asks the
 // file-exists question there, reading the answer from standard input.
 // Used from the worker's thread only (the run calls it in order).
+//
+// How much goes to standard output: nothing (errors still go to standard
+// error), the log, or the log with a line for each written file that says
+// what became of its source's metadata.
+enum class LogDetail { Quiet, Log, Verbose };
+
 class TerminalOwner : public ConversionOwner {
  public:
   struct Streams {
@@ -20,7 +26,7 @@ class TerminalOwner : public ConversionOwner {
     FILE* in = stdin;
     bool progressBar = false;  // draw the bar on err
   };
-  TerminalOwner(Streams streams, bool quiet, size_t fileCount);
+  TerminalOwner(Streams streams, LogDetail detail, size_t fileCount);
 
   void AppendLog(const std::string& text) override;
   void AddResult(const std::string& path) override;
@@ -28,6 +34,7 @@ class TerminalOwner : public ConversionOwner {
   void SetProgressPos(int position) override;
   void PostConversionDone(int wParam) override;
   FileExistsAnswer AskFileExists(const std::string& message) override;
+  void ReportMetadata(const MetadataReport& report) override;
 
   // True after the run ended normally, with its summary.
   bool RanToEnd() const { return m_done && !m_summary.empty(); }
@@ -44,6 +51,7 @@ class TerminalOwner : public ConversionOwner {
 
   Streams m_streams;
   bool m_quiet;
+  bool m_verbose;
   size_t m_fileCount;
   size_t m_filesStarted = 0;
   size_t m_failedFiles = 0;

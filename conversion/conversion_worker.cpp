@@ -60,6 +60,9 @@ class GuardedOwner {
   void ReportFailureReason(const FileResult& reason) {
     if (!Stopped()) m_owner.ReportFailureReason(reason);
   }
+  void ReportMetadata(const MetadataReport& report) {
+    if (!Stopped() && !report.Empty()) m_owner.ReportMetadata(report);
+  }
 
  private:
   ConversionOwner& m_owner;
@@ -163,7 +166,7 @@ class ConversionRun {
       case ProduceKind::StillImage: break;
     }
     switch (file.failure) {
-      case FileFailure::None: return Write(file.bytes, output);
+      case FileFailure::None: return Write(file, output);
       case FileFailure::FrameLoad: return Fail({kErrOpen, kErrConvert, kErrSave});
       case FileFailure::Transform: return Fail({kErrConvert, kErrSave});
       case FileFailure::SourceLoad:
@@ -183,12 +186,13 @@ class ConversionRun {
     return FileEnd::Next;
   }
 
-  FileEnd Write(const std::vector<uint8_t>& bytes, const std::string& output) {
+  FileEnd Write(const PreparedFile& file, const std::string& output) {
     if (m_owner.Stopped()) return FileEnd::Stopped;
-    const FileResult written = WriteFileAtomically(output, bytes.data(), bytes.size());
+    const FileResult written = WriteFileAtomically(output, file.bytes.data(), file.bytes.size());
     if (!written) return FailWriting(written);
     KeepDate(output);
     m_owner.AppendLog(kLogTo + output + kLogEnd);
+    m_owner.ReportMetadata(file.metadata);
     m_owner.AddResult(output);
     return FileEnd::Next;
   }

@@ -8,6 +8,7 @@
 
 #include "conversion_job.h"
 #include "file_result.h"
+#include "metadata/metadata_report.h"
 #include "option_enums.h"
 
 // The message number the run's end is known by (WM_USER + 5); its wParam is 1.
@@ -38,6 +39,10 @@ class ConversionOwner {
   // copied (a full disk, no permission, ...). An owner that shows only the
   // log needs nothing of it.
   virtual void ReportFailureReason(const FileResult& reason) { (void)reason; }
+  // What became of the source's metadata in the file whose "到: " line was
+  // just logged; only for files whose source had any. An owner that shows
+  // only the log needs nothing of it.
+  virtual void ReportMetadata(const MetadataReport& report) { (void)report; }
 };
 
 // Every core of the machine (at least 1).

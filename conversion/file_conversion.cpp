@@ -9,21 +9,22 @@
 #include "image_transform.h"
 #include "metadata_transfer.h"
 #include "output_naming.h"
+#include "source_read.h"
 
 namespace {
 
 // A copy is decoded too, so that a file that does not decode is reported as
 // unreadable rather than copied; at the smallest size, as only that counts.
 // A resized image needs no more pixels than its target size.
-void ChooseDecodeSize(CxImage& image, const SourceFile& source, const ConversionOptions& options,
-                      bool copy) {
+void ChooseDecodeSize(CxImage& image, const SourceRead& read, const SourceFile& source,
+                      const ConversionOptions& options, bool copy) {
   if (copy) {
     image.SetDecodeMinSize(1, 1);
     return;
   }
   if (!options.bResize()) return;
   ImageHeader header;
-  if (!ProbeImage(source.path, source.type, header)) return;
+  if (!read.Probe(source.type, header)) return;
   const PixelSize least = ShrinkOnLoadSize(header, options);
   image.SetDecodeMinSize(static_cast<uint32_t>(least.width), static_cast<uint32_t>(least.height));
 }
@@ -50,9 +51,9 @@ bool EncodeToMemory(const CxImage& image, uint32_t type, std::vector<uint8_t>& b
   return true;
 }
 
-// Transforms, prepares and encodes the loaded image, then carries the
-// source's metadata into the bytes.
-void PrepareStillImage(CxImage& image, const SourceFile& source, const ConversionOptions& options,
+// Transforms, prepares and encodes the loaded image, with the source's
+// metadata written in its place by the encoder.
+void PrepareStillImage(CxImage& image, SourceRead& read, const ConversionOptions& options,
                        PreparedFile& file) {
   file.kind = ProduceKind::StillImage;
   // The full size of the picture as loaded (upright), whatever size the
@@ -60,8 +61,9 @@ void PrepareStillImage(CxImage& image, const SourceFile& source, const Conversio
   const PixelSize fullSize{static_cast<int32_t>(image.GetOriginalWidth()),
                            static_cast<int32_t>(image.GetOriginalHeight())};
   const bool turnedUpright = image.WasTurnedUpright();
-  const PhotoMetadata metadata =
-      options.bKeepMetadata ? SourceMetadata(source.path, image) : PhotoMetadata{};
+  const bool carryMetadata = options.bKeepMetadata && FormatHoldsMetadata(file.outputType);
+  const PhotoMetadata metadata = carryMetadata ? SourceMetadata(read, image) : PhotoMetadata{};
+  read.Release();
   MatchOutputColours(image, file.outputType);
   bool failed = false;
   const bool stampDrawn =
@@ -71,13 +73,9 @@ void PrepareStillImage(CxImage& image, const SourceFile& source, const Conversio
     return;
   }
   PrepareForOutput(image, file.outputType, stampDrawn, options.nQuality);
-  const MetadataUpdate update{image.GetWidth(), image.GetHeight(), turnedUpright};
-  AttachMetadata(image, file.outputType, metadata, update);
-  if (!EncodeToMemory(image, file.outputType, file.bytes)) {
-    file.failure = FileFailure::Encode;
-    return;
-  }
-  CarryMetadata(metadata, file.outputType, update, file.bytes);
+  AttachMetadata(image, file.outputType, metadata,
+                 MetadataUpdate{image.GetWidth(), image.GetHeight(), turnedUpright}, file.metadata);
+  if (!EncodeToMemory(image, file.outputType, file.bytes)) file.failure = FileFailure::Encode;
 }
 
 }  // namespace
@@ -90,8 +88,10 @@ PreparedFile PrepareFile(const SourceFile& source, const ConversionOptions& opti
   const bool copy = !options.ChangesPixels() && file.outputType == file.sourceType;
   CxImage image;
   image.SetAutoOrient(options.bAutoOrient);
-  ChooseDecodeSize(image, source, options, copy);
-  if (!image.Load(source.path, file.sourceType)) {
+  // One read of the file serves the probe, the decoder and the metadata.
+  SourceRead read(source.path);
+  ChooseDecodeSize(image, read, source, options, copy);
+  if (!read.Load(image, file.sourceType)) {
     file.failure = FileFailure::SourceLoad;
   } else if (copy) {
     file.kind = ProduceKind::Copy;
@@ -100,7 +100,7 @@ PreparedFile PrepareFile(const SourceFile& source, const ConversionOptions& opti
               AnimatesThroughFrames(image.GetType(), file.outputType))) {
     PrepareAnimation(image, source, options, file);
   } else {
-    PrepareStillImage(image, source, options, file);
+    PrepareStillImage(image, read, options, file);
   }
   return file;
 }

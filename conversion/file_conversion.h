@@ -6,6 +6,7 @@
 
 #include "conversion_options.h"
 #include "file_failure.h"
+#include "metadata/metadata_report.h"
 #include "source_file.h"
 
 // How an output file comes about.
@@ -27,6 +28,7 @@ struct PreparedFile {
   FileFailure failure = FileFailure::None;
   int statusSteps = 0;         // progress steps of the frame loop of an animation
   std::vector<uint8_t> bytes;  // the encoded output (not for a copy)
+  MetadataReport metadata;     // what became of the source's metadata (still images)
 };
 
 PreparedFile PrepareFile(const SourceFile& source, const ConversionOptions& options);

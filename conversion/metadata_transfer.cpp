@@ -1,31 +1,33 @@
 #include "metadata_transfer.h"
 
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "metadata/colour_profile.h"
 
 void MatchOutputColours(CxImage& image, uint32_t outputType) {
   if (!FormatHoldsMetadata(outputType) && !image.GetIccProfile().empty()) ConvertToSrgb(image);
 }
 
-PhotoMetadata SourceMetadata(const std::string& sourcePath, const CxImage& loaded) {
+PhotoMetadata SourceMetadata(const SourceRead& source, const CxImage& loaded) {
   const uint32_t type = loaded.GetType();
   if (ContainerMetadataTravelsWithImage(type))
     return MetadataFromBlocks(loaded.GetExif(), loaded.GetXmp());
   PhotoMetadata metadata;
-  if (FormatHoldsMetadata(type)) ReadPhotoMetadata(sourcePath, metadata);
+  if (FormatHoldsMetadata(type))
+    ReadPhotoMetadata(source.Bytes().data(), source.Bytes().size(), metadata);
   return metadata;
 }
 
 void AttachMetadata(CxImage& image, uint32_t outputType, const PhotoMetadata& metadata,
-                    const MetadataUpdate& update) {
-  PhotoMetadata blocks;
-  if (ContainerMetadataTravelsWithImage(outputType) && !metadata.Empty())
-    blocks = UpdatedBlocks(metadata, update);
-  image.SetExif(std::move(blocks.exif));
-  image.SetXmp(std::move(blocks.xmp));
-}
-
-void CarryMetadata(const PhotoMetadata& metadata, uint32_t outputType, const MetadataUpdate& update,
-                   std::vector<uint8_t>& bytes) {
-  if (FormatHoldsMetadata(outputType) && !ContainerMetadataTravelsWithImage(outputType))
-    WritePhotoMetadata(metadata, update, bytes);
+                    const MetadataUpdate& update, MetadataReport& report) {
+  MetadataBlocks blocks = PrepareMetadataBlocks(metadata, update, outputType, report);
+  const bool container = ContainerMetadataTravelsWithImage(outputType);
+  image.SetExif(container ? std::move(blocks.exif) : std::vector<uint8_t>());
+  image.SetXmp(container ? std::move(blocks.xmp) : std::string());
+  image.SetMetadataToWrite(container || blocks.Empty()
+                               ? nullptr
+                               : std::make_shared<const MetadataBlocks>(std::move(blocks)));
 }

@@ -7,7 +7,7 @@ _quorvane_cli() {
     --resize --width --height --sharpen --no-enlarge --rotate --stamp
     --stamp-font --stamp-size --stamp-color --stamp-bold --stamp-italic
     --strip-metadata --no-auto-orient --on-exists --recursive --keep-dates
-    --shard --jobs --quiet --settings --version --help"
+    --shard --jobs --quiet --verbose --settings --version --help"
 
   # "--name=value": complete the value of that option. Bash splits the words
   # at "=" when COMP_WORDBREAKS holds it (the default), else it stays whole.

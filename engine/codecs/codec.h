@@ -75,3 +75,5 @@ const CodecEntry* ChooseDecoder(const uint8_t* head, size_t size, uint32_t reque
 // Reads the header of a file without decoding its pixels. The size is that
 // of the upright picture, as an auto-orienting load gives it.
 bool ProbeImage(const std::string& path, uint32_t imageType, ImageHeader& header);
+// The same over a stream, from where it stands.
+bool ProbeImage(CxFile& stream, uint32_t imageType, ImageHeader& header);

@@ -60,12 +60,17 @@ const CodecEntry* ChooseDecoder(const uint8_t* head, size_t size, uint32_t reque
 bool ProbeImage(const std::string& path, uint32_t imageType, ImageHeader& header) {
   header = ImageHeader{};
   CxIOFile file;
-  if (!file.Open(path, "rb")) return false;
+  return file.Open(path, "rb") && ProbeImage(file, imageType, header);
+}
+
+bool ProbeImage(CxFile& stream, uint32_t imageType, ImageHeader& header) {
+  header = ImageHeader{};
+  const int64_t start = stream.Tell();
   uint8_t head[kSniffBytes];
-  const size_t n = file.Read(head, 1, sizeof head);
+  const size_t n = stream.Read(head, 1, sizeof head);
   const CodecEntry* codec = ChooseDecoder(head, n, imageType);
-  if (!codec || !file.Seek(0, SEEK_SET)) return false;
-  if (!codec->probe(file, header)) return false;
+  if (!codec || start < 0 || !stream.Seek(start, SEEK_SET)) return false;
+  if (!codec->probe(stream, header)) return false;
   header.type = codec->type;
   if (OrientationSwapsSides(header.orientation)) std::swap(header.width, header.height);
   return true;

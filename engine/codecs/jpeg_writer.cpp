@@ -1,10 +1,12 @@
 // JPEG encoding through libjpeg-turbo, colour rows straight from the image
-// (JCS_EXT_BGR), palette rows through one converted row.
+// (JCS_EXT_BGR), palette rows through one converted row; the metadata
+// segments and the ICC profile between the JFIF segment and the frame.
 #include <algorithm>
 #include <vector>
 
 #include "codecs/jpeg_codec.h"
 #include "codecs/jpeg_glue.h"
+#include "metadata/jpeg_metadata_segments.h"
 
 namespace {
 
@@ -38,9 +40,10 @@ void PaletteRow(const CxImage& image, uint32_t y, JpegInput input, JSAMPLE* out)
   }
 }
 
-// rowBuffer: 3 * width samples for palette input, else unused.
+// rowBuffer: 3 * width samples for palette input, else unused. The
+// segments are made before, so that nothing here needs a destructor.
 bool WriteJpeg(JpegEncoder& e, CxFile& out, const CxImage& image, JpegInput input,
-               JSAMPLE* rowBuffer) {
+               JSAMPLE* rowBuffer, const std::vector<JpegMarkerSegment>& segments) {
   if (setjmp(e.err.jump)) return false;
   jpeg_compress_struct& c = e.cinfo;
   jpeg_create_compress(&c);
@@ -54,6 +57,9 @@ bool WriteJpeg(JpegEncoder& e, CxFile& out, const CxImage& image, JpegInput inpu
   jpeg_set_quality(&c, std::max(1, static_cast<int>(image.GetJpegQuality())), TRUE);
   c.optimize_coding = FALSE;  // one pass over the data: speed before a few per cent of size
   jpeg_start_compress(&c, TRUE);
+  for (const JpegMarkerSegment& segment : segments)
+    jpeg_write_marker(&c, segment.marker, segment.payload.data(),
+                      static_cast<unsigned int>(segment.payload.size()));
   const std::vector<uint8_t>& icc = image.GetIccProfile();
   if (!icc.empty() && icc.size() <= kMaxIccBytes)
     jpeg_write_icc_profile(&c, icc.data(), static_cast<unsigned int>(icc.size()));
@@ -84,6 +90,9 @@ bool EncodeJpeg(CxFile& out, const CxImage& image) {
   if (image.GetBpp() <= 8)
     input = image.IsGrayScale() ? JpegInput::GreyPalette : JpegInput::ColourPalette;
   std::vector<JSAMPLE> row(input == JpegInput::Bgr ? 0 : 3 * static_cast<size_t>(image.GetWidth()));
+  const MetadataBlocks* metadata = image.GetMetadataToWrite();
+  const std::vector<JpegMarkerSegment> segments =
+      metadata ? JpegMetadataSegments(*metadata) : std::vector<JpegMarkerSegment>{};
   JpegEncoder e;
-  return WriteJpeg(e, out, image, input, row.data());
+  return WriteJpeg(e, out, image, input, row.data(), segments);
 }

@@ -2,11 +2,16 @@
 // at their depth with exactly their palette; transparency goes into tRNS
 // while every palette index has one alpha value, else the image is written
 // as RGBA. 24-bit images are written as RGB, or RGBA with an alpha plane.
+// Metadata goes before the image data: EXIF in eXIf, XMP in iTXt, IPTC in
+// the zTXt raw profile that exiv2 and ImageMagick read.
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "codecs/png_codec.h"
 #include "codecs/png_glue.h"
+#include "metadata/photoshop_resources.h"
+#include "metadata/png_raw_profile.h"
 
 namespace {
 
@@ -104,10 +109,53 @@ void BgraRow(const CxImage& image, uint32_t y, uint8_t* out) {
   }
 }
 
+// The metadata in the form its chunks take, made before writing so that
+// nothing inside the jump-protected writer needs a destructor.
+struct PngMetadata {
+  const MetadataBlocks* blocks = nullptr;
+  std::string iptcProfile;
+};
+
+PngMetadata PrepareMetadata(const CxImage& image) {
+  PngMetadata m{image.GetMetadataToWrite(), {}};
+  if (m.blocks && !m.blocks->iptc.empty()) {
+    std::vector<uint8_t> resources;
+    AppendPhotoshopResource(resources, kResourceIptc, m.blocks->iptc.data(), m.blocks->iptc.size());
+    m.iptcProfile = MakePngRawProfile("iptc", resources.data(), resources.size());
+  }
+  return m;
+}
+
+// libpng copies what it is given.
+void SetMetadata(PngWriteHandle& w, PngMetadata& m) {
+  if (!m.blocks) return;
+  const std::vector<uint8_t>& exif = m.blocks->exif;
+  if (!exif.empty() && exif.size() <= PNG_UINT_31_MAX)
+    png_set_eXIf_1(w.png, w.info, static_cast<png_uint_32>(exif.size()),
+                   const_cast<png_bytep>(exif.data()));
+  png_text texts[2] = {};
+  int count = 0;
+  if (!m.blocks->xmp.empty()) {
+    png_text& t = texts[count++];
+    t.compression = PNG_ITXT_COMPRESSION_NONE;
+    t.key = const_cast<char*>("XML:com.adobe.xmp");
+    t.text = const_cast<char*>(m.blocks->xmp.data());
+    t.itxt_length = m.blocks->xmp.size();
+  }
+  if (!m.iptcProfile.empty()) {
+    png_text& t = texts[count++];
+    t.compression = PNG_TEXT_COMPRESSION_zTXt;
+    t.key = const_cast<char*>("Raw profile type iptc");
+    t.text = m.iptcProfile.data();
+    t.text_length = m.iptcProfile.size();
+  }
+  if (count > 0) png_set_text(w.png, w.info, texts, count);
+}
+
 // rowBuffer: 4 * width bytes for RGBA output, else null (rows are written
 // from the image as they are stored).
-bool WritePng(PngWriteHandle& w, const CxImage& image, const PngLayout& layout,
-              uint8_t* rowBuffer) {
+bool WritePng(PngWriteHandle& w, const CxImage& image, const PngLayout& layout, uint8_t* rowBuffer,
+              PngMetadata& metadata) {
   if (setjmp(png_jmpbuf(w.png))) return false;
   // A profile libpng finds malformed is left out (with a warning), rather
   // than failing the whole save.
@@ -123,6 +171,7 @@ bool WritePng(PngWriteHandle& w, const CxImage& image, const PngLayout& layout,
   if (!icc.empty() && icc.size() <= PNG_UINT_31_MAX)
     png_set_iCCP(w.png, w.info, "ICC Profile", PNG_COMPRESSION_TYPE_BASE, icc.data(),
                  static_cast<png_uint_32>(icc.size()));
+  SetMetadata(w, metadata);
   png_set_compression_level(w.png, kZlibLevel);
   // Filters rarely pay for palette data; Up pays for colour.
   png_set_filter(w.png, PNG_FILTER_TYPE_BASE,
@@ -145,6 +194,8 @@ bool EncodePng(CxFile& out, const CxImage& image) {
   std::vector<uint8_t> rowBuffer(layout.colourType == PNG_COLOR_TYPE_RGB_ALPHA
                                      ? 4 * static_cast<size_t>(image.GetWidth())
                                      : 0);
+  PngMetadata metadata = PrepareMetadata(image);
   PngWriteHandle w(out);
-  return w.Created() && WritePng(w, image, layout, rowBuffer.empty() ? nullptr : rowBuffer.data());
+  return w.Created() &&
+         WritePng(w, image, layout, rowBuffer.empty() ? nullptr : rowBuffer.data(), metadata);
 }

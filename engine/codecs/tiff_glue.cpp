@@ -16,7 +16,8 @@ uint64_t TiffAllocationLimit() {
   return std::clamp(pixels * 8, kFloor, kCeiling);
 }
 
-TiffHandle::TiffHandle(CxFile& stream, Mode mode) : m_stream(stream), m_base(stream.Tell()) {
+TiffHandle::TiffHandle(CxFile& stream, Mode mode, ByteOrder order)
+    : m_stream(stream), m_base(stream.Tell()) {
   if (m_base < 0) {
     Fail("stream position unknown");
     return;
@@ -29,10 +30,13 @@ TiffHandle::TiffHandle(CxFile& stream, Mode mode) : m_stream(stream), m_base(str
   TIFFOpenOptionsSetMaxSingleMemAlloc(options, static_cast<tmsize_t>(TiffAllocationLimit()));
   TIFFOpenOptionsSetErrorHandlerExtR(options, OnError, this);
   TIFFOpenOptionsSetWarningHandlerExtR(options, OnWarning, this);
-  // "m": no memory mapping, the stream is all libtiff sees.
-  const char* modeText = mode == Mode::Read ? "rm" : mode == Mode::Write ? "wm" : "w8m";
+  // "m": no memory mapping, the stream is all libtiff sees; "b", "l": the
+  // byte order.
+  std::string modeText = mode == Mode::Read ? "rm" : mode == Mode::Write ? "wm" : "w8m";
+  if (mode != Mode::Read && order != ByteOrder::Native)
+    modeText += order == ByteOrder::Big ? 'b' : 'l';
   m_tif = TIFFClientOpenExt(
-      "stream", modeText, this, ReadProc, WriteProc, SeekProc, [](thandle_t) { return 0; },
+      "stream", modeText.c_str(), this, ReadProc, WriteProc, SeekProc, [](thandle_t) { return 0; },
       SizeProc, [](thandle_t, void**, toff_t*) { return 0; }, [](thandle_t, void*, toff_t) {},
       options);
   TIFFOpenOptionsFree(options);

@@ -19,8 +19,10 @@
 class TiffHandle {
  public:
   enum class Mode { Read, Write, WriteBigTiff };
+  // The byte order a written TIFF takes; a read one has its own.
+  enum class ByteOrder { Native, Little, Big };
 
-  TiffHandle(CxFile& stream, Mode mode);
+  TiffHandle(CxFile& stream, Mode mode, ByteOrder order = ByteOrder::Native);
   ~TiffHandle();
   TiffHandle(const TiffHandle&) = delete;
   TiffHandle& operator=(const TiffHandle&) = delete;

@@ -1,4 +1,7 @@
-// TIFF encoding: one LZW-compressed directory in strips of about 64 KiB.
+// TIFF encoding: one LZW-compressed directory in strips of about 64 KiB,
+// with the metadata as the file's own tags: XMP and IPTC set through
+// libtiff, EXIF written ahead of the image so that its offsets hold
+// (exif_in_tiff.h).
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -6,6 +9,7 @@
 #include "codecs/tiff_codec.h"
 #include "codecs/tiff_glue.h"
 #include "image/grey_ramp.h"
+#include "metadata/exif_in_tiff.h"
 
 namespace {
 
@@ -72,6 +76,25 @@ bool WriteTags(TIFF* tif, const CxImage& image, const Plan& plan, uint32_t rowsP
   return ok;
 }
 
+// libtiff copies what it is given.
+bool WriteMetadataTags(TIFF* tif, const MetadataBlocks& m) {
+  bool ok = true;
+  if (!m.xmp.empty())
+    ok = TIFFSetField(tif, TIFFTAG_XMLPACKET, static_cast<uint32_t>(m.xmp.size()), m.xmp.data());
+  if (ok && !m.iptc.empty())
+    ok = TIFFSetField(tif, TIFFTAG_RICHTIFFIPTC, static_cast<uint32_t>(m.iptc.size()),
+                      m.iptc.data());
+  return ok;
+}
+
+// True when libtiff reads the directory of the TIFF at start: the camera's
+// tags in it are sound.
+bool DirectoryReads(CxFile& stream, int64_t start) {
+  if (!stream.Seek(start, SEEK_SET)) return false;
+  TiffHandle reading(stream, TiffHandle::Mode::Read);
+  return reading.Get() && !reading.Failed() && stream.Seek(0, SEEK_END);
+}
+
 void FillRow(const CxImage& image, const Plan& plan, uint32_t y, uint8_t* row) {
   const uint32_t width = image.GetWidth();
   if (plan.photometric == PHOTOMETRIC_PALETTE) {
@@ -107,16 +130,30 @@ bool EncodeTiff(CxFile& out, const CxImage& image) {
       (static_cast<uint64_t>(image.GetWidth()) * plan.bits * plan.samples + 7) / 8;
   const auto rowsPerStrip =
       static_cast<uint32_t>(std::clamp<uint64_t>(kStripBytes / rowBytes, 1, image.GetHeight()));
-  TiffHandle tiff(out, rowBytes * image.GetHeight() > kClassicTiffPixelBytes
-                           ? TiffHandle::Mode::WriteBigTiff
-                           : TiffHandle::Mode::Write);
+  const bool bigTiff = rowBytes * image.GetHeight() > kClassicTiffPixelBytes;
+  // EXIF holds only classic offsets: a BigTIFF goes without it.
+  const MetadataBlocks* metadata = image.GetMetadataToWrite();
+  const std::vector<uint8_t>* exif =
+      metadata && !bigTiff && IsWritableExifBlock(metadata->exif) ? &metadata->exif : nullptr;
+  const int64_t fileStart = out.Tell();
+  if (exif && !WriteExifPrefix(out, *exif)) return false;
+  const int64_t imageStart = out.Tell();
+  using Order = TiffHandle::ByteOrder;
+  TiffHandle tiff(
+      out, bigTiff ? TiffHandle::Mode::WriteBigTiff : TiffHandle::Mode::Write,
+      !exif ? Order::Native : (ExifBlockIsBigEndian(*exif) ? Order::Big : Order::Little));
   TIFF* tif = tiff.Get();
-  if (!tif || !WriteTags(tif, image, plan, rowsPerStrip)) return false;
+  if (!tif || !WriteTags(tif, image, plan, rowsPerStrip) ||
+      (metadata && !WriteMetadataTags(tif, *metadata)))
+    return false;
   auto row = AllocateTiffBuffer<uint8_t>(rowBytes);
   if (!row) return false;
   for (uint32_t y = 0; y < image.GetHeight(); ++y) {
     FillRow(image, plan, y, row.get());
     if (TIFFWriteScanline(tif, row.get(), y, 0) != 1) return false;
   }
-  return tiff.Finish();
+  if (!tiff.Finish()) return false;
+  return !exif || (MergeExifDirectory(out, fileStart, imageStart, ExifTags::All) &&
+                   (DirectoryReads(out, fileStart) ||
+                    MergeExifDirectory(out, fileStart, imageStart, ExifTags::Pointers)));
 }

@@ -80,6 +80,7 @@ void CxImage::CopyFrom(const CxImage& other) {
   m_autoOrient = other.m_autoOrient;
   m_exifOrientation = other.m_exifOrientation;
   m_iccProfile = other.m_iccProfile;
+  m_metadataToWrite = other.m_metadataToWrite;
   m_exif = other.m_exif;
   m_xmp = other.m_xmp;
   m_lastError = other.m_lastError;
@@ -167,6 +168,7 @@ void CxImage::ResetFileFacts() {
   m_transIndex = -1;
   m_transColor = RgbQuad{};
   m_iccProfile.clear();
+  m_metadataToWrite.reset();
   m_exif.clear();
   m_xmp.clear();
   m_origWidth = 0;

@@ -9,6 +9,7 @@
 #include "file_result.h"
 #include "image/dib_types.h"
 #include "image/image_format_type.h"
+#include "image/metadata_blocks.h"
 #include "image/text_info.h"
 #include "io/cx_file.h"
 
@@ -175,7 +176,16 @@ class CxImage {
   const std::vector<uint8_t>& GetIccProfile() const { return m_iccProfile; }
   void SetIccProfile(std::vector<uint8_t> profile) { m_iccProfile = std::move(profile); }
 
-  // --- EXIF and XMP kept in the file's container ---------------------------
+  // --- photo metadata (metadata_blocks.h) ----------------------------------
+  // What the JPEG, PNG and TIFF encoders write beside the pixels; null for
+  // nothing. Whoever encodes sets it: decoding never does, so an image saved
+  // as it was loaded (the viewer, a preview) carries no stale orientation.
+  const MetadataBlocks* GetMetadataToWrite() const { return m_metadataToWrite.get(); }
+  void SetMetadataToWrite(std::shared_ptr<const MetadataBlocks> blocks) {
+    m_metadataToWrite = std::move(blocks);
+  }
+
+  // EXIF and XMP kept in the file's container:
   // EXIF as a TIFF structure (as after "Exif\0\0" in a JPEG) and the XMP
   // packet. The decoders of the formats that keep them beside the pixels
   // (WebP, HEIF, AVIF, JPEG XL) set them; the WebP and AVIF encoders write
@@ -272,6 +282,7 @@ class CxImage {
   uint8_t m_exifOrientation = 1;
 
   std::vector<uint8_t> m_iccProfile;
+  std::shared_ptr<const MetadataBlocks> m_metadataToWrite;  // immutable, shared by copies
   std::vector<uint8_t> m_exif;
   std::string m_xmp;
   std::string m_lastError;

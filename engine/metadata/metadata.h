@@ -5,26 +5,51 @@
 #include <string>
 #include <vector>
 
-// Photo metadata (EXIF, IPTC, XMP) carried from a source file into a
-// converted output, over exiv2. The embedded ICC profile travels with the
-// image itself (CxImage::GetIccProfile) through the codecs.
+#include "image/metadata_blocks.h"
+#include "metadata/metadata_report.h"
+
+// Photo metadata (EXIF, XMP, IPTC and Photoshop's image resources) carried
+// from a source file into a converted output, in two steps:
 //
-// Nothing here throws, and no input can make a conversion fail: metadata that
-// is damaged or too large is left out, and the image is written without it.
-// Safe to call from any number of threads: every call into exiv2 (whose XMP
-// toolkit keeps global state) is serialised by one lock inside metadata.cpp.
+//   1. ReadPhotoMetadata takes the source file's bytes in memory, the same
+//      bytes the decoder reads, so that one read of the file serves both.
+//      It reads JPEG, PNG and TIFF files; for the newer containers the
+//      decoder hands over what it found (CxImage::GetExif, GetXmp) and
+//      MetadataFromBlocks takes it.
+//   2. PrepareMetadataBlocks makes the blocks one output will hold, with
+//      its pixel size and orientation; the encoder writes them in their
+//      place while it writes the file (CxImage::SetMetadataToWrite; the
+//      WebP and AVIF encoders take EXIF and XMP from CxImage::SetExif,
+//      SetXmp).
+//
+// Blocks are carried as the source held them wherever the output can take
+// them so: a maker note stays where its offsets point, IPTC dates and times
+// keep their exact bytes, an XMP packet keeps its text. Nothing here throws,
+// and no input can make a conversion fail: a damaged part is left out whole,
+// never copied half way, and the image is written without it. Safe to call
+// from any number of threads: exiv2's part runs under one lock
+// (exiv2_session.h).
 
-// The metadata of one file, as self-contained blocks.
+// The metadata of a source file.
 struct PhotoMetadata {
-  // EXIF as a TIFF structure (the payload of a JPEG APP1 block after
-  // "Exif\0\0"), without the thumbnail and without the tags that describe how
-  // the source stored its pixels (sizes, strips, compression, colour map,
-  // embedded profile): an output's own encoder describes those.
+  // EXIF as a TIFF structure: the source's own block (JPEG APP1, PNG eXIf),
+  // or for a TIFF source one made by exiv2 from the file's tags.
   std::vector<uint8_t> exif;
-  std::vector<uint8_t> iptc;  // IPTC-IIM datasets
-  std::string xmp;            // the XMP packet
+  bool exifAsStored = false;  // exif is the file's own block, byte for byte
+  std::string xmp;            // the main packet, as stored
+  std::string xmpExtensionGuid;
+  std::string xmpExtension;   // Extended XMP, put together and checked
+  std::vector<uint8_t> iptc;  // every IPTC dataset, from all the places that hold them
+  std::string iptcFrom;       // those places, for the report: "2 APP13 segments, ..."
+  // Photoshop image resources other than IPTC and thumbnails.
+  std::vector<uint8_t> photoshop;
+  // What reading found worth saying: parts dropped as damaged, where IPTC
+  // came from.
+  MetadataReport found;
 
-  bool Empty() const { return exif.empty() && iptc.empty() && xmp.empty(); }
+  bool Empty() const {
+    return exif.empty() && xmp.empty() && xmpExtension.empty() && iptc.empty() && photoshop.empty();
+  }
 };
 
 // The largest block carried; larger ones are left out.
@@ -35,20 +60,20 @@ inline constexpr size_t kMaxMetadataBlockBytes = 4u << 20;
 // GIF hold none of them.
 bool FormatHoldsMetadata(uint32_t imageType);
 
+// Reads the metadata of a JPEG, PNG or TIFF file from its bytes (data stays
+// the caller's). False, with metadata empty, for bytes of another format;
+// damaged or oversized parts are left out and said so in metadata.found.
+bool ReadPhotoMetadata(const uint8_t* data, size_t size, PhotoMetadata& metadata);
+
 // True for the formats whose decoder hands over the EXIF and XMP of the
-// file's container with the image, and whose encoder, where there is one,
-// writes what the image carries (CxImage::GetExif, GetXmp): WebP, HEIF,
+// file's container with the image (CxImage::GetExif, GetXmp), and whose
+// encoder, where there is one, writes what the image carries: WebP, HEIF,
 // AVIF, JPEG XL.
 bool ContainerMetadataTravelsWithImage(uint32_t imageType);
 
-// Reads the metadata of an image file. Blocks that cannot be decoded or are
-// larger than kMaxMetadataBlockBytes are left out. False, with metadata
-// empty, when the file's metadata cannot be read at all.
-bool ReadPhotoMetadata(const std::string& path, PhotoMetadata& metadata);
-
 // The metadata of such a container, from the blocks its decoder found (an
-// EXIF TIFF structure, an XMP packet), cleaned as ReadPhotoMetadata cleans
-// what it reads. A block that does not decode is left out.
+// EXIF TIFF structure, an XMP packet), as stored; PrepareMetadataBlocks
+// leaves out what is damaged.
 PhotoMetadata MetadataFromBlocks(const std::vector<uint8_t>& exif, const std::string& xmp);
 
 // What changed between the source and the output.
@@ -60,16 +85,10 @@ struct MetadataUpdate {
   bool resetOrientation = false;
 };
 
-// Writes the blocks into an encoded JPEG, PNG or TIFF file held in memory,
-// keeping its ICC profile and, for TIFF, its own description of the pixels.
-// EXIF pixel dimensions (and XMP ones, where present) are set to the output
-// size. A block the output cannot take is left out and the others written;
-// when nothing can be written, encoded keeps the bytes it had. Returns true
-// when every block was written.
-bool WritePhotoMetadata(const PhotoMetadata& metadata, const MetadataUpdate& update,
-                        std::vector<uint8_t>& encoded);
-
-// The EXIF and XMP blocks with the update applied, for an encoder that
-// writes them itself (ContainerMetadataTravelsWithImage). A block that
-// cannot be updated is left out; IPTC is dropped.
-PhotoMetadata UpdatedBlocks(const PhotoMetadata& metadata, const MetadataUpdate& update);
+// The blocks an output of outputType holds: EXIF and XMP pixel dimensions
+// set to the output size where present, the orientation reset on request,
+// the EXIF thumbnail left out (it shows the source), and what the format
+// cannot hold or a JPEG segment cannot take left out.
+// report lists what was carried, patched or dropped.
+MetadataBlocks PrepareMetadataBlocks(const PhotoMetadata& metadata, const MetadataUpdate& update,
+                                     uint32_t outputType, MetadataReport& report);

@@ -45,6 +45,7 @@ TEST(CliArguments, ReadsEveryOption) {
                                   "--jobs",
                                   "3",
                                   "--quiet",
+                                  "--verbose",
                                   "--settings",
                                   "--strip-metadata",
                                   "--no-auto-orient",
@@ -65,7 +66,8 @@ TEST(CliArguments, ReadsEveryOption) {
   EXPECT_EQ(a.resizeMode, ResizeMode::FitHeight);
   EXPECT_EQ(a.width, 10);
   EXPECT_EQ(a.height, 20);
-  EXPECT_TRUE(a.sharpen && a.noEnlarge && a.stampBold && a.stampItalic && a.recursive && a.quiet);
+  EXPECT_TRUE(a.sharpen && a.noEnlarge && a.stampBold && a.stampItalic && a.recursive && a.quiet &&
+              a.verbose);
   EXPECT_TRUE(a.useSettings);
   EXPECT_TRUE(a.stripMetadata && a.noAutoOrient && a.keepDates);
   ASSERT_TRUE(a.shard);

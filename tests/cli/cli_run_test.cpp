@@ -237,6 +237,17 @@ TEST_F(CliRunTest, MetadataAndOrientationOptions) {
   EXPECT_EQ(ReadTags(png).Exif("Exif.Image.Model"), kModel);
   EXPECT_EQ(ReadTags(png).Exif("Exif.Image.Orientation"), "1");
 
+  // --verbose says what became of the metadata, after the file's log lines.
+  const CliResult verbose =
+      RunCli({"--verbose", "--format", "png", "--on-exists", "overwrite", "--out", out, a});
+  EXPECT_EQ(verbose.exitCode, 0) << verbose.err;
+  EXPECT_NE(
+      verbose.out.find("  到: " + Out("camera.PNG") +
+                       "\n  metadata: EXIF patched (orientation reset to 1, pixel size set to "
+                       "8 x 16); IPTC carried (1 dataset from an APP13 segment)\n"),
+      std::string::npos)
+      << verbose.out;
+
   png = converted({"--strip-metadata", "--no-auto-orient"});
   EXPECT_EQ(DecodeBytes(png).GetWidth(), 16u);
   EXPECT_TRUE(ReadTags(png).exif.empty());

@@ -58,7 +58,7 @@ std::vector<std::string> ProgressLines(const std::string& err) {
 TEST(TerminalOwner, TheProgressLineStaysBelowTheLogOnATerminal) {
   // Standard output and standard error on one terminal.
   CapturedStream terminal;
-  TerminalOwner owner({terminal.File(), terminal.File(), stdin, true}, false, 2);
+  TerminalOwner owner({terminal.File(), terminal.File(), stdin, true}, LogDetail::Log, 2);
   ReportRun(owner);
   const std::string text = terminal.Text();
 
@@ -92,7 +92,8 @@ TEST(TerminalOwner, TheProgressLineStaysBelowTheLogOnATerminal) {
 TEST(TerminalOwner, WithoutATerminalOrWithQuietThereIsNoProgressLine) {
   for (const bool quiet : {false, true}) {
     CapturedStream out, err;
-    TerminalOwner owner({out.File(), err.File(), stdin, quiet}, quiet, 2);
+    TerminalOwner owner({out.File(), err.File(), stdin, quiet},
+                        quiet ? LogDetail::Quiet : LogDetail::Log, 2);
     owner.AppendLog("从: a.jpg\r\n");
     owner.AppendLog("  到: out/a.jpg\r\n");
     owner.AppendLog("\r\n总计文件: 1; 已转换: 1; 错误: 0。");

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <memory>
 #include <string>
 
 #include "codecs/codec.h"
@@ -12,9 +13,7 @@
 #include "image/orientation.h"
 #include "metadata/colour_profile.h"
 #include "metadata/exif_orientation.h"
-#include "metadata/jpeg_markers.h"
 #include "metadata/metadata.h"
-#include "temp_dir.h"
 
 namespace {
 
@@ -160,33 +159,37 @@ const char* CheckMetadataInput(const uint8_t* data, size_t size) {
   const size_t fileSize = size - 1;
   ReadExifOrientation(file, fileSize);
   ReadTiffOrientation(file, fileSize);
-  CxMemFile stream(file, fileSize);
-  std::vector<uint8_t> markers;
-  ReadJpegMarkersWithoutExif(stream, markers);
 
-  const TempFile source(std::vector<uint8_t>(file, file + fileSize));
   PhotoMetadata metadata;
-  if (!ReadPhotoMetadata(source.Path(), metadata))
+  if (!ReadPhotoMetadata(file, fileSize, metadata))
     return metadata.Empty() ? nullptr : "a failed read kept metadata";
   if (metadata.exif.size() > kMaxMetadataBlockBytes ||
       metadata.iptc.size() > kMaxMetadataBlockBytes || metadata.xmp.size() > kMaxMetadataBlockBytes)
     return "a metadata block beyond the size limit";
+  MetadataReport report;
+  MetadataBlocks blocks =
+      PrepareMetadataBlocks(metadata, MetadataUpdate{4, 3, true}, output, report);
+  // A JPEG segment holds 65533 bytes, with its identifier.
+  if (output == kFormatJpeg && (blocks.exif.size() > 65533 - 6 || blocks.xmp.size() > 65533 - 29))
+    return "a block larger than its JPEG segment";
+  const std::string xmp = blocks.xmp;
+  const std::vector<uint8_t> iptc = blocks.iptc;
   CxImage small;
   small.Create(4, 3, 24);
-  std::vector<uint8_t> encoded;
-  {
-    CxMemFile out;
-    if (!small.Encode(out, output)) return "cannot encode a small image";
-    encoded = out.TakeBuffer();
-  }
-  WritePhotoMetadata(metadata, MetadataUpdate{4, 3, true}, encoded);
+  small.SetMetadataToWrite(std::make_shared<const MetadataBlocks>(std::move(blocks)));
+  CxMemFile out;
+  if (!small.Encode(out, output)) return "cannot encode a small image with the metadata";
+  const std::vector<uint8_t> encoded = out.TakeBuffer();
   CxImage written;
   if (!written.Decode(encoded.data(), encoded.size(), output))
     return "metadata written made the file unreadable";
   // What was written reads back.
-  const TempFile again(encoded);
   PhotoMetadata reread;
-  ReadPhotoMetadata(again.Path(), reread);
+  if (!ReadPhotoMetadata(encoded.data(), encoded.size(), reread))
+    return "the output reads as no image";
+  // The packet and the datasets, raw or patched, come back as prepared.
+  if (reread.xmp != xmp) return "the XMP packet written does not read back";
+  if (reread.iptc != iptc) return "the IPTC written does not read back";
   return nullptr;
 }
 

@@ -13,6 +13,7 @@
 #include <exiv2/exiv2.hpp>
 
 #include "image/cx_image.h"
+#include "metadata_parts.h"
 #include "photo_fixtures.h"
 #include "profile_fixtures.h"
 #include "sample_files.h"
@@ -50,6 +51,47 @@ bool WriteSeed(const fs::path& dir, const std::string& name, uint8_t selector,
   std::vector<uint8_t> seed{selector};
   seed.insert(seed.end(), file.begin(), file.end());
   return WriteSeed(dir, name, seed);
+}
+
+// JPEG files with metadata as cameras and other programs lay it out beyond
+// what exiv2 writes: a maker note whose offsets point into the EXIF block,
+// an XMP packet the toolkit refuses, IPTC over two APP13 segments and in a
+// trailer, Extended XMP.
+std::vector<std::pair<std::string, std::vector<uint8_t>>> HandmadeMetadata() {
+  const Bytes jpeg = EncodeToBytes(MakePlasma(24, 16, 5), kFormatJpeg);
+  auto exif = [](const Bytes& block) {
+    Bytes payload(kExifSegmentId.begin(), kExifSegmentId.end());
+    payload.insert(payload.end(), block.begin(), block.end());
+    return payload;
+  };
+  auto id = [](const std::string& prefix, const Bytes& rest) {
+    Bytes payload(prefix.begin(), prefix.end());
+    payload.insert(payload.end(), rest.begin(), rest.end());
+    return payload;
+  };
+  const Bytes keywords = IptcDataset(2, 25, "one"), time = IptcDataset(2, 60, "095434");
+  Bytes twoApp13 = WithJpegSegments(
+      jpeg, {{kApp13Marker, id(kPhotoshopSegmentId, ImageResource(0x0404, keywords))},
+             {kApp13Marker, id(kPhotoshopSegmentId, ImageResource(0x0404, time))}});
+  // A FotoStation record of IPTC at the end.
+  twoApp13.insert(twoApp13.end(), keywords.begin(), keywords.end());
+  twoApp13.insert(twoApp13.end(), {0, 1, 0, 0, 0, static_cast<uint8_t>(keywords.size() + 10), 0xA1,
+                                   0xB2, 0xC3, 0xD4});
+  const std::string extension =
+      "<x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:RDF "
+      "xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'/></x:xmpmeta>";
+  const std::string guid(32, 'A');
+  std::vector<std::pair<uint8_t, Bytes>> extended = {
+      {kApp1Marker,
+       id(kXmpSegmentId, Bytes(kDuplicatePropertyXmp.begin(), kDuplicatePropertyXmp.end()))}};
+  for (const Bytes& part : XmpExtensionSegments(guid, extension, 40))
+    extended.emplace_back(kApp1Marker, part);
+  return {{"makernote",
+           WithJpegSegments(jpeg, {{kApp1Marker, exif(MakeMakerNoteExif({.orientation = 6}))}})},
+          {"makernote-damaged",
+           WithJpegSegments(jpeg, {{kApp1Marker, exif(MakeMakerNoteExif({.damaged = true}))}})},
+          {"raw-xmp-extended", WithJpegSegments(jpeg, extended)},
+          {"two-app13-trailer", twoApp13}};
 }
 
 // The file with EXIF (orientation, camera, GPS), IPTC and XMP added by
@@ -104,6 +146,10 @@ int main(int argc, char** argv) {
     const std::vector<uint8_t> tagged = Tagged(s.bytes);
     if (!tagged.empty()) ok = WriteSeed(out / "metadata", name + "-tagged", selector, tagged) && ok;
   }
+  for (const auto& [name, bytes] : HandmadeMetadata())
+    for (uint8_t selector = 0; selector < 3; ++selector)
+      ok =
+          WriteSeed(out / "metadata", name + "-" + std::to_string(selector), selector, bytes) && ok;
   Exiv2::XmpParser::terminate();
   int profile = 0;
   for (const std::vector<uint8_t>& bytes :

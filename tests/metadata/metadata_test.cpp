@@ -10,7 +10,6 @@
 #include "metadata/metadata.h"
 #include "photo_fixtures.h"
 #include "profile_fixtures.h"
-#include "temp_dir.h"
 #include "test_images.h"
 
 namespace {
@@ -29,21 +28,10 @@ std::string TypeName(uint32_t type) {
   }
 }
 
-// A source photo saved in a folder, and its metadata as read back.
+// A source photo's metadata as read from its bytes.
 class MetadataTest : public ::testing::Test {
  protected:
-  PhotoMetadata ReadFrom(const std::vector<uint8_t>& file) {
-    const std::string path = dir.File("source" + std::to_string(++m_files));
-    EXPECT_TRUE(WriteFileBytes(path, file));
-    PhotoMetadata metadata;
-    EXPECT_TRUE(ReadPhotoMetadata(path, metadata));
-    return metadata;
-  }
-
-  TempDir dir;
-
- private:
-  int m_files = 0;
+  static PhotoMetadata ReadFrom(const std::vector<uint8_t>& file) { return ReadMetadataOf(file); }
 };
 
 class MetadataInto : public MetadataTest, public ::testing::WithParamInterface<uint32_t> {};
@@ -61,8 +49,11 @@ TEST_P(MetadataInto, CarriesEveryBlockAndKeepsPixelsAndProfile) {
   CxImage output = MakePlasma(30, 20, 2);
   output.SetIccProfile(LinearRgbProfile());
   const std::vector<uint8_t> plain = EncodeToBytes(output, GetParam());
-  std::vector<uint8_t> file = plain;
-  EXPECT_TRUE(WritePhotoMetadata(metadata, {30, 20, true}, file));
+  MetadataReport report;
+  const std::vector<uint8_t> file =
+      EncodeWithMetadata(output, GetParam(), metadata, {30, 20, true}, &report);
+  for (const MetadataNote& note : report.notes)
+    EXPECT_TRUE(note.fate != MetadataFate::Dropped || note.part == "thumbnail") << note.part;
 
   const FoundTags tags = ReadTags(file);
   ASSERT_TRUE(tags.readable);
@@ -97,8 +88,8 @@ INSTANTIATE_TEST_SUITE_P(Formats, MetadataInto,
 TEST_F(MetadataTest, OrientationStaysWhenThePixelsWereNotTurned) {
   const PhotoMetadata metadata =
       ReadFrom(TaggedFile(MakePlasma(48, 32, 1), kFormatJpeg, kEverything));
-  std::vector<uint8_t> file = EncodeToBytes(MakePlasma(32, 48, 3), kFormatJpeg);
-  EXPECT_TRUE(WritePhotoMetadata(metadata, {32, 48, false}, file));
+  const std::vector<uint8_t> file =
+      EncodeWithMetadata(MakePlasma(32, 48, 3), kFormatJpeg, metadata, {32, 48, false});
   const FoundTags tags = ReadTags(file);
   EXPECT_EQ(tags.Exif("Exif.Image.Orientation"), "6");
   EXPECT_EQ(tags.Xmp("Xmp.tiff.Orientation"), "6");
@@ -109,8 +100,8 @@ TEST_F(MetadataTest, OrientationStaysWhenThePixelsWereNotTurned) {
 TEST_F(MetadataTest, TiffStorageTagsStayBehind) {
   const PhotoMetadata metadata =
       ReadFrom(TaggedFile(MakePaletteImage(40, 30, 8), kFormatTiff, {.camera = true}));
-  std::vector<uint8_t> jpeg = EncodeToBytes(MakePlasma(20, 10, 4), kFormatJpeg);
-  EXPECT_TRUE(WritePhotoMetadata(metadata, {20, 10, false}, jpeg));
+  const std::vector<uint8_t> jpeg =
+      EncodeWithMetadata(MakePlasma(20, 10, 4), kFormatJpeg, metadata, {20, 10, false});
   const FoundTags tags = ReadTags(jpeg);
   EXPECT_EQ(tags.Exif("Exif.Image.Model"), kModel);
   for (const char* key :
@@ -122,8 +113,8 @@ TEST_F(MetadataTest, TiffStorageTagsStayBehind) {
 
   // And into a TIFF, the output keeps its own.
   CxImage grey = MakeGreyImage(20, 10, 5);
-  std::vector<uint8_t> tiff = EncodeToBytes(grey, kFormatTiff);
-  EXPECT_TRUE(WritePhotoMetadata(metadata, {20, 10, false}, tiff));
+  const std::vector<uint8_t> tiff =
+      EncodeWithMetadata(grey, kFormatTiff, metadata, {20, 10, false});
   EXPECT_EQ(ReadTags(tiff).Exif("Exif.Image.Model"), kModel);
   EXPECT_TRUE(SamePixels(DecodeBytes(tiff), grey));
 }
@@ -139,16 +130,18 @@ TEST_F(MetadataTest, ABlockTheOutputCannotHoldIsLeftOut) {
                           std::string(100000, 'x') + "</dc:source></rdf:Description>");
 
   const std::vector<uint8_t> plain = EncodeToBytes(MakePlasma(30, 20, 2), kFormatJpeg);
-  std::vector<uint8_t> jpeg = plain;
-  EXPECT_FALSE(WritePhotoMetadata(metadata, {30, 20, false}, jpeg));
+  MetadataReport report;
+  const std::vector<uint8_t> jpeg =
+      EncodeWithMetadata(MakePlasma(30, 20, 2), kFormatJpeg, metadata, {30, 20, false}, &report);
+  EXPECT_TRUE(HasNote(report, "XMP", MetadataFate::Dropped));
   const FoundTags inJpeg = ReadTags(jpeg);
   EXPECT_EQ(inJpeg.Exif("Exif.Image.Make"), kMake);
   EXPECT_EQ(inJpeg.keywords, std::vector<std::string>{"k"});
   EXPECT_TRUE(inJpeg.xmp.empty());
   EXPECT_TRUE(SamePixels(DecodeBytes(jpeg), DecodeBytes(plain)));
 
-  std::vector<uint8_t> png = EncodeToBytes(MakePlasma(30, 20, 2), kFormatPng);
-  EXPECT_TRUE(WritePhotoMetadata(metadata, {30, 20, false}, png));
+  const std::vector<uint8_t> png =
+      EncodeWithMetadata(MakePlasma(30, 20, 2), kFormatPng, metadata, {30, 20, false});
   EXPECT_EQ(ReadTags(png).Xmp("Xmp.dc.source").size(), 100000u);
 }
 
@@ -158,14 +151,18 @@ TEST_F(MetadataTest, DamagedBlocksAreLeftOut) {
   damaged.exif = {'I', 'I', 42, 0, 0xF0, 0xFF, 0xFF, 0xFF, 1, 2, 3};
   damaged.iptc = {0x1C, 2, 25, 0xFF, 0xFF, 'a'};
   damaged.xmp = "<x:xmpmeta><rdf:RDF><unclosed";
-  std::vector<uint8_t> file = plain;
-  EXPECT_FALSE(WritePhotoMetadata(damaged, {30, 20, false}, file));
+  MetadataReport report;
+  std::vector<uint8_t> file =
+      EncodeWithMetadata(MakePlasma(30, 20, 2), kFormatPng, damaged, {30, 20, false}, &report);
+  for (const char* part : {"EXIF", "IPTC", "XMP"})
+    EXPECT_TRUE(HasNote(report, part, MetadataFate::Dropped)) << part;
   EXPECT_TRUE(SamePixels(DecodeBytes(file), DecodeBytes(plain)));
+  const FoundTags none = ReadTags(file);
+  EXPECT_TRUE(none.exif.empty() && none.keywords.empty() && none.xmpPacket.empty());
 
   // The sound block among them still goes in.
   damaged.xmp = ReadFrom(TaggedFile(MakePlasma(8, 8, 1), kFormatJpeg, {.xmp = true})).xmp;
-  file = plain;
-  EXPECT_FALSE(WritePhotoMetadata(damaged, {30, 20, false}, file));
+  file = EncodeWithMetadata(MakePlasma(30, 20, 2), kFormatPng, damaged, {30, 20, false});
   EXPECT_EQ(ReadTags(file).Xmp("Xmp.xmp.Rating"), kRating);
 }
 
@@ -174,23 +171,21 @@ TEST_F(MetadataTest, FilesWithoutMetadata) {
 
   PhotoMetadata metadata;
   metadata.xmp = "stale";
-  EXPECT_FALSE(ReadPhotoMetadata(dir.File("missing.jpg"), metadata));
+  EXPECT_FALSE(ReadPhotoMetadata(nullptr, 0, metadata));
   EXPECT_TRUE(metadata.Empty());
-  ASSERT_TRUE(WriteFileBytes(dir.File("text.jpg"),
-                             {'n', 'o', 't', ' ', 'a', 'n', ' ', 'i', 'm', 'a', 'g', 'e'}));
-  EXPECT_FALSE(ReadPhotoMetadata(dir.File("text.jpg"), metadata));
+  const std::vector<uint8_t> text = {'n', 'o', 't', ' ', 'a', 'n', ' ', 'i', 'm', 'a', 'g', 'e'};
+  EXPECT_FALSE(ReadPhotoMetadata(text.data(), text.size(), metadata));
   EXPECT_TRUE(metadata.Empty());
 
-  // Nothing to write leaves the bytes alone, whatever they are.
-  std::vector<uint8_t> bytes = {1, 2, 3};
-  EXPECT_TRUE(WritePhotoMetadata(PhotoMetadata{}, {1, 1, true}, bytes));
-  EXPECT_EQ(bytes, (std::vector<uint8_t>{1, 2, 3}));
+  // Nothing to write makes no block and no note.
+  MetadataReport report;
+  EXPECT_TRUE(PrepareMetadataBlocks(PhotoMetadata{}, {1, 1, true}, kFormatJpeg, report).Empty());
+  EXPECT_TRUE(report.Empty());
 }
 
 // Whatever a damaged source holds, reading its metadata succeeds or fails
 // cleanly, and writing what was read leaves an output that decodes.
 TEST_F(MetadataTest, DamagedSourcesReadAndWriteCleanly) {
-  const std::string path = dir.File("damaged");
   for (uint32_t type : {kFormatJpeg, kFormatPng, kFormatTiff}) {
     const std::vector<uint8_t> valid = TaggedFile(MakePlasma(24, 16, 7), type, kEverything);
     std::vector<std::vector<uint8_t>> damaged;
@@ -203,16 +198,14 @@ TEST_F(MetadataTest, DamagedSourcesReadAndWriteCleanly) {
         bytes[rng() % bytes.size()] ^= static_cast<uint8_t>(1u << (rng() % 8));
       damaged.push_back(std::move(bytes));
     }
-    const std::vector<uint8_t> plain = EncodeToBytes(MakePlasma(8, 8, 1), type);
     for (const std::vector<uint8_t>& bytes : damaged) {
-      ASSERT_TRUE(WriteFileBytes(path, bytes));
       PhotoMetadata metadata;
-      if (!ReadPhotoMetadata(path, metadata)) {
+      if (!ReadPhotoMetadata(bytes.data(), bytes.size(), metadata)) {
         EXPECT_TRUE(metadata.Empty());
         continue;
       }
-      std::vector<uint8_t> output = plain;
-      WritePhotoMetadata(metadata, {8, 8, true}, output);
+      const std::vector<uint8_t> output =
+          EncodeWithMetadata(MakePlasma(8, 8, 1), type, metadata, {8, 8, true});
       CxImage image;
       EXPECT_TRUE(image.Decode(output.data(), output.size(), type)) << TypeName(type);
     }
@@ -221,9 +214,8 @@ TEST_F(MetadataTest, DamagedSourcesReadAndWriteCleanly) {
 
 // Conversions run on several threads; exiv2's XMP toolkit keeps global state.
 TEST_F(MetadataTest, ManyThreadsAtOnce) {
-  const std::string path = dir.File("shared.jpg");
-  ASSERT_TRUE(WriteFileBytes(path, TaggedFile(MakePlasma(48, 32, 1), kFormatJpeg, kEverything)));
-  const std::vector<uint8_t> plain = EncodeToBytes(MakePlasma(16, 16, 2), kFormatPng);
+  const std::vector<uint8_t> source = TaggedFile(MakePlasma(48, 32, 1), kFormatJpeg, kEverything);
+  const CxImage plain = MakePlasma(16, 16, 2);
   constexpr int kThreads = 4, kRounds = 8;
   std::vector<std::vector<uint8_t>> outputs(kThreads * kRounds);
   std::vector<std::thread> threads;
@@ -231,9 +223,9 @@ TEST_F(MetadataTest, ManyThreadsAtOnce) {
     threads.emplace_back([&, t] {
       for (int r = 0; r < kRounds; ++r) {
         PhotoMetadata metadata;
-        std::vector<uint8_t>& out = outputs[t * kRounds + r];
-        out = plain;
-        if (ReadPhotoMetadata(path, metadata)) WritePhotoMetadata(metadata, {16, 16, true}, out);
+        if (ReadPhotoMetadata(source.data(), source.size(), metadata))
+          outputs[t * kRounds + r] =
+              EncodeWithMetadata(plain, kFormatPng, metadata, {16, 16, true});
       }
     });
   for (std::thread& thread : threads) thread.join();

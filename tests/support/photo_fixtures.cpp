@@ -1,6 +1,7 @@
 #include "photo_fixtures.h"
 
 #include <algorithm>
+#include <memory>
 
 #include <exiv2/exiv2.hpp>
 
@@ -157,6 +158,27 @@ std::string FoundTags::Xmp(const std::string& key) const {
   return it == xmp.end() ? std::string() : it->second;
 }
 
+PhotoMetadata ReadMetadataOf(const std::vector<uint8_t>& file) {
+  PhotoMetadata metadata;
+  EXPECT_TRUE(ReadPhotoMetadata(file.data(), file.size(), metadata));
+  return metadata;
+}
+
+std::vector<uint8_t> EncodeWithMetadata(CxImage image, uint32_t type, const PhotoMetadata& metadata,
+                                        const MetadataUpdate& update, MetadataReport* report) {
+  MetadataReport notes;
+  MetadataBlocks blocks = PrepareMetadataBlocks(metadata, update, type, notes);
+  image.SetMetadataToWrite(std::make_shared<const MetadataBlocks>(std::move(blocks)));
+  if (report) *report = notes;
+  return EncodeToBytes(image, type);
+}
+
+bool HasNote(const MetadataReport& report, const std::string& part, MetadataFate fate) {
+  return std::any_of(report.notes.begin(), report.notes.end(), [&](const MetadataNote& note) {
+    return note.part == part && note.fate == fate;
+  });
+}
+
 FoundTags ReadTags(const std::vector<uint8_t>& file) {
   FoundTags found;
   try {
@@ -165,6 +187,7 @@ FoundTags ReadTags(const std::vector<uint8_t>& file) {
     for (const Exiv2::Iptcdatum& d : image->iptcData())
       if (d.key() == "Iptc.Application2.Keywords") found.keywords.push_back(d.toString());
     for (const Exiv2::Xmpdatum& d : image->xmpData()) found.xmp[d.key()] = d.toString();
+    found.xmpPacket = image->xmpPacket();
     found.thumbnailBytes = static_cast<size_t>(Exiv2::ExifThumbC(image->exifData()).copy().size_);
     found.readable = true;
   } catch (const std::exception&) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "image/cx_image.h"
+#include "metadata/metadata.h"
 
 namespace Exiv2 {
 class Image;
@@ -55,12 +56,25 @@ std::vector<uint8_t> TaggedFile(const CxImage& image, uint32_t type, const Fixtu
 // the block's end, as a damaged camera file may have it.
 std::vector<uint8_t> WithDamagedExif(std::vector<uint8_t> jpeg);
 
+// The metadata read from a file's bytes.
+PhotoMetadata ReadMetadataOf(const std::vector<uint8_t>& file);
+
+// The image encoded in the format with the blocks made from metadata for
+// it, as a conversion writes them; *report gets what became of each part.
+std::vector<uint8_t> EncodeWithMetadata(CxImage image, uint32_t type, const PhotoMetadata& metadata,
+                                        const MetadataUpdate& update,
+                                        MetadataReport* report = nullptr);
+
+// True when the report holds a note on the part with the fate.
+bool HasNote(const MetadataReport& report, const std::string& part, MetadataFate fate);
+
 // Everything exiv2 reads from a file, as text.
 struct FoundTags {
   bool readable = false;
   std::map<std::string, std::string> exif;
   std::vector<std::string> keywords;
   std::map<std::string, std::string> xmp;
+  std::string xmpPacket;  // as stored, also when exiv2 cannot parse it
   size_t thumbnailBytes = 0;
 
   std::string Exif(const std::string& key) const;

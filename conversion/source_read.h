@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "codecs/codec.h"
+#include "image/cx_image.h"
+
+// One read of a source file, shared by the size probe, the decoder and the
+// metadata reader. A file up to kWholeSourceBytes is held whole; of a larger
+// one only the head is held, which holds a JPEG's or PNG's metadata (not a
+// trailer, nor a TIFF's tags), and the probe and the decoder read the file
+// itself, so memory stays bounded.
+class SourceRead {
+ public:
+  static constexpr int64_t kWholeSourceBytes = int64_t{256} << 20;
+  static constexpr int64_t kHeadBytes = int64_t{16} << 20;
+
+  explicit SourceRead(const std::string& path);
+
+  bool Probe(uint32_t imageType, ImageHeader& header) const;
+  bool Load(CxImage& image, uint32_t imageType) const;
+  // The bytes held: the whole file, or its head; empty when it could not
+  // be read.
+  const std::vector<uint8_t>& Bytes() const { return m_bytes; }
+  // Lets go of the bytes once the decoder and the metadata reader are done.
+  void Release() { std::vector<uint8_t>().swap(m_bytes); }
+
+ private:
+  std::string m_path;
+  std::vector<uint8_t> m_bytes;
+  bool m_whole = false;
+};
