@@ -83,6 +83,7 @@ void PrepareStillImage(CxImage& image, const SourceFile& source, const Conversio
     return;
   }
   PrepareForOutput(image, file.outputType, stampDrawn, options.nQuality);
+  FitOutputProfile(image, file.outputType);
   const MetadataUpdate update{image.GetWidth(), image.GetHeight(), turnedUpright};
   AttachMetadata(image, file.outputType, metadata, update);
   if (!EncodeToMemory(image, file.outputType, file.bytes)) {

@@ -1,9 +1,15 @@
 #include "metadata_transfer.h"
 
+#include "codecs/grey_encoding.h"
 #include "metadata/colour_profile.h"
 
 void MatchOutputColours(CxImage& image, uint32_t outputType) {
   if (!FormatHoldsMetadata(outputType) && !image.GetIccProfile().empty()) ConvertToSrgb(image);
+}
+
+void FitOutputProfile(CxImage& image, uint32_t outputType) {
+  if (FormatHoldsMetadata(outputType) && !image.GetIccProfile().empty())
+    FitProfileToPixels(image, EncodesAsGrey(image, outputType));
 }
 
 PhotoMetadata SourceMetadata(const std::string& sourcePath, const CxImage& loaded) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "codecs/grey_encoding.h"
 #include "codecs/jpeg_codec.h"
 #include "codecs/jpeg_glue.h"
 
@@ -54,7 +55,7 @@ bool WriteJpeg(JpegEncoder& e, CxFile& out, const CxImage& image, JpegInput inpu
   jpeg_set_quality(&c, std::max(1, static_cast<int>(image.GetJpegQuality())), TRUE);
   c.optimize_coding = FALSE;  // one pass over the data: speed before a few per cent of size
   jpeg_start_compress(&c, TRUE);
-  const std::vector<uint8_t>& icc = image.GetIccProfile();
+  const std::vector<uint8_t>& icc = ProfileToWrite(image, grey);
   if (!icc.empty() && icc.size() <= kMaxIccBytes)
     jpeg_write_icc_profile(&c, icc.data(), static_cast<unsigned int>(icc.size()));
   while (c.next_scanline < c.image_height) {
@@ -82,7 +83,7 @@ bool EncodeJpeg(CxFile& out, const CxImage& image) {
   if (!image.IsValid()) return false;
   JpegInput input = JpegInput::Bgr;
   if (image.GetBpp() <= 8)
-    input = image.IsGrayScale() ? JpegInput::GreyPalette : JpegInput::ColourPalette;
+    input = JpegEncodesAsGrey(image) ? JpegInput::GreyPalette : JpegInput::ColourPalette;
   std::vector<JSAMPLE> row(input == JpegInput::Bgr ? 0 : 3 * static_cast<size_t>(image.GetWidth()));
   JpegEncoder e;
   return WriteJpeg(e, out, image, input, row.data());

@@ -270,6 +270,8 @@ TEST(JpegCodec, KeepsTheIccProfile) {
   for (uint8_t& b : profile) b = static_cast<uint8_t>(rng());
   for (CxImage img : {MakePlasma(32, 24), MakeGreyImage(32, 24)}) {
     EXPECT_TRUE(RoundTrip(img, kFormatJpeg).GetIccProfile().empty());
+    // The colour space the header declares.
+    std::copy_n(img.GetBpp() == 24 ? "RGB " : "GRAY", 4, profile.begin() + 16);
     img.SetIccProfile(profile);
     const CxImage back = RoundTrip(img, kFormatJpeg);
     ASSERT_TRUE(back.IsValid());

@@ -360,6 +360,7 @@ TEST(TiffCodec, KeepsTheColourProfile) {
   CxImage img = MakePlasma(20, 10);
   std::vector<uint8_t> profile(300);
   for (size_t i = 0; i < profile.size(); ++i) profile[i] = static_cast<uint8_t>(i * 13);
+  std::copy_n("RGB ", 4, profile.begin() + 16);  // the colour space the header declares
   img.SetIccProfile(profile);
   const CxImage back = RoundTrip(img, kFormatTiff);
   ASSERT_TRUE(back.IsValid());
