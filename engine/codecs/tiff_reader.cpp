@@ -221,13 +221,13 @@ bool ReadIndexedRows(BandReader& bands, const TiffLayout& layout, CxImage& image
   return true;
 }
 
-// 16-bit samples (native byte order, as libtiff delivers them) to their
-// high bytes.
+// 16-bit samples (native byte order, as libtiff delivers them) rounded to
+// 8 bits.
 const uint8_t* NarrowRow(const uint8_t* row, std::vector<uint8_t>& out) {
   for (size_t i = 0; i < out.size(); ++i) {
     uint16_t v;
     std::memcpy(&v, row + 2 * i, sizeof v);
-    out[i] = static_cast<uint8_t>(v >> 8);
+    out[i] = EightBitSample(v);
   }
   return out.data();
 }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "image/pixel_rows.h"
 #include "pixels/icc_profile.h"
 
 namespace {
@@ -28,8 +29,6 @@ Transform ToSrgb(cmsHPROFILE source, cmsUInt32Number inputFormat, cmsUInt32Numbe
       cmsCreateTransform(source, inputFormat, srgb.get(), outputFormat, INTENT_PERCEPTUAL, flags));
 }
 
-uint8_t Eight(uint16_t v) { return static_cast<uint8_t>((v + 128) / 257); }
-
 void ConvertRows(CxImage& image, cmsHTRANSFORM transform) {
   for (uint32_t y = 0; y < image.GetHeight(); ++y) {
     uint8_t* row = image.ScanLine(y);
@@ -50,7 +49,7 @@ bool MakeGreyCurves(cmsHPROFILE grey, GreyCurves& curves) {
   std::array<uint16_t, 3 * 256> out{};
   cmsDoTransform(transform.get(), in.data(), out.data(), 256);
   for (uint32_t v = 0; v < 256; ++v)
-    for (uint32_t c = 0; c < 3; ++c) curves[c][v] = Eight(out[3 * v + c]);
+    for (uint32_t c = 0; c < 3; ++c) curves[c][v] = EightBitSample(out[3 * v + c]);
   return true;
 }
 
@@ -82,9 +81,9 @@ void ConvertPalette(CxImage& image, cmsHTRANSFORM transform) {
                          static_cast<uint16_t>(palette[i].rgbRed * 257)});
   cmsDoTransform(transform, in.data(), out.data(), count);
   for (uint32_t i = 0; i < count; ++i) {
-    palette[i].rgbBlue = Eight(out[3 * i]);
-    palette[i].rgbGreen = Eight(out[3 * i + 1]);
-    palette[i].rgbRed = Eight(out[3 * i + 2]);
+    palette[i].rgbBlue = EightBitSample(out[3 * i]);
+    palette[i].rgbGreen = EightBitSample(out[3 * i + 1]);
+    palette[i].rgbRed = EightBitSample(out[3 * i + 2]);
   }
 }
 
