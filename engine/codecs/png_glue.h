@@ -42,7 +42,7 @@ class PngChunkWatch {
 // A read structure with its info structure, reading from a stream, freed on
 // every path. png is null when libpng could not allocate it.
 struct PngReadHandle {
-  explicit PngReadHandle(CxFile& in);
+  explicit PngReadHandle(CxFile& file);
   ~PngReadHandle();
   PngReadHandle(const PngReadHandle&) = delete;
   PngReadHandle& operator=(const PngReadHandle&) = delete;
