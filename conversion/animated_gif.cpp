@@ -75,6 +75,7 @@ AnimationResult ConvertAnimatedGif(const std::string& sourcePath, const Conversi
       result.failure = FileFailure::FrameLoad;
       return result;
     }
+    if (frame->IsIncomplete()) result.incomplete = true;
     const FrameFacts facts = ReadFacts(*frame);
     if (i == 0)
       firstBpp = frame->GetBpp();

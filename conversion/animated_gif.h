@@ -13,6 +13,7 @@ inline constexpr int32_t kMaxGifFrames = 512;
 struct AnimationResult {
   FileFailure failure = FileFailure::None;
   int framesDone = 0;          // frames loaded and transformed (one status step each)
+  bool incomplete = false;     // a frame was cut short or damaged (CxImage::IsIncomplete)
   std::vector<uint8_t> bytes;  // the encoded animation when failure is None
 };
 

@@ -60,6 +60,7 @@ class GifFrames final : public FrameSource {
     own.SetFrame(m_next++);
     if (!own.Load(m_path, kFormatGif) || !m_canvas.Compose(own, frame)) return false;
     frame.SetFrameDelay(own.GetFrameDelay());
+    frame.SetIncomplete(own.IsIncomplete());
     return true;
   }
   int32_t Loops() const override { return m_loops; }
@@ -170,6 +171,7 @@ AnimationResult ConvertThroughFrames(const std::string& sourcePath, uint32_t sou
       result.failure = FileFailure::FrameLoad;
       return result;
     }
+    if (frame.IsIncomplete()) result.incomplete = true;
     const uint32_t delay = frame.GetFrameDelay();
     const bool stampDrawn = TransformImage(frame, options, EnlargeRule::IgnoreDontEnlarge, failed);
     PrepareForOutput(frame, kFormatWebp, stampDrawn, options.nQuality);  // the quality only

@@ -21,6 +21,11 @@ constexpr const char* kErrMissing = "  错误: 文件不存在。\r\n";
 constexpr const char* kErrOpen = "  错误: 打开文件错误。\r\n";
 constexpr const char* kErrConvert = "  错误: 转换文件错误!\r\n";
 constexpr const char* kErrSave = "  错误: 保存文件错误!\r\n";
+constexpr const char* kWarnIncomplete = "  警告: 文件不完整。\r\n";
+
+std::string PagesWarning(int32_t pages) {
+  return "  警告: 文件共 " + std::to_string(pages) + " 页, 只转换了第一页。\r\n";
+}
 
 std::string FileExistsMessage(const std::string& path) {
   return "文件 \"" + path + "\" 已存在!\r\n\r\n请选择你想要的设置。";
@@ -116,6 +121,7 @@ class ConversionRun {
     const PreparedFile file = m_pool.Take(index);
     m_job.nOutputType = file.sourceType;
     if (file.failure == FileFailure::SourceLoad) return Fail({kErrOpen});
+    LogWarnings(file.warnings);
 
     std::string output = MakeOutputName(m_job, source, m_namingCount, OutputFolder(index));
     if (FileExists(output)) {
@@ -129,6 +135,13 @@ class ConversionRun {
     if (produced != FileEnd::Next) return produced;
     SetProgress(index);
     return FileEnd::Next;
+  }
+
+  // Right after the source's line: what the user should know of the source
+  // although it converts.
+  void LogWarnings(const FileWarnings& warnings) {
+    if (warnings.incomplete) m_owner.AppendLog(kWarnIncomplete);
+    if (warnings.pages > 1) m_owner.AppendLog(PagesWarning(warnings.pages));
   }
 
   const std::string& OutputFolder(size_t index) const {

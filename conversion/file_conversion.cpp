@@ -13,6 +13,12 @@
 
 namespace {
 
+// A still image of a multi-page file is its first page; the pages it has,
+// when there are others.
+int32_t SkippedPagesOf(const CxImage& image) {
+  return image.GetType() == kFormatTiff && image.GetNumFrames() > 1 ? image.GetNumFrames() : 0;
+}
+
 // A copy is decoded too, so that a file that does not decode is reported as
 // unreadable rather than copied; at the smallest size, as only that counts.
 // A resized image needs no more pixels than its target size.
@@ -41,6 +47,7 @@ void PrepareAnimation(CxImage& image, const SourceFile& source, const Conversion
           : ConvertThroughFrames(source.path, decodedType, file.outputType, options, frames);
   file.failure = animation.failure;
   file.statusSteps = animation.framesDone;
+  if (animation.incomplete) file.warnings.incomplete = true;
   file.bytes = std::move(animation.bytes);
 }
 
@@ -56,6 +63,7 @@ bool EncodeToMemory(const CxImage& image, uint32_t type, std::vector<uint8_t>& b
 void PrepareStillImage(CxImage& image, SourceRead& read, const ConversionOptions& options,
                        PreparedFile& file) {
   file.kind = ProduceKind::StillImage;
+  file.warnings.pages = SkippedPagesOf(image);
   // The full size of the picture as loaded (upright), whatever size the
   // decoder delivered.
   const PixelSize fullSize{static_cast<int32_t>(image.GetOriginalWidth()),
@@ -73,6 +81,7 @@ void PrepareStillImage(CxImage& image, SourceRead& read, const ConversionOptions
     return;
   }
   PrepareForOutput(image, file.outputType, stampDrawn, options.nQuality);
+  FitOutputProfile(image, file.outputType);
   AttachMetadata(image, file.outputType, metadata,
                  MetadataUpdate{image.GetWidth(), image.GetHeight(), turnedUpright}, file.metadata);
   if (!EncodeToMemory(image, file.outputType, file.bytes)) file.failure = FileFailure::Encode;
@@ -93,7 +102,10 @@ PreparedFile PrepareFile(const SourceFile& source, const ConversionOptions& opti
   ChooseDecodeSize(image, read, source, options, copy);
   if (!read.Load(image, file.sourceType)) {
     file.failure = FileFailure::SourceLoad;
-  } else if (copy) {
+    return file;
+  }
+  file.warnings.incomplete = image.IsIncomplete();
+  if (copy) {
     file.kind = ProduceKind::Copy;
   } else if (image.GetNumFrames() > 1 &&
              ((file.sourceType == kFormatGif && file.outputType == kFormatGif) ||

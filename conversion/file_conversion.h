@@ -7,6 +7,7 @@
 #include "conversion_options.h"
 #include "file_failure.h"
 #include "metadata/metadata_report.h"
+#include "file_warnings.h"
 #include "source_file.h"
 
 // How an output file comes about.
@@ -26,6 +27,7 @@ struct PreparedFile {
   uint32_t outputType = 0;
   ProduceKind kind = ProduceKind::StillImage;
   FileFailure failure = FileFailure::None;
+  FileWarnings warnings;
   int statusSteps = 0;         // progress steps of the frame loop of an animation
   std::vector<uint8_t> bytes;  // the encoded output (not for a copy)
   MetadataReport metadata;     // what became of the source's metadata (still images)

@@ -1,13 +1,17 @@
 #include "image_transform.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
+#include <new>
 #include <utility>
+#include <vector>
 
 #include "colour_quantizer.h"
 #include "image/orientation.h"
 #include "image/qt_bridge.h"
+#include "pixels/transparency.h"
 
 namespace {
 
@@ -72,6 +76,70 @@ void ReduceToGifPalette(CxImage& image) {
   std::array<RgbQuad, 256> palette{};
   quantizer.SetColorTable(palette);
   image.DecreaseBpp(8, true, palette.data(), 0);
+}
+
+// Gives each clear pixel the colour (or index) of the opaque pixel before it,
+// so that the colours transparent pixels hide take no place in the palette.
+void PaintOverClearPixels(CxImage& image, const std::vector<uint8_t>& clear) {
+  const uint32_t w = image.GetWidth();
+  const auto firstOpaque =
+      static_cast<size_t>(std::find(clear.begin(), clear.end(), uint8_t{0}) - clear.begin());
+  if (firstOpaque == clear.size()) return;  // nothing shows: any colour will do
+  const bool palette = image.GetBpp() <= 8;
+  uint32_t fromX = static_cast<uint32_t>(firstOpaque % w),
+           fromY = static_cast<uint32_t>(firstOpaque / w);
+  for (uint32_t y = 0; y < image.GetHeight(); ++y)
+    for (uint32_t x = 0; x < w; ++x) {
+      if (!clear[static_cast<size_t>(y) * w + x]) {
+        fromX = x;
+        fromY = y;
+      } else if (palette) {
+        image.SetPixelIndex(x, y, image.GetPixelIndex(fromX, fromY));
+      } else {
+        std::copy_n(image.ScanLine(fromY) + 3 * static_cast<size_t>(fromX), 3,
+                    image.ScanLine(y) + 3 * static_cast<size_t>(x));
+      }
+    }
+}
+
+// GIF keeps transparency as one palette index: the last entry, after 255
+// octree colours of the pixels that show.
+void ReduceToGifPaletteWithTransparency(CxImage& image, const std::vector<uint8_t>& clear) {
+  constexpr uint8_t kClearIndex = 255;
+  PaintOverClearPixels(image, clear);
+  image.AlphaDelete();
+  image.SetTransIndex(-1);
+  CColourQuantizer quantizer(kClearIndex, 6);
+  if (!quantizer.ProcessImage(image.GetDIB(), image.GetDIBSize())) return;
+  std::array<RgbQuad, 256> palette{};
+  quantizer.SetColorTable(palette);
+  if (!image.DecreaseBpp(8, true, palette.data(), kClearIndex)) return;
+  for (uint32_t y = 0; y < image.GetHeight(); ++y) {
+    uint8_t* row = image.ScanLine(y);
+    const uint8_t* clearRow = clear.data() + static_cast<size_t>(y) * image.GetWidth();
+    for (uint32_t x = 0; x < image.GetWidth(); ++x)
+      if (clearRow[x]) row[x] = kClearIndex;
+  }
+  image.SetTransIndex(kClearIndex);
+}
+
+// Pixels less than half opaque become the one transparent index; the rest
+// are opaque. A palette of exactly 8 entries (with its own transparent
+// index, if any) is written as it is, unless an alpha plane asks for more.
+void PrepareForGif(CxImage& image) {
+  std::vector<uint8_t> clear;
+  try {
+    clear = TransparentPixels(image);
+  } catch (const std::bad_alloc&) {
+    return;  // the encoder writes the pixels opaque
+  }
+  const bool keptPalette = image.GetNumColors() == kKeptGifPaletteSize;
+  if (clear.empty() || (keptPalette && !image.AlphaIsValid())) {
+    image.AlphaDelete();
+    if (!keptPalette) ReduceToGifPalette(image);
+    return;
+  }
+  ReduceToGifPaletteWithTransparency(image, clear);
 }
 
 }  // namespace
@@ -141,12 +209,15 @@ bool TransformImage(CxImage& image, const ConversionOptions& options, EnlargeRul
 }
 
 void PrepareForOutput(CxImage& image, uint32_t outputType, bool stampDrawn, int32_t quality) {
+  // These formats hold no transparency: what it hides must not show through.
+  if (outputType == kFormatJpeg || outputType == kFormatBmp || outputType == kFormatPcx)
+    FlattenOntoWhite(image);
   if (outputType == kFormatJpeg || outputType == kFormatWebp || outputType == kFormatAvif) {
     if (outputType == kFormatJpeg && image.GetNumColors() != 0 && !image.IsGrayScale())
       image.IncreaseBpp(24);
     const int32_t q = stampDrawn ? kStampQuality : quality;
     image.SetJpegQuality(static_cast<uint8_t>(q < 0 ? 0 : (q > 100 ? 100 : q)));
   } else if (outputType == kFormatGif) {
-    if (image.GetNumColors() != kKeptGifPaletteSize) ReduceToGifPalette(image);
+    PrepareForGif(image);
   }
 }

@@ -5,10 +5,16 @@
 #include <utility>
 #include <vector>
 
+#include "codecs/grey_encoding.h"
 #include "metadata/colour_profile.h"
 
 void MatchOutputColours(CxImage& image, uint32_t outputType) {
   if (!FormatHoldsMetadata(outputType) && !image.GetIccProfile().empty()) ConvertToSrgb(image);
+}
+
+void FitOutputProfile(CxImage& image, uint32_t outputType) {
+  if (FormatHoldsMetadata(outputType) && !image.GetIccProfile().empty())
+    FitProfileToPixels(image, EncodesAsGrey(image, outputType));
 }
 
 PhotoMetadata SourceMetadata(const SourceRead& source, const CxImage& loaded) {

@@ -18,6 +18,12 @@
 // its colours do not shift (and a watermark drawn later keeps its colour).
 void MatchOutputColours(CxImage& image, uint32_t outputType);
 
+// Before encoding, for an output that holds colour profiles: the profile
+// stays only beside pixels of its own colour space as the encoder stores
+// them; pixels that left it (a grey photo resized into colour, a colour
+// palette written as grey) are converted to sRGB and tagged sRGB.
+void FitOutputProfile(CxImage& image, uint32_t outputType);
+
 // Right after loading: the source's EXIF, IPTC, XMP and Photoshop
 // resources, read from the bytes the decoder read (JPEG, PNG, TIFF) or
 // taken from what the decoder found in its container (WebP, HEIF, AVIF,

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "codecs/avif_codec.h"
+#include "codecs/grey_encoding.h"
 #include "image/pixel_rows.h"
 
 namespace {
@@ -51,7 +52,7 @@ void SetColourAndMetadata(const CxImage& from, avifImage& to) {
   to.transferCharacteristics = AVIF_TRANSFER_CHARACTERISTICS_SRGB;
   to.matrixCoefficients = AVIF_MATRIX_COEFFICIENTS_BT601;
   to.yuvRange = AVIF_RANGE_FULL;
-  const std::vector<uint8_t>& icc = from.GetIccProfile();
+  const std::vector<uint8_t>& icc = ProfileToWrite(from, false);
   if (!icc.empty()) avifImageSetProfileICC(&to, icc.data(), icc.size());
   const std::vector<uint8_t>& exif = from.GetExif();
   if (!exif.empty()) avifImageSetMetadataExif(&to, exif.data(), exif.size());

@@ -31,10 +31,26 @@ JpegSource* SourceOf(j_decompress_ptr cinfo) { return reinterpret_cast<JpegSourc
 
 void InitSource(j_decompress_ptr) {}
 
+// Whether a file cut after bytesRead bytes may be decoded with a made-up
+// end. Before the frame header the size is still unknown and the end marker
+// simply ends the header, which then holds no image.
+bool MayEndEarly(j_decompress_ptr cinfo, uint64_t bytesRead) {
+  const uint64_t pixels = static_cast<uint64_t>(cinfo->image_width) * cinfo->image_height;
+  return pixels / kJpegMadeUpPixelsPerByte <= bytesRead;
+}
+
 boolean FillInputBuffer(j_decompress_ptr cinfo) {
   JpegSource* src = SourceOf(cinfo);
-  const size_t n = src->file->Read(src->buffer, 1, kBufferBytes);
-  if (n == 0) ERREXIT(cinfo, JERR_INPUT_EOF);
+  size_t n = src->file->Read(src->buffer, 1, kBufferBytes);
+  if (n == 0) {
+    if (!MayEndEarly(cinfo, src->bytesRead)) ERREXIT(cinfo, JERR_INPUT_EOF);
+    src->endedEarly = true;
+    src->buffer[0] = 0xFF;
+    src->buffer[1] = JPEG_EOI;
+    n = 2;
+  } else {
+    src->bytesRead += n;
+  }
   src->pub.next_input_byte = src->buffer;
   src->pub.bytes_in_buffer = n;
   return TRUE;
@@ -51,7 +67,7 @@ void SkipInputData(j_decompress_ptr cinfo, long count) {
   }
   const auto beyond = static_cast<int64_t>(bytes - src->pub.bytes_in_buffer);
   src->pub.bytes_in_buffer = 0;
-  // A seek past the end of a file succeeds; the next fill then fails.
+  // A seek past the end of a file succeeds; the next fill then finds the end.
   if (!src->file->Seek(beyond, SEEK_CUR)) ERREXIT(cinfo, JERR_INPUT_EOF);
 }
 
@@ -118,6 +134,8 @@ void JpegFail(j_common_ptr cinfo, const char* message) {
 
 void AttachJpegSource(j_decompress_ptr cinfo, JpegSource& source, CxFile& file) {
   source.file = &file;
+  source.bytesRead = 0;
+  source.endedEarly = false;
   source.buffer = static_cast<JOCTET*>((*cinfo->mem->alloc_small)(
       reinterpret_cast<j_common_ptr>(cinfo), JPOOL_PERMANENT, kBufferBytes));
   source.pub.init_source = InitSource;

@@ -48,14 +48,21 @@ jpeg_error_mgr* InstallJpegErrors(JpegErrorManager& err);
 // Fails the current libjpeg call with our own message.
 [[noreturn]] void JpegFail(j_common_ptr cinfo, const char* message);
 
-// Reads the compressed data from a stream. The end of the stream before the
-// end of the image is an error (libjpeg would otherwise invent an end marker
-// and deliver a grey remainder).
+// Reads the compressed data from a stream. When the stream ends before the
+// image does, the source ends the data with an end marker, as libjpeg's own
+// sources do: the rows decoded so far stay and the rest comes out grey (a
+// progressive file shows the scans it holds), and endedEarly is set. A cut
+// file that claims more than kJpegMadeUpPixelsPerByte pixels for every byte
+// it holds is refused instead, so that a few bytes cannot make the decoder
+// invent a large image.
 struct JpegSource {
   jpeg_source_mgr pub;  // first, so that cinfo->src converts back to this
   CxFile* file;
   JOCTET* buffer;
+  uint64_t bytesRead;
+  bool endedEarly;
 };
+constexpr uint64_t kJpegMadeUpPixelsPerByte = 4096;
 void AttachJpegSource(j_decompress_ptr cinfo, JpegSource& source, CxFile& file);
 
 // Writes the compressed data to a stream; a short write is an error.

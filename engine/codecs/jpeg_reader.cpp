@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,8 @@
 #include "image/orientation.h"
 #include "image/pixel_limit.h"
 #include "metadata/exif_orientation.h"
+#include "pixels/cmyk_to_srgb.h"
+#include "pixels/icc_profile.h"
 
 namespace {
 
@@ -34,20 +37,10 @@ bool ScaleOutput(JpegDecoder& d, uint32_t minWidth, uint32_t minHeight) {
   return true;
 }
 
-// Adobe applications store CMYK inverted (255 means no ink), others plainly.
-void CmykToBgr(const JSAMPLE* cmyk, uint8_t* bgr, JDIMENSION width, bool inverted) {
-  const int flip = inverted ? 0 : 255;
-  for (JDIMENSION x = 0; x < width; ++x, cmyk += 4, bgr += 3) {
-    const int c = cmyk[0] ^ flip, m = cmyk[1] ^ flip, y = cmyk[2] ^ flip, k = cmyk[3] ^ flip;
-    bgr[0] = static_cast<uint8_t>((y * k + 127) / 255);
-    bgr[1] = static_cast<uint8_t>((m * k + 127) / 255);
-    bgr[2] = static_cast<uint8_t>((c * k + 127) / 255);
-  }
-}
-
 // Decodes into the image, created at the output size. cmykRow: a row of
-// 4 * width samples when the output is CMYK, else null.
-bool ReadPixels(JpegDecoder& d, CxImage& image, JSAMPLE* cmykRow) {
+// 4 * width samples when the output is CMYK (turned into colours by cmyk),
+// else null.
+bool ReadPixels(JpegDecoder& d, CxImage& image, JSAMPLE* cmykRow, const CmykToSrgb* cmyk) {
   if (setjmp(d.err.jump)) return false;
   jpeg_decompress_struct& c = d.cinfo;
   jpeg_start_decompress(&c);  // reads every scan of a progressive file
@@ -66,9 +59,9 @@ bool ReadPixels(JpegDecoder& d, CxImage& image, JSAMPLE* cmykRow) {
     // Our source never suspends, so no rows means no progress: stop.
     if (jpeg_read_scanlines(&c, rows, count) == 0)
       JpegFail(reinterpret_cast<j_common_ptr>(&c), "decoder made no progress");
-    if (cmykRow) CmykToBgr(cmykRow, image.ScanLine(y), c.output_width, c.saw_Adobe_marker);
+    if (cmykRow) cmyk->Convert(cmykRow, image.ScanLine(y), c.output_width);
   }
-  jpeg_finish_decompress(&c);  // reads up to the end marker: a cut file fails here
+  jpeg_finish_decompress(&c);  // reads up to the end marker
   return true;
 }
 
@@ -127,9 +120,20 @@ bool DecodeJpeg(CxFile& in, CxImage& image, const DecodeRequest& request) {
   if (!image.Create(c.output_width, c.output_height, out.bpp, kFormatJpeg)) return false;
   image.SetOriginalSize(c.image_width, c.image_height);
   image.SetExifOrientation(d.orientation);
-  if (d.icc) image.SetIccProfile(std::vector<uint8_t>(d.icc, d.icc + d.iccLength));
-  std::vector<JSAMPLE> cmykRow(out.space == JCS_CMYK ? 4 * static_cast<size_t>(c.output_width) : 0);
-  if (!ReadPixels(d, image, cmykRow.empty() ? nullptr : cmykRow.data()))
+  std::vector<uint8_t> profile;
+  if (d.icc) profile.assign(d.icc, d.icc + d.iccLength);
+  std::vector<JSAMPLE> cmykRow;
+  std::unique_ptr<CmykToSrgb> cmyk;
+  if (out.space == JCS_CMYK) {
+    // Adobe applications store CMYK inverted (255 means no ink), others plainly.
+    cmyk = std::make_unique<CmykToSrgb>(profile, c.saw_Adobe_marker != 0);
+    cmykRow.resize(4 * static_cast<size_t>(c.output_width));
+    // The pixels are no longer in the profile's colour space.
+    profile = cmyk->UsesProfile() ? SrgbIccProfile() : std::vector<uint8_t>{};
+  }
+  image.SetIccProfile(std::move(profile));
+  if (!ReadPixels(d, image, cmyk ? cmykRow.data() : nullptr, cmyk.get()))
     return Failed(image, d.err);
+  image.SetIncomplete(d.source.endedEarly);
   return true;
 }

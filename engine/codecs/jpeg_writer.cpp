@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "codecs/grey_encoding.h"
 #include "codecs/jpeg_codec.h"
 #include "codecs/jpeg_glue.h"
 #include "metadata/jpeg_metadata_segments.h"
@@ -60,7 +61,7 @@ bool WriteJpeg(JpegEncoder& e, CxFile& out, const CxImage& image, JpegInput inpu
   for (const JpegMarkerSegment& segment : segments)
     jpeg_write_marker(&c, segment.marker, segment.payload.data(),
                       static_cast<unsigned int>(segment.payload.size()));
-  const std::vector<uint8_t>& icc = image.GetIccProfile();
+  const std::vector<uint8_t>& icc = ProfileToWrite(image, grey);
   if (!icc.empty() && icc.size() <= kMaxIccBytes)
     jpeg_write_icc_profile(&c, icc.data(), static_cast<unsigned int>(icc.size()));
   while (c.next_scanline < c.image_height) {
@@ -88,7 +89,7 @@ bool EncodeJpeg(CxFile& out, const CxImage& image) {
   if (!image.IsValid()) return false;
   JpegInput input = JpegInput::Bgr;
   if (image.GetBpp() <= 8)
-    input = image.IsGrayScale() ? JpegInput::GreyPalette : JpegInput::ColourPalette;
+    input = JpegEncodesAsGrey(image) ? JpegInput::GreyPalette : JpegInput::ColourPalette;
   std::vector<JSAMPLE> row(input == JpegInput::Bgr ? 0 : 3 * static_cast<size_t>(image.GetWidth()));
   const MetadataBlocks* metadata = image.GetMetadataToWrite();
   const std::vector<JpegMarkerSegment> segments =

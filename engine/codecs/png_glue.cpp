@@ -1,6 +1,11 @@
 #include "codecs/png_glue.h"
 
+#include <libdeflate.h>
+
+#include <algorithm>
 #include <cstring>
+
+#include "byte_order.h"
 
 namespace {
 
@@ -14,8 +19,9 @@ namespace {
 void OnWarning(png_structp, png_const_charp) {}
 
 void ReadData(png_structp png, png_bytep data, size_t length) {
-  auto* file = static_cast<CxFile*>(png_get_io_ptr(png));
-  if (file->Read(data, 1, length) != length) png_error(png, "unexpected end of file");
+  auto* handle = static_cast<PngReadHandle*>(png_get_io_ptr(png));
+  if (handle->in->Read(data, 1, length) != length) png_error(png, "unexpected end of file");
+  handle->chunks.Saw(data, length);
 }
 
 void WriteData(png_structp png, png_bytep data, size_t length) {
@@ -27,11 +33,45 @@ void FlushData(png_structp) {}
 
 }  // namespace
 
-PngReadHandle::PngReadHandle(CxFile& in) {
+void PngChunkWatch::Saw(const uint8_t* data, size_t length) {
+  constexpr uint32_t kIccp = 0x69434350;
+  while (length > 0) {
+    const uint32_t phaseBytes = m_phase == Phase::Signature ? 8
+                                : m_phase == Phase::Head    ? 8
+                                : m_phase == Phase::Data    ? m_length
+                                                            : 4;
+    const auto take = static_cast<uint32_t>(std::min<size_t>(length, phaseBytes - m_have));
+    if (m_phase == Phase::Head || m_phase == Phase::Checksum)
+      std::memcpy(m_field + m_have, data, take);
+    else if (m_phase == Phase::Data)
+      m_crc = static_cast<uint32_t>(libdeflate_crc32(m_crc, data, take));
+    m_have += take;
+    data += take;
+    length -= take;
+    if (m_have < phaseBytes) return;
+    m_have = 0;
+    switch (m_phase) {
+      case Phase::Signature: m_phase = Phase::Head; break;
+      case Phase::Head:
+        m_length = LoadBe32(m_field);
+        m_type = LoadBe32(m_field + 4);
+        m_crc = static_cast<uint32_t>(libdeflate_crc32(0, m_field + 4, 4));
+        m_phase = m_length > 0 ? Phase::Data : Phase::Checksum;
+        break;
+      case Phase::Data: m_phase = Phase::Checksum; break;
+      case Phase::Checksum:
+        if (m_type == kIccp && LoadBe32(m_field) != m_crc) m_profileDamaged = true;
+        m_phase = Phase::Head;
+        break;
+    }
+  }
+}
+
+PngReadHandle::PngReadHandle(CxFile& file) : in(&file) {
   png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &err, OnError, OnWarning);
   if (!png) return;
   info = png_create_info_struct(png);
-  png_set_read_fn(png, &in, ReadData);
+  png_set_read_fn(png, this, ReadData);
 }
 
 PngReadHandle::~PngReadHandle() { png_destroy_read_struct(&png, &info, nullptr); }

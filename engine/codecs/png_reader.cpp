@@ -218,8 +218,11 @@ bool ReadInfo(PngReadHandle& r) {
   // The pixel limit decides what size is too large, not libpng's own limits.
   png_set_user_limits(r.png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
   png_set_chunk_malloc_max(r.png, kMaxChunkBytes);
-  // A damaged ancillary chunk fails the file like a damaged critical one.
-  png_set_crc_action(r.png, PNG_CRC_DEFAULT, PNG_CRC_ERROR_QUIT);
+  // A damaged critical chunk fails the file; a damaged ancillary one (a bad
+  // checksum, or contents libpng cannot use) is skipped with a warning,
+  // which goes nowhere.
+  png_set_crc_action(r.png, PNG_CRC_ERROR_QUIT, PNG_CRC_WARN_DISCARD);
+  png_set_benign_errors(r.png, 1);
   // Skip (but still check) every ancillary chunk except tRNS and iCCP.
   static const png_byte kKept[] = "iCCP";
   png_set_keep_unknown_chunks(r.png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
@@ -314,7 +317,8 @@ bool DecodePng(CxFile& in, CxImage& image, const DecodeRequest& request) {
   int compression = 0;
   png_bytep profile = nullptr;
   png_uint_32 profileLength = 0;
-  if (png_get_iCCP(r.png, r.info, &name, &compression, &profile, &profileLength) && profileLength)
+  if (png_get_iCCP(r.png, r.info, &name, &compression, &profile, &profileLength) && profileLength &&
+      !r.chunks.ProfileDamaged())
     image.SetIccProfile(std::vector<uint8_t>(profile, profile + profileLength));
   std::vector<uint8_t> rowBuffer(plan.rows == PngRows::Direct ? 0 : plan.pngRowBytes);
   if (!ReadPixels(r, plan, image, rowBuffer.data())) return Failed(image, r);

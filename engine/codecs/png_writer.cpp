@@ -1,13 +1,17 @@
-// PNG writing through libpng 1.6. Palette images are written as palette PNG
-// at their depth with exactly their palette; transparency goes into tRNS
-// while every palette index has one alpha value, else the image is written
-// as RGBA. 24-bit images are written as RGB, or RGBA with an alpha plane.
-// Metadata goes before the image data: EXIF in eXIf, XMP in iTXt, IPTC in
-// the zTXt raw profile that exiv2 and ImageMagick read.
+// PNG writing through libpng 1.6. Images on the full grey ramp of their
+// depth are written as grey PNG (with an alpha plane: grey and alpha at 8
+// bits), so that a grey colour profile goes with them. Other palette images
+// are written as palette PNG at their depth with exactly their palette;
+// transparency goes into tRNS while every palette index has one alpha value,
+// else the image is written as RGBA. 24-bit images are written as RGB, or
+// RGBA with an alpha plane. Metadata goes before the image data: EXIF in
+// eXIf, XMP in iTXt, IPTC in the zTXt raw profile that exiv2 and ImageMagick
+// read.
 #include <algorithm>
 #include <string>
 #include <vector>
 
+#include "codecs/grey_encoding.h"
 #include "codecs/png_codec.h"
 #include "codecs/png_glue.h"
 #include "metadata/photoshop_resources.h"
@@ -66,7 +70,26 @@ bool AlphaPerIndex(const CxImage& image, png_byte* alpha) {
   return true;
 }
 
+// The grey layouts; the samples are the palette indices.
+void ChooseGreyLayout(const CxImage& image, PngLayout& layout) {
+  layout.bitDepth = static_cast<int>(image.GetBpp());
+  if (image.AlphaIsValid()) {
+    layout.colourType = PNG_COLOR_TYPE_GRAY_ALPHA;
+    return;
+  }
+  layout.colourType = PNG_COLOR_TYPE_GRAY;
+  const int32_t trans = image.GetTransIndex();
+  if (trans >= 0 && static_cast<uint32_t>(trans) < image.GetNumColors()) {
+    layout.transColour = true;
+    layout.colour.gray = static_cast<png_uint_16>(trans);
+  }
+}
+
 bool ChooseLayout(const CxImage& image, PngLayout& layout) {
+  if (PngEncodesAsGrey(image)) {
+    ChooseGreyLayout(image, layout);
+    return true;
+  }
   if (image.GetBpp() > 8) {
     layout.colourType = image.AlphaIsValid() ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB;
     if (!image.AlphaIsValid() && image.GetTransIndex() >= 0) {
@@ -96,6 +119,16 @@ bool ChooseLayout(const CxImage& image, PngLayout& layout) {
       break;
     }
   return true;
+}
+
+// Grey and alpha of one row of an 8-bit grey image.
+void GreyAlphaRow(const CxImage& image, uint32_t y, uint8_t* out) {
+  const uint8_t* grey = image.ScanLine(y);
+  const uint8_t* alpha = image.AlphaScanLine(y);
+  for (uint32_t x = 0; x < image.GetWidth(); ++x) {
+    out[2 * x] = grey[x];
+    out[2 * x + 1] = alpha[x];
+  }
 }
 
 // B, G, R, A of one row, from any depth.
@@ -152,8 +185,8 @@ void SetMetadata(PngWriteHandle& w, PngMetadata& m) {
   if (count > 0) png_set_text(w.png, w.info, texts, count);
 }
 
-// rowBuffer: 4 * width bytes for RGBA output, else null (rows are written
-// from the image as they are stored).
+// rowBuffer: 4 * width bytes for RGBA output, 2 * width for grey and alpha,
+// else null (rows are written from the image as they are stored).
 bool WritePng(PngWriteHandle& w, const CxImage& image, const PngLayout& layout, uint8_t* rowBuffer,
               PngMetadata& metadata) {
   if (setjmp(png_jmpbuf(w.png))) return false;
@@ -167,7 +200,8 @@ bool WritePng(PngWriteHandle& w, const CxImage& image, const PngLayout& layout, 
   if (layout.paletteAlphaCount)
     png_set_tRNS(w.png, w.info, layout.paletteAlpha, layout.paletteAlphaCount, nullptr);
   if (layout.transColour) png_set_tRNS(w.png, w.info, nullptr, 0, &layout.colour);
-  const std::vector<uint8_t>& icc = image.GetIccProfile();
+  const std::vector<uint8_t>& icc =
+      ProfileToWrite(image, (layout.colourType & PNG_COLOR_MASK_COLOR) == 0);
   if (!icc.empty() && icc.size() <= PNG_UINT_31_MAX)
     png_set_iCCP(w.png, w.info, "ICC Profile", PNG_COMPRESSION_TYPE_BASE, icc.data(),
                  static_cast<png_uint_32>(icc.size()));
@@ -179,7 +213,10 @@ bool WritePng(PngWriteHandle& w, const CxImage& image, const PngLayout& layout, 
   png_write_info(w.png, w.info);
   if (layout.colourType != PNG_COLOR_TYPE_PALETTE) png_set_bgr(w.png);
   for (uint32_t y = 0; y < image.GetHeight(); ++y) {
-    if (rowBuffer) BgraRow(image, y, rowBuffer);
+    if (rowBuffer && layout.colourType == PNG_COLOR_TYPE_GRAY_ALPHA)
+      GreyAlphaRow(image, y, rowBuffer);
+    else if (rowBuffer)
+      BgraRow(image, y, rowBuffer);
     png_write_row(w.png, rowBuffer ? rowBuffer : image.ScanLine(y));
   }
   png_write_end(w.png, w.info);
@@ -191,9 +228,10 @@ bool WritePng(PngWriteHandle& w, const CxImage& image, const PngLayout& layout, 
 bool EncodePng(CxFile& out, const CxImage& image) {
   PngLayout layout;
   if (!image.IsValid() || !ChooseLayout(image, layout)) return false;
-  std::vector<uint8_t> rowBuffer(layout.colourType == PNG_COLOR_TYPE_RGB_ALPHA
-                                     ? 4 * static_cast<size_t>(image.GetWidth())
-                                     : 0);
+  const size_t rowBytes = layout.colourType == PNG_COLOR_TYPE_RGB_ALPHA    ? 4
+                          : layout.colourType == PNG_COLOR_TYPE_GRAY_ALPHA ? 2
+                                                                           : 0;
+  std::vector<uint8_t> rowBuffer(rowBytes * image.GetWidth());
   PngMetadata metadata = PrepareMetadata(image);
   PngWriteHandle w(out);
   return w.Created() &&

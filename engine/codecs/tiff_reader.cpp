@@ -221,13 +221,13 @@ bool ReadIndexedRows(BandReader& bands, const TiffLayout& layout, CxImage& image
   return true;
 }
 
-// 16-bit samples (native byte order, as libtiff delivers them) to their
-// high bytes.
+// 16-bit samples (native byte order, as libtiff delivers them) rounded to
+// 8 bits.
 const uint8_t* NarrowRow(const uint8_t* row, std::vector<uint8_t>& out) {
   for (size_t i = 0; i < out.size(); ++i) {
     uint16_t v;
     std::memcpy(&v, row + 2 * i, sizeof v);
-    out[i] = static_cast<uint8_t>(v >> 8);
+    out[i] = EightBitSample(v);
   }
   return out.data();
 }
@@ -338,8 +338,9 @@ struct DirectoryTags {
 };
 
 // Reads the tags of the current directory, refusing one without a size the
-// pixel limit admits, without a photometric interpretation, or with a
-// compression libtiff cannot decode.
+// pixel limit admits or with a compression libtiff cannot decode. Without a
+// photometric interpretation, one colour channel is taken as grey and three
+// as RGB, as libtiff's RGBA interface does.
 bool ReadDirectoryTags(TiffHandle& tiff, DirectoryTags& tags) {
   TIFF* tif = tiff.Get();
   if (!TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &tags.width) ||
@@ -351,11 +352,17 @@ bool ReadDirectoryTags(TiffHandle& tiff, DirectoryTags& tags) {
   TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &tags.planar);
   TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLEFORMAT, &tags.format);
   TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &tags.compression);
-  if (!TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &tags.photometric))
-    return Refuse(tiff, "no photometric interpretation");
   if (!TIFFIsCODECConfigured(tags.compression))
     return Refuse(tiff, "compression " + std::to_string(tags.compression) + " not supported");
   TIFFGetField(tif, TIFFTAG_EXTRASAMPLES, &tags.extraCount, &tags.extraTypes);
+  if (!TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &tags.photometric)) {
+    const int colours = tags.samples - std::min(tags.extraCount, tags.samples);
+    if (colours != 1 && colours != 3) return Refuse(tiff, "no photometric interpretation");
+    tags.photometric = colours == 1 ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_RGB;
+    // The RGBA interface reads the tag again.
+    if (!TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, tags.photometric))
+      return Refuse(tiff, "no photometric interpretation");
+  }
   return true;
 }
 

@@ -6,9 +6,9 @@
 #include <cstring>
 #include <vector>
 
+#include "codecs/grey_encoding.h"
 #include "codecs/tiff_codec.h"
 #include "codecs/tiff_glue.h"
-#include "image/grey_ramp.h"
 #include "metadata/exif_in_tiff.h"
 
 namespace {
@@ -25,14 +25,9 @@ struct Plan {
   bool alpha;
 };
 
-// 256 entries, entry i being grey level i: the indices are the grey values.
-bool HasGreyRamp(const CxImage& image) {
-  return image.GetBpp() == 8 && image.GetNumColors() == 256 && IsGreyRamp(image.GetPalette(), 256);
-}
-
 Plan ChoosePlan(const CxImage& image) {
   const bool alpha = image.AlphaIsValid();
-  if (HasGreyRamp(image))
+  if (TiffEncodesAsGrey(image))
     return {PHOTOMETRIC_MINISBLACK, 8, static_cast<uint16_t>(alpha ? 2 : 1), alpha};
   if (image.GetBpp() <= 8 && !alpha)
     return {PHOTOMETRIC_PALETTE, static_cast<uint16_t>(image.GetBpp()), 1, false};
@@ -70,7 +65,8 @@ bool WriteTags(TIFF* tif, const CxImage& image, const Plan& plan, uint32_t rowsP
     }
     ok = TIFFSetField(tif, TIFFTAG_COLORMAP, red.data(), green.data(), blue.data());
   }
-  const std::vector<uint8_t>& icc = image.GetIccProfile();
+  const std::vector<uint8_t>& icc =
+      ProfileToWrite(image, plan.photometric == PHOTOMETRIC_MINISBLACK);
   if (ok && !icc.empty())
     ok = TIFFSetField(tif, TIFFTAG_ICCPROFILE, static_cast<uint32_t>(icc.size()), icc.data());
   return ok;

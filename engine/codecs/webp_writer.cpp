@@ -7,6 +7,7 @@
 #include <new>
 #include <vector>
 
+#include "codecs/grey_encoding.h"
 #include "codecs/webp_animation.h"
 #include "codecs/webp_codec.h"
 #include "image/pixel_rows.h"
@@ -60,7 +61,7 @@ bool WriteData(CxFile& out, const uint8_t* data, size_t size) {
 // Writes the encoded file, with the image's profile, EXIF and XMP chunks
 // when it has any.
 bool WriteWithChunks(CxFile& out, const WebPData& encoded, const CxImage& image) {
-  const std::vector<uint8_t>& icc = image.GetIccProfile();
+  const std::vector<uint8_t>& icc = ProfileToWrite(image, false);
   const std::vector<uint8_t>& exif = image.GetExif();
   const std::string& xmp = image.GetXmp();
   if (icc.empty() && exif.empty() && xmp.empty())

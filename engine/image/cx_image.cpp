@@ -79,6 +79,7 @@ void CxImage::CopyFrom(const CxImage& other) {
   m_decodeMinHeight = other.m_decodeMinHeight;
   m_autoOrient = other.m_autoOrient;
   m_exifOrientation = other.m_exifOrientation;
+  m_incomplete = other.m_incomplete;
   m_iccProfile = other.m_iccProfile;
   m_metadataToWrite = other.m_metadataToWrite;
   m_exif = other.m_exif;
@@ -174,6 +175,7 @@ void CxImage::ResetFileFacts() {
   m_origWidth = 0;
   m_origHeight = 0;
   m_exifOrientation = 1;
+  m_incomplete = false;
 }
 
 void CxImage::Destroy() {

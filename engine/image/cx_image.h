@@ -87,6 +87,12 @@ class CxImage {
   // True when the pixels were turned from the stored orientation on load.
   bool WasTurnedUpright() const { return m_autoOrient && m_exifOrientation != 1; }
 
+  // True when the last decoded file was cut short or its image data was
+  // damaged part of the way through, and the decoder kept what it had read:
+  // the missing pixels are filled in (grey in a JPEG, transparent in a GIF).
+  bool IsIncomplete() const { return m_incomplete; }
+  void SetIncomplete(bool incomplete) { m_incomplete = incomplete; }
+
   // --- inline facts -----------------------------------------------------
   uint32_t GetWidth() const { return m_width; }
   uint32_t GetHeight() const { return m_height; }
@@ -280,6 +286,7 @@ class CxImage {
   uint32_t m_decodeMinHeight = 0;
   bool m_autoOrient = true;
   uint8_t m_exifOrientation = 1;
+  bool m_incomplete = false;
 
   std::vector<uint8_t> m_iccProfile;
   std::shared_ptr<const MetadataBlocks> m_metadataToWrite;  // immutable, shared by copies

@@ -23,6 +23,10 @@ inline uint8_t Unpremultiply(uint8_t value, uint8_t alpha) {
   return static_cast<uint8_t>(v < 255u ? v : 255u);
 }
 
+// A 16-bit sample to 8 bits, rounded to the nearest (v * 255 / 65535), as
+// libpng does (and libtiff's RGBA interface for colour, not for grey).
+inline uint8_t EightBitSample(uint16_t v) { return static_cast<uint8_t>((v + 128u) / 257u); }
+
 // When from has an alpha plane, copies it into to, an image of the same size
 // (its plane is created if needed).
 void CopyAlpha(const CxImage& from, CxImage& to);

@@ -73,7 +73,7 @@ TEST(MakeThumbnail, FailsCleanlyOnWhatItCannotDecode) {
   WriteFileBytes(dir.File("garbage.png"),
                  {'n', 'o', 't', ' ', 'a', 'n', ' ', 'i', 'm', 'a', 'g', 'e'});
   std::vector<uint8_t> truncated = EncodeToBytes(MakePlasma(64, 48), kFormatJpeg);
-  truncated.resize(truncated.size() / 3);
+  truncated.resize(100);  // inside the header's tables, before any pixel
   WriteFileBytes(dir.File("cut.jpg"), truncated);
   WriteFileBytes(dir.File("empty.gif"), {});
   for (const char* name : {"garbage.png", "cut.jpg", "empty.gif", "missing.bmp", "notes.txt"}) {

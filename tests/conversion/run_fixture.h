@@ -18,6 +18,7 @@ inline constexpr const char* kMissing = "  错误: 文件不存在。\r\n";
 inline constexpr const char* kOpenError = "  错误: 打开文件错误。\r\n";
 inline constexpr const char* kConvertError = "  错误: 转换文件错误!\r\n";
 inline constexpr const char* kSaveError = "  错误: 保存文件错误!\r\n";
+inline constexpr const char* kIncompleteWarning = "  警告: 文件不完整。\r\n";
 
 // A fixture folder with "in" (the sources) and "out" (the destination), a
 // job whose outputs go to "out", and a recording owner.

@@ -15,6 +15,8 @@
 #include "image/pixel_limit.h"
 #include "libjpeg_files.h"
 #include "pixel_limit_guard.h"
+#include "pixels/icc_profile.h"
+#include "profile_fixtures.h"
 #include "qt_reference.h"
 #include "temp_dir.h"
 #include "test_images.h"
@@ -268,6 +270,8 @@ TEST(JpegCodec, KeepsTheIccProfile) {
   for (uint8_t& b : profile) b = static_cast<uint8_t>(rng());
   for (CxImage img : {MakePlasma(32, 24), MakeGreyImage(32, 24)}) {
     EXPECT_TRUE(RoundTrip(img, kFormatJpeg).GetIccProfile().empty());
+    // The colour space the header declares.
+    std::copy_n(img.GetBpp() == 24 ? "RGB " : "GRAY", 4, profile.begin() + 16);
     img.SetIccProfile(profile);
     const CxImage back = RoundTrip(img, kFormatJpeg);
     ASSERT_TRUE(back.IsValid());
@@ -310,10 +314,11 @@ TEST(JpegCodec, ProbeReadsOnlyTheHeader) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    // Cut inside the pixel data: decoding fails, the header is still whole.
+    // Cut inside the pixel data: decoding keeps what little it read, the
+    // header is still whole.
     const std::vector<uint8_t> cut(c.bytes.begin(),
                                    c.bytes.begin() + FindJpegMarker(c.bytes, 0xDA) + 20);
-    EXPECT_TRUE(DecodeFailsCleanly(cut, kFormatJpeg));
+    EXPECT_TRUE(DecodeFromBytes(cut, kFormatJpeg).IsIncomplete());
     CxMemFile in(cut.data(), cut.size());
     ImageHeader header;
     ASSERT_TRUE(ProbeJpeg(in, header));
@@ -341,10 +346,13 @@ TEST(JpegDecode, BadInputsFailCleanly) {
   const std::vector<uint8_t> progressive =
       WriteJpegWithLibjpeg(QuadrantSamples(3), {.progressive = true});
   std::vector<NamedBytes> inputs;
+  // Cut before the first scan: no pixels at all (cuts inside the scans keep
+  // their rows, see below).
   for (const auto* valid : {&baseline, &progressive})
     for (NamedBytes& v : TruncatedVariants(*valid, FindJpegMarker(*valid, 0xDA)))
-      inputs.emplace_back((valid == &baseline ? "baseline " : "progressive ") + v.first,
-                          std::move(v.second));
+      if (v.first.rfind("cut", 0) != 0)
+        inputs.emplace_back((valid == &baseline ? "baseline " : "progressive ") + v.first,
+                            std::move(v.second));
   // The frame header (SOF0): FF C0, length, precision, height, width, components.
   const size_t sof = FindJpegMarker(baseline, 0xC0);
   auto patched = [&](size_t offset, std::vector<uint8_t> bytes) {
@@ -379,6 +387,102 @@ TEST(JpegDecode, BadInputsFailCleanly) {
     EXPECT_FALSE(img.Decode(baseline.data(), baseline.size(), kFormatJpeg));
   }
   EXPECT_TRUE(img.Decode(baseline.data(), baseline.size(), kFormatJpeg));
+}
+
+// A file cut inside its scans decodes as libjpeg-turbo's own reader shows
+// it: the rows read so far, the rest grey (a progressive file: the scans it
+// holds, over the whole picture), and the image says it is incomplete.
+TEST(JpegDecode, CutFilesKeepWhatWasReadAsLibjpegShowsIt) {
+  const JpegSamples plasma = ImageSamples(MakePlasma(64, 48, 4));
+  struct Case {
+    const char* name;
+    JpegSamples samples;
+    LibjpegOptions options;
+  };
+  const Case cases[] = {
+      {"baseline", plasma, {}},
+      {"progressive", plasma, {.progressive = true}},
+      {"restart markers", plasma, {.restartRows = 1}},
+      {"grey", QuadrantSamples(1), {.space = JCS_GRAYSCALE}},
+  };
+  for (const Case& c : cases) {
+    const std::vector<uint8_t> whole = WriteJpegWithLibjpeg(c.samples, c.options);
+    EXPECT_FALSE(DecodeFromBytes(whole, kFormatJpeg).IsIncomplete()) << c.name;
+    const size_t scan = FindJpegMarker(whole, 0xDA);
+    for (double at : {0.3, 0.7}) {
+      SCOPED_TRACE(std::string(c.name) + " cut at " + std::to_string(at));
+      const std::vector<uint8_t> cut(
+          whole.begin(),
+          whole.begin() +
+              static_cast<std::ptrdiff_t>(scan + static_cast<size_t>((whole.size() - scan) * at)));
+      const CxImage img = DecodeFromBytes(cut, kFormatJpeg);
+      ASSERT_TRUE(img.IsValid()) << img.GetLastError();
+      EXPECT_TRUE(img.IsIncomplete());
+      const JpegSamples reference = DecodeJpegWithLibjpeg(cut);
+      ASSERT_EQ(reference.width, img.GetWidth());
+      ASSERT_EQ(reference.height, img.GetHeight());
+      int worst = 0;
+      for (uint32_t y = 0; y < img.GetHeight(); ++y)
+        for (uint32_t x = 0; x < img.GetWidth(); ++x) {
+          const RgbQuad px = img.GetPixelColor(x, y);
+          const uint8_t* ref =
+              reference.data.data() + (static_cast<size_t>(y) * reference.width + x) *
+                                          static_cast<size_t>(reference.components);
+          const uint8_t g = ref[reference.components == 3 ? 1 : 0];
+          const uint8_t b = ref[reference.components == 3 ? 2 : 0];
+          worst = std::max({worst, std::abs(px.rgbRed - ref[0]), std::abs(px.rgbGreen - g),
+                            std::abs(px.rgbBlue - b)});
+        }
+      EXPECT_EQ(worst, 0);
+      if (!c.options.progressive) {
+        EXPECT_EQ(img.GetPixelColor(img.GetWidth() - 1, img.GetHeight() - 1),
+                  (RgbQuad{128, 128, 128, 255}));
+      }
+    }
+  }
+}
+
+// A cut file may not make the decoder invent a large image from a few bytes.
+TEST(JpegDecode, RefusesACutFileThatClaimsFarMoreThanItHolds) {
+  std::vector<uint8_t> claims = WriteJpegWithLibjpeg(QuadrantSamples(3), {});
+  const size_t sof = FindJpegMarker(claims, 0xC0);
+  const uint8_t size[] = {0x0B, 0xB8, 0x0F, 0xA0};  // 4000 x 3000
+  std::copy(std::begin(size), std::end(size),
+            claims.begin() + static_cast<std::ptrdiff_t>(sof + 5));
+  claims.resize(FindJpegMarker(claims, 0xDA) + 100);
+  EXPECT_TRUE(DecodeFailsCleanly(claims, kFormatJpeg));
+}
+
+// CMYK files with a profile go through it: the picture made CMYK by the
+// profile comes back close to what it was, far closer than the plain ink
+// formula brings it, and is tagged sRGB.
+TEST(JpegDecode, CmykGoesThroughItsProfileToSrgb) {
+  const CxImage picture = MakePlasma(64, 48, 6);
+  const JpegSamples rgb = ImageSamples(picture);
+  struct Case {
+    const char* name;
+    J_COLOR_SPACE space;
+    bool adobe;
+  };
+  const Case cases[] = {
+      {"Adobe CMYK", JCS_CMYK, true},
+      {"Adobe YCCK", JCS_YCCK, true},
+      {"plain CMYK", JCS_CMYK, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const JpegSamples cmyk{rgb.width, rgb.height, 4,
+                           CmykFromSrgb(rgb.data, InkCmykProfile(), c.adobe)};
+    LibjpegOptions options{.space = c.space, .adobe = c.adobe, .quality = 98};
+    const CxImage plain = DecodeFromBytes(WriteJpegWithLibjpeg(cmyk, options), kFormatJpeg);
+    options.icc = InkCmykProfile();
+    const CxImage profiled = DecodeFromBytes(WriteJpegWithLibjpeg(cmyk, options), kFormatJpeg);
+    ASSERT_TRUE(profiled.IsValid()) << profiled.GetLastError();
+    EXPECT_GE(Psnr(profiled, picture), 28.0);
+    EXPECT_LE(Psnr(plain, picture), 20.0);
+    EXPECT_EQ(profiled.GetIccProfile(), SrgbIccProfile());
+    EXPECT_TRUE(plain.GetIccProfile().empty());
+  }
 }
 
 TEST(JpegDecode, StopsAfterTooManyProgressiveScans) {

@@ -135,12 +135,22 @@ const std::vector<PngFixture>& AllFixtures() {
       {"grey 2 interlaced",           G,    2,    kInterlaced,             0,      {},                4,  4,      false, -1},
       {"grey 4 with tRNS",            G,    4,    kTrnsColour,             0,      {},                4,  16,     true,  -1},
       {"grey 16 with tRNS",           G,    16,   kTrnsColour,             0,      {},                8,  256,    true,  -1},
+      {"grey 1 with tRNS",            G,    1,    kTrnsColour,             0,      {},                1,  2,      true,  -1},
+      {"grey 2 tRNS interlaced",      G,    2,    kTrnsColour|kInterlaced, 0,      {},                4,  4,      true,  -1},
+      {"grey 8 with tRNS",            G,    8,    kTrnsColour,             0,      {},                8,  256,    true,  -1},
+      {"grey 16 tRNS interlaced",     G,    16,   kTrnsColour|kInterlaced, 0,      {},                8,  256,    true,  -1},
+      {"grey 4 interlaced",           G,    4,    kInterlaced,             0,      {},                4,  16,     false, -1},
+      {"grey 8 interlaced",           G,    8,    kInterlaced,             0,      {},                8,  256,    false, -1},
+      {"grey 16 interlaced",          G,    16,   kInterlaced,             0,      {},                8,  256,    false, -1},
+      {"grey+alpha 16",               GA,   16,   0,                       0,      {},                8,  256,    true,  -1},
       {"grey+alpha 8",                GA,   8,    0,                       0,      {},                8,  256,    true,  -1},
       {"grey+alpha 16 interlaced",    GA,   16,   kInterlaced,             0,      {},                8,  256,    true,  -1},
       {"palette 1",                   P,    1,    0,                       2,      {},                1,  2,      false, -1},
       {"palette 2",                   P,    2,    0,                       3,      {},                4,  3,      false, -1},
       {"palette 2 interlaced",        P,    2,    kInterlaced,             4,      {},                4,  4,      false, -1},
       {"palette 4",                   P,    4,    0,                       11,     {},                4,  11,     false, -1},
+      {"palette 1 interlaced",        P,    1,    kInterlaced,             2,      {},                1,  2,      false, -1},
+      {"palette 4 interlaced",        P,    4,    kInterlaced,             16,     {},                4,  16,     false, -1},
       {"palette 8",                   P,    8,    kAncillary,              200,    {},                8,  200,    false, -1},
       {"palette one clear entry",     P,    4,    0,                       6,      {255, 255, 0},     4,  6,      false, 2},
       {"palette two clear entries",   P,    4,    0,                       6,      {0, 255, 0},       4,  6,      true,  -1},
@@ -149,10 +159,13 @@ const std::vector<PngFixture>& AllFixtures() {
       {"RGB 8",                       RGB,  8,    kAncillary,              0,      {},                24, 0,      false, -1},
       {"RGB 16 interlaced",           RGB,  16,   kInterlaced,             0,      {},                24, 0,      false, -1},
       {"RGB 8 with tRNS",             RGB,  8,    kTrnsColour,             0,      {},                24, 0,      true,  -1},
+      {"RGB 8 interlaced",            RGB,  8,    kInterlaced,             0,      {},                24, 0,      false, -1},
+      {"RGB 8 tRNS interlaced",       RGB,  8,    kTrnsColour|kInterlaced, 0,      {},                24, 0,      true,  -1},
       {"RGB 16 with tRNS",            RGB,  16,   kTrnsColour | kNotForQt, 0,      {},                24, 0,      true,  -1},
       kRgba8,
       {"RGBA 8 interlaced",           RGBA, 8,    kInterlaced,             0,      {},                24, 0,      true,  -1},
       {"RGBA 16",                     RGBA, 16,   0,                       0,      {},                24, 0,      true,  -1},
+      {"RGBA 16 interlaced",          RGBA, 16,   kInterlaced,             0,      {},                24, 0,      true,  -1},
   };
   // clang-format on
   return cases;
@@ -403,12 +416,12 @@ TEST(PngDecode, BadInputsFailCleanly) {
   inputs.emplace_back("IHDR says palette, no PLTE", changed(25, {3}, true));
   inputs.emplace_back("IHDR CRC wrong", changed(29, {0, 0, 0, 0}, false));
   inputs.emplace_back("IDAT CRC wrong", changed(idat + 20, {0x55}, false));
+  std::vector<uint8_t> plte = palette;
+  plte[FindPngChunk(plte, "PLTE") + 9] ^= 0x40;
+  inputs.emplace_back("PLTE CRC wrong", plte);
   inputs.emplace_back("IDAT not zlib", changed(idat + 8, {0xFF, 0xFF, 0xFF, 0xFF}, true));
   std::vector<uint8_t> noEnd(rgba.begin(), rgba.end() - 12);
   inputs.emplace_back("no IEND", noEnd);
-  std::vector<uint8_t> text = InsertChunk(rgba, idat, "tEXt", {'k', 0, 'v'});
-  text[idat + 10] ^= 0x20;
-  inputs.emplace_back("ancillary CRC wrong", text);
   for (const NamedBytes& in : inputs)
     EXPECT_TRUE(DecodeFailsCleanly(in.second, kFormatPng)) << in.first;
 
@@ -421,6 +434,50 @@ TEST(PngDecode, BadInputsFailCleanly) {
     EXPECT_TRUE(DecodeFailsCleanly(rgba, kFormatPng));
   }
   EXPECT_TRUE(img.Decode(rgba.data(), rgba.size(), kFormatPng));
+}
+
+// A damaged ancillary chunk (bad checksum, or contents that make no sense)
+// is skipped and the picture decodes as without it: a damaged profile is
+// dropped, a damaged tRNS leaves the picture opaque.
+TEST(PngDecode, SkipsDamagedAncillaryChunks) {
+  const PngFixture withText{"RGB 8", PNG_COLOR_TYPE_RGB, 8, kAncillary, 0, {}, 24, 0, false, -1};
+  const std::vector<uint8_t> text = WritePngFile(withText);
+  const std::vector<uint8_t> profiled = WritePngFile(kRgba8, MakeIccProfile(200));
+  const PngFixture opaque{"palette", PNG_COLOR_TYPE_PALETTE, 8, 0, 30, {}, 8, 30, false, -1};
+  PngFixture clear = opaque;
+  clear.paletteAlpha = {0, 128, 255, 40};
+  // A byte of the chunk's data flipped, its checksum left wrong or made right.
+  auto damaged = [](std::vector<uint8_t> png, const char* type, size_t at, bool fixCrc) {
+    const size_t chunk = FindPngChunk(png, type);
+    EXPECT_NE(chunk, std::string::npos) << type;
+    png[chunk + 8 + at] ^= 0x5A;
+    if (fixCrc) FixPngCrc(png, chunk);
+    return png;
+  };
+  const size_t idat = FindPngChunk(text, "IDAT");
+  std::vector<uint8_t> privateChunk = InsertChunk(text, idat, "prVt", {1, 2, 3, 4});
+  privateChunk[idat + 9] ^= 1;
+  const struct {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    std::vector<uint8_t> clean;  // the same file without the damaged chunk's effect
+  } cases[] = {
+      {"tEXt checksum wrong", damaged(text, "tEXt", 1, false), text},
+      {"gAMA checksum wrong", damaged(text, "gAMA", 2, false), text},
+      {"private chunk checksum wrong", privateChunk, text},
+      {"iCCP checksum wrong", damaged(profiled, "iCCP", 20, false), WritePngFile(kRgba8)},
+      {"iCCP data not zlib", damaged(profiled, "iCCP", 13, true), WritePngFile(kRgba8)},
+      {"tRNS checksum wrong", damaged(WritePngFile(clear), "tRNS", 1, false), WritePngFile(opaque)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const CxImage img = DecodeFromBytes(c.bytes, kFormatPng);
+    ASSERT_TRUE(img.IsValid()) << img.GetLastError();
+    const CxImage want = DecodeFromBytes(c.clean, kFormatPng);
+    EXPECT_EQ(DifferenceFromQt(img, QtDecode(c.clean, "PNG")), 0);
+    EXPECT_EQ(img.AlphaIsValid(), want.AlphaIsValid());
+    EXPECT_EQ(img.GetIccProfile(), want.GetIccProfile());
+  }
 }
 
 TEST(PngDecode, SurvivesBitFlips) {

@@ -129,8 +129,15 @@ uint32_t RawSample(const Fixture& f, uint32_t x, uint32_t y, uint32_t s) {
   if (f.bits < 8) return (x + 2 * y) % (1u << f.bits);
   uint32_t v = IsAlphaSample(f, s) ? AlphaAt(f, x, y) : Level(x, y, s);
   if (f.alpha == kAssoc && !IsAlphaSample(f, s)) v = (v * AlphaAt(f, x, y) + 127) / 255;
-  // A low byte unlike the high one catches a decoder reading the wrong byte.
-  return f.bits == 16 ? v * 256 + 0x80 : v;
+  // A low byte unlike the high one catches a decoder reading the wrong byte,
+  // and one that varies catches truncation where rounding is due.
+  return f.bits == 16 ? v * 256 + ((x * 53 + y * 29 + s * 71) & 0xFF) : v;
+}
+
+// Sample s of pixel (x, y) at 8 bits: 16-bit samples rounded to the nearest.
+uint8_t Sample8(const Fixture& f, uint32_t x, uint32_t y, uint16_t s) {
+  if (f.bits != 16) return IsAlphaSample(f, s) ? AlphaAt(f, x, y) : Level(x, y, s);
+  return static_cast<uint8_t>((RawSample(f, x, y, s) * 255 + 32767) / 65535);
 }
 
 // What the decoded image must show at (x, y).
@@ -140,7 +147,7 @@ RgbQuad ExpectedColour(const Fixture& f, uint32_t x, uint32_t y) {
     c = MapColour(RawSample(f, x, y, 0));
   } else if (f.photometric == PHOTOMETRIC_MINISBLACK || f.photometric == PHOTOMETRIC_MINISWHITE) {
     const uint32_t max = (1u << std::min<uint16_t>(f.bits, 8)) - 1;
-    uint32_t v = f.bits <= 8 ? RawSample(f, x, y, 0) * 255 / max : Level(x, y, 0);
+    uint32_t v = f.bits <= 8 ? RawSample(f, x, y, 0) * 255 / max : Sample8(f, x, y, 0);
     if (f.photometric == PHOTOMETRIC_MINISWHITE) v = 255 - v;
     c = RgbQuad{static_cast<uint8_t>(v), static_cast<uint8_t>(v), static_cast<uint8_t>(v), 0};
   } else if (f.photometric == PHOTOMETRIC_SEPARATED) {
@@ -149,9 +156,9 @@ RgbQuad ExpectedColour(const Fixture& f, uint32_t x, uint32_t y) {
     };
     c = RgbQuad{ink(2), ink(1), ink(0), 0};
   } else {
-    c = RgbQuad{Level(x, y, 2), Level(x, y, 1), Level(x, y, 0), 0};
+    c = RgbQuad{Sample8(f, x, y, 2), Sample8(f, x, y, 1), Sample8(f, x, y, 0), 0};
   }
-  c.rgbReserved = f.alpha ? AlphaAt(f, x, y) : 255;
+  c.rgbReserved = f.alpha ? Sample8(f, x, y, static_cast<uint16_t>(f.samples - 1)) : 255;
   return c;
 }
 
@@ -360,6 +367,7 @@ TEST(TiffCodec, KeepsTheColourProfile) {
   CxImage img = MakePlasma(20, 10);
   std::vector<uint8_t> profile(300);
   for (size_t i = 0; i < profile.size(); ++i) profile[i] = static_cast<uint8_t>(i * 13);
+  std::copy_n("RGB ", 4, profile.begin() + 16);  // the colour space the header declares
   img.SetIccProfile(profile);
   const CxImage back = RoundTrip(img, kFormatTiff);
   ASSERT_TRUE(back.IsValid());

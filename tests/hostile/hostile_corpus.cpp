@@ -108,11 +108,12 @@ struct Format {
 };
 
 const Format kFormats[] = {
-    {kFormatJpeg, "jpg", true, {"jpeg-baseline.jpg", "jpeg-progressive.jpg"}},
     {kFormatPng, "png", true, {"png-rgba8-interlaced.png", "png-palette8-trns.png"}},
     {kFormatTiff, "tif", true, {"tiff-rgb-lzw-predictor.tif", "tiff-rgb-tiled.tif"}},
-    // A GIF cut after a complete frame is read; RLE data may end anywhere;
-    // a PCX cut before its palette's marker is grey.
+    // A JPEG cut inside its scans keeps the rows read; a GIF cut after a
+    // complete frame is read; RLE data may end anywhere; a PCX cut before its
+    // palette's marker is grey.
+    {kFormatJpeg, "jpg", false, {"jpeg-baseline.jpg", "jpeg-progressive.jpg"}},
     {kFormatGif, "gif", false, {"gif-animation.gif", "gif-still.gif"}},
     {kFormatBmp, "bmp", false, {"bmp-24bit-top-down.bmp", "bmp-rle8.bmp"}},
     {kFormatPcx, "pcx", false, {"pcx-8bit.pcx", "pcx-24bit.pcx"}},

@@ -6,6 +6,7 @@
 #include "image/cx_image.h"
 #include "metadata/colour_profile.h"
 #include "photo_fixtures.h"
+#include "pixels/icc_profile.h"
 #include "profile_fixtures.h"
 #include "test_images.h"
 
@@ -68,6 +69,51 @@ TEST(ConvertToSrgb, GreyProfileOnAGreyImage) {
   ExpectSrgbOfLinear(image, before);
 }
 
+// Grey pixels that became colour ones (resized, watermarked) keep their grey
+// profile's tone curve: each channel goes through it.
+TEST(ConvertToSrgb, GreyProfileOnColourPixelsGoesThroughEachChannel) {
+  for (const CxImage& before : {MakePlasma(16, 8, 6), MakePaletteImage(16, 8, 8, 6)}) {
+    CxImage image = before;
+    image.SetIccProfile(LinearGreyProfile());
+    ASSERT_TRUE(ConvertToSrgb(image, SrgbTag::Keep));
+    ExpectSrgbOfLinear(image, before);
+    EXPECT_EQ(image.GetIccProfile(), SrgbIccProfile());
+  }
+}
+
+// Before encoding, a profile stays only beside pixels of its own space as
+// they are stored; pixels out of it become sRGB, tagged so.
+TEST(FitProfileToPixels, KeepsMatchingProfilesAndConvertsTheRest) {
+  const struct {
+    const char* label;
+    CxImage image;
+    std::vector<uint8_t> profile;
+    bool storedGrey;
+    bool converted;  // else unchanged
+    std::vector<uint8_t> after;
+  } cases[] = {
+      {"RGB on colour", MakePlasma(16, 8, 6), LinearRgbProfile(), false, false, LinearRgbProfile()},
+      {"grey on grey", MakeGreyImage(16, 8, 6), LinearGreyProfile(), true, false,
+       LinearGreyProfile()},
+      {"grey on colour", MakePlasma(16, 8, 6), LinearGreyProfile(), false, true, SrgbIccProfile()},
+      {"RGB on grey", MakeGreyImage(16, 8, 6), LinearRgbProfile(), true, true, SrgbIccProfile()},
+      {"Lab", MakePlasma(16, 8, 6), LabProfile(), false, false, {}},
+      {"CMYK", MakePlasma(16, 8, 6), InkCmykProfile(), false, false, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    CxImage image = c.image;
+    image.SetIccProfile(c.profile);
+    FitProfileToPixels(image, c.storedGrey);
+    EXPECT_EQ(image.GetIccProfile(), c.after);
+    if (c.converted) {
+      ExpectSrgbOfLinear(image, c.image);
+    } else {
+      EXPECT_TRUE(SamePixels(image, c.image));
+    }
+  }
+}
+
 TEST(ConvertToSrgb, SrgbProfileKeepsTheColours) {
   const CxImage before = MakePlasma(32, 16, 5);
   CxImage image = before;
@@ -95,8 +141,6 @@ TEST(ConvertToSrgb, LeavesImagesWithoutAUsableProfileAlone) {
       {"not a profile", MakePlasma(16, 8, 6), {1, 2, 3, 4}},
       {"cut profile", MakePlasma(16, 8, 6), cut},
       {"Lab profile", MakePlasma(16, 8, 6), LabProfile()},
-      {"grey profile on colour", MakePlasma(16, 8, 6), LinearGreyProfile()},
-      {"grey profile on a colour palette", MakePaletteImage(16, 8, 8, 6), LinearGreyProfile()},
       {"no pixels", CxImage(), SrgbProfile()},
   };
   for (const auto& c : cases) {

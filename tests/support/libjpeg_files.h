@@ -24,8 +24,14 @@ struct LibjpegOptions {
   bool fullChroma = false;  // 4:4:4 instead of 4:2:0
   int restartRows = 0;
   int quality = 95;
-  int bigMarkers = 0;  // APP1 markers of 65000 bytes before the image
+  int bigMarkers = 0;             // APP1 markers of 65000 bytes before the image
+  std::vector<uint8_t> icc = {};  // an embedded ICC profile
 };
 
 std::vector<uint8_t> WriteJpegWithLibjpeg(const JpegSamples& samples,
                                           const LibjpegOptions& options);
+
+// libjpeg-turbo's own reading of a file, through its memory source, which
+// ends data cut short with a made-up end marker: R, G, B (or grey) samples,
+// empty when libjpeg refuses the file.
+JpegSamples DecodeJpegWithLibjpeg(const std::vector<uint8_t>& bytes);

@@ -72,7 +72,7 @@ void SetTags(TIFF* tif, const LibtiffPage& p) {
   TIFFSetField(tif, TIFFTAG_IMAGELENGTH, p.height);
   TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, p.bits);
   TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, p.samples);
-  TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, p.photometric);
+  if (p.photometricTag) TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, p.photometric);
   TIFFSetField(tif, TIFFTAG_PLANARCONFIG, p.planar);
   TIFFSetField(tif, TIFFTAG_COMPRESSION, p.compression);
   if (p.predictor) TIFFSetField(tif, TIFFTAG_PREDICTOR, p.predictor);

@@ -51,13 +51,14 @@ struct LibtiffPage {
   uint16_t bits = 8;
   uint16_t compression = COMPRESSION_NONE;
   uint16_t planar = PLANARCONFIG_CONTIG;
-  uint16_t extraSample = 0;   // EXTRASAMPLE_* of the last sample; 0: none
-  uint16_t predictor = 0;     // 0: no predictor tag
-  bool inkSet = false;        // an InkSet tag saying CMYK
-  int jpegQuality = 75;       // with JPEG compression (YCbCr pages are given as RGB)
-  uint32_t rowsPerStrip = 7;  // odd, so that strips end off the usual block sizes
-  bool rowByRow = false;      // strips written a row at a time, as streaming writers do
-  uint32_t tileWidth = 0;     // 0: strips
+  uint16_t extraSample = 0;    // EXTRASAMPLE_* of the last sample; 0: none
+  uint16_t predictor = 0;      // 0: no predictor tag
+  bool inkSet = false;         // an InkSet tag saying CMYK
+  bool photometricTag = true;  // false: none, as some writers leave it out
+  int jpegQuality = 75;        // with JPEG compression (YCbCr pages are given as RGB)
+  uint32_t rowsPerStrip = 7;   // odd, so that strips end off the usual block sizes
+  bool rowByRow = false;       // strips written a row at a time, as streaming writers do
+  uint32_t tileWidth = 0;      // 0: strips
   uint32_t tileLength = 0;
   std::vector<uint16_t> red = {}, green = {}, blue = {};  // the colour map of a palette page
   // The samples of `count` pixels from (x0, y) of one plane (all samples

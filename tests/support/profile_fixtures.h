@@ -18,6 +18,16 @@ std::vector<uint8_t> LinearRgbProfileOnD50();
 std::vector<uint8_t> LinearGreyProfile();
 std::vector<uint8_t> LabProfile();
 
+// A CMYK printing profile (CMYK to Lab and back, perceptual tables) for an
+// ink that spreads on paper like newsprint: a dot of 50 per cent covers
+// about two thirds, so its colours differ plainly from the ink formula that
+// ignores the profile.
+std::vector<uint8_t> InkCmykProfile();
+// Interleaved R, G, B samples (sRGB) turned into C, M, Y, K samples through a
+// CMYK profile; inverted: as Adobe applications store them, 255 no ink.
+std::vector<uint8_t> CmykFromSrgb(const std::vector<uint8_t>& rgb,
+                                  const std::vector<uint8_t>& cmykProfile, bool inverted);
+
 // The sRGB encoding (IEC 61966-2-1) of a linear value, on 0..255: what a
 // pixel under LinearRgbProfile() shows as in sRGB.
 int SrgbFromLinear(int value);
