@@ -25,10 +25,6 @@ constexpr uint32_t kInfoHeaderBytes = 40;
 constexpr uint32_t kOs2HeaderBytes = 64;
 constexpr uint32_t kMaxHeaderBytes = 124;
 constexpr uint32_t kPixelsPerMeter72Dpi = 2835;
-// RLE escapes can skip any number of pixels, so RLE data has no smallest
-// size; a file that claims more pixels than this for every byte of it is
-// refused before anything is allocated.
-constexpr uint64_t kMostRlePixelsPerByte = 4096;
 
 enum Compression : uint32_t {
   kRgb = 0,
@@ -423,11 +419,8 @@ bool DecodeBmp(CxFile& in, CxImage& image, const DecodeRequest&) {
     const auto fileBytes = static_cast<uint64_t>(size);
     if (info.pixelOffset >= fileBytes) return Fail(image, "pixel data offset past the end");
     const uint64_t stride = info.Stride();
-    const uint64_t dataBytes = fileBytes - info.pixelOffset;
-    if (!info.IsRle() && (stride > dataBytes / info.height))
+    if (!info.IsRle() && (stride > (fileBytes - info.pixelOffset) / info.height))
       return Fail(image, "truncated pixel data");
-    if (info.IsRle() && uint64_t{info.width} * info.height / kMostRlePixelsPerByte > dataBytes)
-      return Fail(image, "RLE data too short for the image size");
   }
 
   RgbQuad palette[256] = {};
