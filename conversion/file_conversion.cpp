@@ -6,7 +6,6 @@
 #include "animation_conversion.h"
 #include "codecs/codec.h"
 #include "image/cx_image.h"
-#include "image/orientation.h"
 #include "image_transform.h"
 #include "metadata_transfer.h"
 #include "output_naming.h"
@@ -31,10 +30,7 @@ void ChooseDecodeSize(CxImage& image, const SourceFile& source, const Conversion
   if (!options.bResize()) return;
   ImageHeader header;
   if (!ProbeImage(source.path, source.type, header)) return;
-  // The probe gives the upright size; without turning, the stored one counts.
-  if (!options.bAutoOrient && OrientationSwapsSides(header.orientation))
-    std::swap(header.width, header.height);
-  const PixelSize least = ShrinkOnLoadSize(header.width, header.height, options);
+  const PixelSize least = ShrinkOnLoadSize(header, options);
   image.SetDecodeMinSize(static_cast<uint32_t>(least.width), static_cast<uint32_t>(least.height));
 }
 
