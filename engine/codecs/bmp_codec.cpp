@@ -1,6 +1,7 @@
 // BMP: Windows and OS/2 device-independent bitmap files. Reads the OS/2 core
-// header and the Windows info headers up to version 5; writes the 40-byte
-// header with uncompressed bottom-up rows.
+// header, the OS/2 version 2 header (64 bytes, or its 16-byte short form)
+// and the Windows info headers up to version 5; writes the 40-byte header
+// with uncompressed bottom-up rows.
 #include "codecs/bmp_codec.h"
 
 #include <algorithm>
@@ -12,13 +13,16 @@
 
 #include "codecs/own_header_probe.h"
 #include "image/pixel_limit.h"
+#include "image/pixel_rows.h"
 #include "io/byte_reader.h"
 
 namespace {
 
 constexpr uint32_t kFileHeaderBytes = 14;
 constexpr uint32_t kCoreHeaderBytes = 12;
+constexpr uint32_t kOs2ShortHeaderBytes = 16;
 constexpr uint32_t kInfoHeaderBytes = 40;
+constexpr uint32_t kOs2HeaderBytes = 64;
 constexpr uint32_t kMaxHeaderBytes = 124;
 constexpr uint32_t kPixelsPerMeter72Dpi = 2835;
 
@@ -31,8 +35,15 @@ enum Compression : uint32_t {
 };
 
 bool IsKnownHeaderSize(uint32_t size) {
-  return size == kCoreHeaderBytes || size == kInfoHeaderBytes || size == 52 || size == 56 ||
-         size == 108 || size == kMaxHeaderBytes;
+  return size == kCoreHeaderBytes || size == kOs2ShortHeaderBytes || size == kInfoHeaderBytes ||
+         size == 52 || size == 56 || size == kOs2HeaderBytes || size == 108 ||
+         size == kMaxHeaderBytes;
+}
+
+// OS/2 headers: their pixels are 1, 4, 8 or 24 bits, and compressions 3 and 4
+// mean Huffman and RLE24 there, not bit fields.
+bool IsOs2Header(uint32_t size) {
+  return size == kCoreHeaderBytes || size == kOs2ShortHeaderBytes || size == kOs2HeaderBytes;
 }
 
 bool Fail(CxImage& image, const char* why) {
@@ -61,22 +72,23 @@ struct BmpInfo {
 };
 
 bool IsValidLayout(const BmpInfo& info) {
+  const bool os2 = IsOs2Header(info.headerSize);
   switch (info.compression) {
     case kRgb:
       return info.bitCount == 1 || info.bitCount == 4 || info.bitCount == 8 ||
-             info.bitCount == 24 ||
-             ((info.bitCount == 16 || info.bitCount == 32) && info.headerSize != kCoreHeaderBytes);
+             info.bitCount == 24 || ((info.bitCount == 16 || info.bitCount == 32) && !os2);
     case kRle8: return info.bitCount == 8;
     case kRle4: return info.bitCount == 4;
     case kBitFields:
-    case kAlphaBitFields: return info.bitCount == 16 || info.bitCount == 32;
+    case kAlphaBitFields: return (info.bitCount == 16 || info.bitCount == 32) && !os2;
     default: return false;
   }
 }
 
-// The size, depth and compression of a core (OS/2) or info header h; clrUsed
-// becomes the palette size the header declares (0: as many as the depth
-// allows).
+// The size, depth and compression of a core (OS/2), OS/2 version 2 or info
+// header h; clrUsed becomes the palette size the header declares (0: as many
+// as the depth allows). The OS/2 version 2 header lays out its first 40
+// bytes as the info header does; its 16-byte short form ends after the depth.
 const char* ReadHeaderFields(const uint8_t* h, BmpInfo& info, uint32_t& clrUsed) {
   int64_t width = 0;
   int64_t height = 0;
@@ -90,8 +102,10 @@ const char* ReadHeaderFields(const uint8_t* h, BmpInfo& info, uint32_t& clrUsed)
     width = static_cast<int32_t>(LoadLe32(h + 4));
     height = static_cast<int32_t>(LoadLe32(h + 8));
     info.bitCount = LoadLe16(h + 14);
-    info.compression = LoadLe32(h + 16);
-    clrUsed = LoadLe32(h + 32);
+    if (info.headerSize != kOs2ShortHeaderBytes) {
+      info.compression = LoadLe32(h + 16);
+      clrUsed = LoadLe32(h + 32);
+    }
   }
   if (height < 0) {
     info.topDown = true;
@@ -135,7 +149,9 @@ const char* ReadMasks(ByteReader& in, uint8_t* head, BmpInfo& info, uint64_t& en
 }
 
 // Where the palette (right behind the headers and masks, which end at end)
-// and the pixels start, and how many colours the palette holds.
+// and the pixels start, and how many colours the palette holds. Pixels that
+// start inside the palette cut it short there: OS/2 files store fewer
+// entries than the depth allows that way.
 const char* LocatePaletteAndPixels(const uint8_t* head, uint32_t clrUsed, uint64_t end,
                                    BmpInfo& info) {
   info.paletteOffset = end;
@@ -149,6 +165,9 @@ const char* LocatePaletteAndPixels(const uint8_t* head, uint32_t clrUsed, uint64
   info.pixelOffset = LoadLe32(head + 10);
   if (info.pixelOffset == 0) info.pixelOffset = end;
   if (info.pixelOffset < info.paletteOffset) return "pixel data inside the header";
+  if (info.pixelOffset < end)
+    info.colours =
+        static_cast<uint32_t>((info.pixelOffset - info.paletteOffset) / info.paletteEntryBytes);
   return nullptr;
 }
 
@@ -178,24 +197,33 @@ bool ReadPalette(ByteReader& in, const BmpInfo& info, RgbQuad* palette) {
   return true;
 }
 
-// One channel of a 16- or 32-bit pixel. Narrow channels are widened by a left
-// shift, as Windows does (5-bit 31 reads as 248); wide ones keep their top 8 bits.
+// One channel of a 16- or 32-bit pixel, scaled from its mask's range to
+// 0..255 and rounded, whatever the mask's width: a 5-bit 31 and a 10-bit
+// 1023 both read as 255, a 1-bit channel as 0 or 255. Channels up to 16 bits
+// wide go through a table.
 class Channel {
  public:
   explicit Channel(uint32_t mask)
-      : m_mask(mask),
-        m_shift(mask ? std::countr_zero(mask) : 0),
-        m_bits(mask ? std::bit_width(mask >> m_shift) : 0) {}
+      : m_mask(mask), m_shift(mask ? std::countr_zero(mask) : 0), m_max(mask >> m_shift) {
+    if (m_max == 0 || m_max > 0xFFFF) return;
+    m_table.resize(m_max + 1);
+    for (uint32_t v = 0; v <= m_max; ++v) m_table[v] = Scale(v);
+  }
   bool Present() const { return m_mask != 0; }
   uint8_t Extract(uint32_t pixel) const {
     const uint32_t v = (pixel & m_mask) >> m_shift;
-    return static_cast<uint8_t>(m_bits >= 8 ? v >> (m_bits - 8) : v << (8 - m_bits));
+    return m_table.empty() ? (m_max ? Scale(v) : 0) : m_table[v];
   }
 
  private:
+  uint8_t Scale(uint32_t v) const {
+    return static_cast<uint8_t>((uint64_t{v} * 255 + m_max / 2) / m_max);
+  }
+
   uint32_t m_mask;
   int m_shift;
-  int m_bits;
+  uint32_t m_max;  // the channel's largest value
+  std::vector<uint8_t> m_table;
 };
 
 bool ReadRows(ByteReader& in, const BmpInfo& info, CxImage& image) {
@@ -235,10 +263,14 @@ bool ReadRows(ByteReader& in, const BmpInfo& info, CxImage& image) {
 
 // RLE8 and RLE4 (bottom-up only): a count and a value make a run; a zero
 // count escapes to end of line (0), end of bitmap (1), a delta (2) or an
-// absolute run of value pixels padded to an even byte count. Pixels never
-// written stay index 0; runs past the row or the image are dropped.
+// absolute run of value pixels padded to an even byte count. The pixels
+// these escapes skip over, and those the data never reaches, are index 0
+// and transparent, as browsers show them; runs past the row or the image
+// are dropped.
+//
 // Where the next RLE pixel goes: column x of row y, rows counted from the
-// bottom. Pixels past the end of a row are dropped.
+// bottom. Every pixel put is marked opaque in the alpha plane, which starts
+// out transparent.
 class RleCursor {
  public:
   RleCursor(CxImage& image, bool nibbles)
@@ -246,7 +278,8 @@ class RleCursor {
         m_nibbles(nibbles),
         m_width(image.GetWidth()),
         m_height(image.GetHeight()),
-        m_row(image.ScanLine(m_height - 1)) {}
+        m_row(image.ScanLine(m_height - 1)),
+        m_alphaRow(image.AlphaScanLine(m_height - 1)) {}
 
   bool RowFull() const { return m_x >= m_width; }
 
@@ -259,6 +292,7 @@ class RleCursor {
     } else {
       m_row[m_x] = index;
     }
+    m_alphaRow[m_x] = 255;
     ++m_x;
   }
 
@@ -269,6 +303,7 @@ class RleCursor {
     if (rows >= m_height - m_y) return false;
     m_y += rows;
     m_row = m_image.ScanLine(m_height - 1 - m_y);
+    m_alphaRow = m_image.AlphaScanLine(m_height - 1 - m_y);
     return true;
   }
 
@@ -283,6 +318,7 @@ class RleCursor {
   uint32_t m_width;
   uint32_t m_height;
   uint8_t* m_row;
+  uint8_t* m_alphaRow;
   uint32_t m_x = 0;
   uint32_t m_y = 0;
 };
@@ -292,8 +328,9 @@ uint8_t Nibble(uint8_t byte, uint32_t i) {
   return static_cast<uint8_t>((i & 1) ? byte & 0x0F : byte >> 4);
 }
 
-bool ReadRle(ByteReader& in, const BmpInfo& info, CxImage& image) {
-  if (!in.Seek(info.pixelOffset)) return Fail(image, "truncated pixel data");
+// Decodes the codes into the image and its alpha plane; false, with the
+// reason set, when the data ends inside a code.
+bool DecodeRleCodes(ByteReader& in, const BmpInfo& info, CxImage& image) {
   const bool nibbles = info.compression == kRle4;
   RleCursor cursor(image, nibbles);
   uint8_t literal[256];
@@ -331,6 +368,38 @@ bool ReadRle(ByteReader& in, const BmpInfo& info, CxImage& image) {
   }
 }
 
+bool ReadRle(ByteReader& in, const BmpInfo& info, CxImage& image) {
+  if (!in.Seek(info.pixelOffset)) return Fail(image, "truncated pixel data");
+  if (!image.AlphaCreate()) return Fail(image, "out of memory");
+  uint8_t* alpha = image.AlphaScanLine(0);
+  const size_t pixels = static_cast<size_t>(info.width) * info.height;
+  std::fill_n(alpha, pixels, uint8_t{0});
+  if (!DecodeRleCodes(in, info, image)) return false;
+  if (std::all_of(alpha, alpha + pixels, [](uint8_t a) { return a == 255; })) image.AlphaDelete();
+  return true;
+}
+
+// The highest palette index the pixels of a 1-, 4- or 8-bit image use.
+uint32_t HighestIndex(const CxImage& image) {
+  uint8_t highest = 0;
+  const uint32_t top = (1u << image.GetBpp()) - 1;
+  std::vector<uint8_t> indices(image.GetWidth());
+  for (uint32_t y = 0; y < image.GetHeight() && highest < top; ++y) {
+    UnpackIndices(image.ScanLine(y), image.GetBpp(), image.GetWidth(), indices.data());
+    highest = std::max(highest, *std::max_element(indices.begin(), indices.end()));
+  }
+  return highest;
+}
+
+// A palette shorter than the depth allows keeps its size unless pixels use
+// indices past its end: it then grows to cover them, the new entries black,
+// so that every reader of the image, and of files written from it, sees the
+// same colours.
+void SetPaletteCoveringPixels(CxImage& image, RgbQuad* palette, uint32_t colours) {
+  if (colours < (1u << image.GetBpp())) colours = std::max(colours, HighestIndex(image) + 1);
+  image.SetPalette(palette, colours);
+}
+
 }  // namespace
 
 bool SniffBmp(const uint8_t* head, size_t size) {
@@ -354,12 +423,13 @@ bool DecodeBmp(CxFile& in, CxImage& image, const DecodeRequest&) {
       return Fail(image, "truncated pixel data");
   }
 
-  RgbQuad palette[256];
+  RgbQuad palette[256] = {};
   if (info.colours > 0 && !ReadPalette(reader, info, palette))
     return Fail(image, "truncated palette");
   if (!image.Create(info.width, info.height, info.DeliveredBpp(), kFormatBmp)) return false;
-  if (info.colours > 0) image.SetPalette(palette, info.colours);
-  return info.IsRle() ? ReadRle(reader, info, image) : ReadRows(reader, info, image);
+  if (!(info.IsRle() ? ReadRle(reader, info, image) : ReadRows(reader, info, image))) return false;
+  if (info.bitCount <= 8) SetPaletteCoveringPixels(image, palette, info.colours);
+  return true;
 }
 
 bool EncodeBmp(CxFile& out, const CxImage& image) {

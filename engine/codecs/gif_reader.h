@@ -29,7 +29,16 @@ struct GifFileFacts {
 // the file's frame count. Depth: a 2-entry table gives 1 bit, up to 16
 // entries 4 bits, else 8 bits.
 //
-// False, with the reason in error, for a truncated or malformed file, a frame
-// index beyond the last frame, or a selected frame the pixel limit refuses.
-// A file that ends right after a complete frame, without its trailer, is read.
+// Damage: image data that ends early (the file cut inside it, or the end
+// code too soon) or holds an LZW code past the table keeps the pixels
+// decoded before it; the rest become transparent (GifLzwDecoder, and
+// MakeRestTransparent in the reader for the index they take) and the image
+// says it is incomplete. A file cut after a frame's descriptor holds the
+// frames up to that one; a file that ends after a complete frame, without
+// its trailer, is read as well.
+//
+// False, with the reason in error, for a malformed file, one cut before its
+// first frame's data, a frame index beyond the last frame, or a selected
+// frame the pixel limit refuses or that claims more pixels than the rest of
+// the file could hold.
 bool ReadGif(CxFile& in, int32_t frame, CxImage* image, GifFileFacts& facts, std::string& error);

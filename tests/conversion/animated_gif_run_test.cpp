@@ -188,13 +188,15 @@ TEST_F(Animation, FailedFrameTransformWritesNothingAndKeepsTheOldOutput) {
   EXPECT_EQ(ReadFileBytes(Out("f.gif")), (std::vector<uint8_t>{7, 7}));
 }
 
+// Where the third frame of TinyAnimation(4) begins: the screen, its table,
+// and two frames of 23 bytes.
+constexpr size_t kThirdFrame = 19 + 2 * 23;
+
 TEST_F(Animation, FrameThatFailsToLoadEndsTheFile) {
   std::vector<uint8_t> gif = TinyAnimation(4);
-  // The third frame's LZW data starts with a code of value 7, which is
-  // neither a colour, clear nor end at this code size.
-  const size_t thirdFrameData = 19 + 2 * 23 + 20;
-  ASSERT_EQ(gif[thirdFrameData], 0x44);
-  gif[thirdFrameData] = 0x07;
+  // The third frame claims 4000 x 4000 pixels in its two bytes of data.
+  ASSERT_EQ(gif[kThirdFrame + 8], 0x2C);
+  for (size_t at : {kThirdFrame + 13, kThirdFrame + 15}) StoreLe16(&gif[at], 4000);
   ASSERT_TRUE(WriteFileBytes(In("broken.gif"), gif));
   job.sources.push_back(In("broken.gif"));
   job.options.SetRotate(true);
@@ -204,6 +206,30 @@ TEST_F(Animation, FrameThatFailsToLoadEndsTheFile) {
                            "\r\n总计文件: 1; 已转换: 0; 错误: 1。");
   EXPECT_EQ(owner.statusCalls, 1 + 2);
   EXPECT_FALSE(FileExists(Out("broken.gif")));
+}
+
+// A frame whose image data is damaged keeps what was decoded before the
+// damage (here nothing) and shows the rest transparent; the animation
+// converts whole, with the warning, and counts as converted. (Copied
+// unchanged, only its first frame is decoded, so no warning is seen.)
+TEST_F(Animation, FrameWithDamagedDataConvertsWithAWarning) {
+  std::vector<uint8_t> gif = TinyAnimation(4);
+  // The third frame's LZW data starts with a code of value 7, which is
+  // neither a colour, clear nor end at this code size.
+  ASSERT_EQ(gif[kThirdFrame + 20], 0x44);
+  gif[kThirdFrame + 20] = 0x07;
+  ASSERT_TRUE(WriteFileBytes(In("damaged.gif"), gif));
+  job.sources.push_back(In("damaged.gif"));
+  job.options.SetRotate(true);
+  job.options.nRotateType = RotateType::Left90;
+  Run();
+  EXPECT_EQ(owner.log, From(In("damaged.gif")) + kIncompleteWarning + To(Out("damaged.gif")) +
+                           "\r\n总计文件: 1; 已转换: 1; 错误: 0。");
+  const CxImage third = Load(Out("damaged.gif"), 2);
+  EXPECT_EQ(third.GetNumFrames(), 4);
+  ASSERT_GE(third.GetTransIndex(), 0);
+  EXPECT_EQ(third.GetPixelIndex(0, 0), third.GetTransIndex());
+  EXPECT_LT(Load(Out("damaged.gif"), 3).GetTransIndex(), 0);
 }
 
 TEST_F(Animation, FramesBeyondThePixelBudgetEndTheFile) {

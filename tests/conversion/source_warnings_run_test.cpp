@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "gif_builder.h"
 #include "libtiff_files.h"
 #include "run_fixture.h"
 #include "test_images.h"
@@ -47,6 +48,29 @@ TEST_F(SourceWarnings, ACutFileConvertsWithAWarning) {
   EXPECT_EQ(written.GetWidth(), 64u);
   EXPECT_FALSE(written.IsIncomplete());
   EXPECT_EQ(second.log, From(copied) + kIncompleteWarning + Summary(1, 1, 0));
+}
+
+// A GIF cut inside its image data converts with the pixels it holds, the
+// rest transparent, and with the same warning.
+TEST_F(SourceWarnings, ACutGifConvertsWithItsMissingPixelsTransparent) {
+  const std::vector<uint8_t> whole =
+      GifBuilder(40, 30).Fill(0, 0, 40, 30, GifBuilder::kBlue).Trailer().Bytes();
+  const std::string cut = In("cut.gif");
+  ASSERT_TRUE(WriteFileBytes(cut, Head(whole, whole.size() / 2)));
+  job.sources.push_back(cut);
+  job.options.szFormat = "PNG";
+  Run();
+
+  EXPECT_EQ(owner.log, From(cut) + kIncompleteWarning + To(Out("cut.PNG")) + Summary(1, 1, 0));
+  const CxImage written = Load(Out("cut.PNG"));
+  ASSERT_EQ(written.GetWidth(), 40u);
+  const auto transparent = [&](uint32_t x, uint32_t y) {
+    return written.GetPixelColor(x, y).rgbReserved == 0 ||
+           (written.GetTransIndex() >= 0 && written.GetPixelIndex(x, y) == written.GetTransIndex());
+  };
+  EXPECT_EQ(written.GetPixelColor(0, 0).rgbBlue, 255);
+  EXPECT_FALSE(transparent(0, 0));
+  EXPECT_TRUE(transparent(39, 29));
 }
 
 // The first page of a multi-page TIFF is the image; the log says the others

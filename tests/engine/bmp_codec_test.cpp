@@ -31,14 +31,32 @@ Bytes Le16s(std::initializer_list<uint32_t> values) {
   return out;
 }
 
+Bytes Le32s(std::initializer_list<uint32_t> values) {
+  Bytes out;
+  for (uint32_t v : values) PutLe32(out, v);
+  return out;
+}
+
 // How Qt's reader, the reference, sees the same file.
 enum class QtView {
   kSame,
   // Qt leaves the pixels RLE codes skip transparent or even unset; they are
-  // index 0 here and not compared (no written pixel of such a case is index 0).
+  // transparent here and not compared.
   kSkippedUndefined,
   kOther,  // cannot read the variant, or reads it otherwise on purpose
 };
+
+// The colours of palette indices, -1 standing for a pixel RLE codes skip:
+// index 0 and transparent.
+std::vector<uint32_t> RleColours(const std::vector<RgbQuad>& pal,
+                                 std::initializer_list<int> indices) {
+  std::vector<uint32_t> out;
+  for (int i : indices) {
+    const RgbQuad c = pal[i < 0 ? 0 : i];
+    out.push_back(Argb(c.rgbRed, c.rgbGreen, c.rgbBlue, i < 0 ? 0 : 255));
+  }
+  return out;
+}
 
 struct Fixture {
   std::string name;
@@ -64,6 +82,35 @@ std::vector<Fixture> Fixtures() {
                         .pixels = Rows({{1, 2, 3, 4, 5, 6}, {7, 8, 9, 10, 11, 12}})}),
                2, 2, 24, 0, false,
                {Argb(9, 8, 7), Argb(12, 11, 10), Argb(3, 2, 1), Argb(6, 5, 4)}});
+  // OS/2 version 2: the 64-byte header and its 16-byte short form, with
+  // 4-byte palette entries; a palette the pixels start inside of is cut
+  // short there. Qt reads neither header, nor such a palette.
+  f.push_back({"OS/2 version 2 header, 8 bits, 3 colours",
+               MakeBmp({.headerSize = 64, .width = 3, .height = 1, .bitCount = 8,
+                        .palette = DistinctPalette(3), .pixels = Rows({{2, 0, 1}})}),
+               3, 1, 8, 3, false, PaletteColours(DistinctPalette(3), {2, 0, 1}), QtView::kOther});
+  f.push_back({"OS/2 version 2 short header, 4 bits",
+               MakeBmp({.headerSize = 16, .width = 3, .height = 2, .bitCount = 4, .palette = p16,
+                        .pixels = Rows({{0x12, 0x30}, {0xFE, 0xD0}})}),
+               3, 2, 4, 16, false, PaletteColours(p16, {15, 14, 13, 1, 2, 3}), QtView::kOther});
+  f.push_back({"OS/2 version 2 header, RLE8",
+               MakeBmp({.headerSize = 64, .width = 3, .height = 1, .bitCount = 8, .compression = 1,
+                        .clrUsed = 16, .palette = p16, .pixels = {2, 7, 1, 9, 0, 1}}),
+               3, 1, 8, 16, false, PaletteColours(p16, {7, 7, 9}), QtView::kOther});
+  f.push_back({"OS/2 core header, 4 bits, 5 colours stored",
+               MakeBmp({.headerSize = 12, .width = 2, .height = 1, .bitCount = 4, .palette = p5,
+                        .pixels = Rows({{0x40}})}),
+               2, 1, 4, 5, false, PaletteColours(p5, {4, 0}), QtView::kOther});
+  // Indices past a short palette read black: the palette grows to hold them.
+  f.push_back({"8 bits, 2 colours, pixels using index 5",
+               MakeBmp({.width = 3, .height = 1, .bitCount = 8, .clrUsed = 2, .palette = p2,
+                        .pixels = Rows({{1, 5, 0}})}),
+               3, 1, 8, 6, false, {Argb(p2[1].rgbRed, p2[1].rgbGreen, p2[1].rgbBlue), Argb(0, 0, 0),
+                                   Argb(p2[0].rgbRed, p2[0].rgbGreen, p2[0].rgbBlue)},
+               QtView::kOther});
+  f.push_back({"4 bits without a palette",
+               MakeBmp({.width = 2, .height = 1, .bitCount = 4, .pixels = Rows({{0x30}})}),
+               2, 1, 4, 4, false, {Argb(0, 0, 0), Argb(0, 0, 0)}, QtView::kOther});
   f.push_back({"1 bit across a byte",
                MakeBmp({.width = 9, .height = 1, .bitCount = 1, .palette = p2,
                         .pixels = Rows({{0xA5, 0x80}})}),
@@ -90,21 +137,60 @@ std::vector<Fixture> Fixtures() {
   f.push_back({"24 bits top-down",
                MakeBmp({.width = 1, .height = -2, .pixels = Rows({{1, 2, 3}, {4, 5, 6}})}),
                1, 2, 24, 0, false, {Argb(3, 2, 1), Argb(6, 5, 4)}});
-  // 5-5-5: the top bit is unused; 31 widens to 248 by a shift.
+  // Channels are scaled from their mask's range to 0..255, rounded: 5-bit 31
+  // and 6-bit 63 read as 255, 5-bit 3 as 25. Qt widens them by a shift
+  // (31 reads 248), so these compare with exact pixels only. 5-5-5 leaves
+  // the top bit unused.
   f.push_back({"16 bits 5-5-5",
                MakeBmp({.width = 3, .height = 1, .bitCount = 16,
                         .pixels = Rows({Le16s({0x7FFF, 0x8000 | (1 << 10) | (2 << 5) | 3,
                                                0x7C00})})}),
-               3, 1, 24, 0, false, {Argb(248, 248, 248), Argb(8, 16, 24), Argb(248, 0, 0)}});
+               3, 1, 24, 0, false, {Argb(255, 255, 255), Argb(8, 16, 25), Argb(255, 0, 0)},
+               QtView::kOther});
   f.push_back({"16 bits 5-6-5, masks behind a 40-byte header",
                MakeBmp({.width = 2, .height = 1, .bitCount = 16, .compression = 3,
                         .masks = {0xF800, 0x07E0, 0x001F},
                         .pixels = Rows({Le16s({0xFFFF, (3 << 11) | (33 << 5) | 30})})}),
-               2, 1, 24, 0, false, {Argb(248, 252, 248), Argb(24, 132, 240)}});
+               2, 1, 24, 0, false, {Argb(255, 255, 255), Argb(25, 134, 247)}, QtView::kOther});
   f.push_back({"16 bits 5-6-5 in a 52-byte header",
                MakeBmp({.headerSize = 52, .width = 1, .height = 1, .bitCount = 16, .compression = 3,
                         .masks = {0xF800, 0x07E0, 0x001F}, .pixels = Rows({Le16s({0x07E0})})}),
-               1, 1, 24, 0, false, {Argb(0, 252, 0)}, QtView::kOther});
+               1, 1, 24, 0, false, {Argb(0, 255, 0)}, QtView::kOther});
+  f.push_back({"16 bits 2-3-1, top-down",
+               MakeBmp({.width = 3, .height = -2, .bitCount = 16, .compression = 3,
+                        .masks = {0x30, 0x0E, 0x01},
+                        .pixels = Rows({Le16s({0x3F, (1 << 4) | (3 << 1), 0}),
+                                        Le16s({2 << 4, 7 << 1, 1})})}),
+               3, 2, 24, 0, false,
+               {Argb(255, 255, 255), Argb(85, 109, 0), Argb(0, 0, 0),
+                Argb(170, 0, 0), Argb(0, 255, 0), Argb(0, 0, 255)},
+               QtView::kOther});
+  f.push_back({"16 bits 4-4-4-4 with alpha",
+               MakeBmp({.headerSize = 56, .width = 2, .height = 1, .bitCount = 16, .compression = 3,
+                        .masks = {0x0F00, 0x00F0, 0x000F, 0xF000},
+                        .pixels = Rows({Le16s({0x8F1C, 0xF000})})}),
+               2, 1, 24, 0, true, {Argb(255, 17, 204, 136), Argb(0, 0, 0, 255)}, QtView::kOther});
+  f.push_back({"32 bits 10-10-10-2",
+               MakeBmp({.headerSize = 56, .width = 3, .height = 1, .bitCount = 32, .compression = 3,
+                        .masks = {0x3FF00000, 0x000FFC00, 0x000003FF, 0xC0000000},
+                        .pixels = Rows({Le32s({0xFFFFFFFF, (512u << 20) | (1u << 10) | 1023u |
+                                                               (1u << 30),
+                                               2u << 30})})}),
+               3, 1, 24, 0, true,
+               {Argb(255, 255, 255, 255), Argb(128, 0, 255, 85), Argb(0, 0, 0, 170)},
+               QtView::kOther});
+  // 16 bits a channel, and a 24-bit channel (scaled without a table).
+  f.push_back({"32 bits, 16-bit red and green, no blue",
+               MakeBmp({.headerSize = 56, .width = 3, .height = 1, .bitCount = 32, .compression = 3,
+                        .masks = {0xFFFF0000, 0x0000FFFF, 0, 0},
+                        .pixels = Rows({Le32s({0xFFFF0080, 0x8000FFFF, 0})})}),
+               3, 1, 24, 0, false, {Argb(255, 0, 0), Argb(128, 255, 0), Argb(0, 0, 0)},
+               QtView::kOther});
+  f.push_back({"32 bits, 24-bit red",
+               MakeBmp({.headerSize = 56, .width = 2, .height = 1, .bitCount = 32, .compression = 3,
+                        .masks = {0xFFFFFF00, 0xF0, 0x0F, 0},
+                        .pixels = Rows({Le32s({0x800000F0, 0xFFFFFF0F})})}),
+               2, 1, 24, 0, false, {Argb(128, 255, 0), Argb(255, 0, 255)}, QtView::kOther});
   f.push_back({"32 bits, fourth byte ignored",
                MakeBmp({.width = 2, .height = 1, .bitCount = 32,
                         .pixels = Rows({{1, 2, 3, 0x7F, 4, 5, 6, 0}})}),
@@ -143,21 +229,21 @@ std::vector<Fixture> Fixtures() {
                                    2, 7, 0, 2, 2, 1,                // row 1, then delta
                                    2, 9, 0, 0,                      // row 2 from x = 4
                                    0, 4, 10, 11, 12, 13, 0, 1}}),   // row 3, end
-               6, 4, 8, 16, false,
-               PaletteColours(p16, {10, 11, 12, 13, 0, 0,
-                                    0, 0, 0, 0, 9, 9,
-                                    7, 7, 0, 0, 0, 0,
-                                    5, 5, 5, 1, 2, 3}),
+               6, 4, 8, 16, true,
+               RleColours(p16, {10, 11, 12, 13, -1, -1,
+                                -1, -1, -1, -1, 9, 9,
+                                7, 7, -1, -1, -1, -1,
+                                5, 5, 5, 1, 2, 3}),
                QtView::kSkippedUndefined});
   f.push_back({"RLE4 with delta and absolute runs",
                MakeBmp({.width = 8, .height = 3, .bitCount = 4, .compression = 2, .palette = p16,
                         .pixels = {4, 0x12, 0, 3, 0x34, 0x50, 1, 0x66, 0, 0,     // row 0
                                    0, 5, 0x78, 0x9A, 0xB0, 0, 0, 2, 1, 1,        // row 1, delta
                                    2, 0xCD, 0, 1}}),                             // row 2, end
-               8, 3, 4, 16, false,
-               PaletteColours(p16, {0, 0, 0, 0, 0, 0, 12, 13,
-                                    7, 8, 9, 10, 11, 0, 0, 0,
-                                    1, 2, 1, 2, 3, 4, 5, 6}),
+               8, 3, 4, 16, true,
+               RleColours(p16, {-1, -1, -1, -1, -1, -1, 12, 13,
+                                7, 8, 9, 10, 11, -1, -1, -1,
+                                1, 2, 1, 2, 3, 4, 5, 6}),
                QtView::kSkippedUndefined});
   // Runs past the row are cut at its end; a delta past the image ends it.
   // Qt carries such runs on in its own way.
@@ -170,7 +256,7 @@ std::vector<Fixture> Fixtures() {
   f.push_back({"RLE8 ending without end of bitmap",
                MakeBmp({.width = 3, .height = 2, .bitCount = 8, .compression = 1, .clrUsed = 8,
                         .palette = DistinctPalette(8), .pixels = {3, 4}}),
-               3, 2, 8, 8, false, PaletteColours(DistinctPalette(8), {0, 0, 0, 4, 4, 4}),
+               3, 2, 8, 8, true, RleColours(DistinctPalette(8), {-1, -1, -1, 4, 4, 4}),
                QtView::kSkippedUndefined});
   return f;
 }
@@ -179,7 +265,7 @@ std::vector<Fixture> Fixtures() {
 // Qt's reading of the same bytes, pixel for pixel (up to what the view leaves out).
 int DifferenceFromQtView(const CxImage& img, const Bytes& bytes, QtView view = QtView::kSame) {
   return DifferenceFromQt(img, QtDecode(bytes, "BMP"), [&](uint32_t x, uint32_t y) {
-    return view == QtView::kSkippedUndefined && img.GetPixelIndex(x, y) == 0;
+    return view == QtView::kSkippedUndefined && img.GetPixelColor(x, y).rgbReserved == 0;
   });
 }
 
@@ -254,7 +340,7 @@ TEST(BmpCodec, SniffsTheSignatureAndAHeaderSize) {
   Bytes head = MakeBmp({.width = 1, .height = 1, .pixels = Rows({{1, 2, 3}})});
   EXPECT_TRUE(SniffBmp(head.data(), head.size()));
   EXPECT_FALSE(SniffBmp(head.data(), 17));
-  for (uint32_t size : {0u, 16u, 41u, 64u, 0x10000u}) {
+  for (uint32_t size : {0u, 20u, 41u, 65u, 0x10000u}) {
     Bytes odd = head;
     odd[14] = static_cast<uint8_t>(size);
     odd[15] = static_cast<uint8_t>(size >> 8);
@@ -303,6 +389,11 @@ std::vector<NamedBytes> BadFiles() {
       {"7 bits", rgb({.width = 1, .height = 1, .bitCount = 7})},
       {"16 bits in an OS/2 header",
        rgb({.headerSize = 12, .width = 1, .height = 1, .bitCount = 16})},
+      {"32 bits in an OS/2 version 2 header",
+       rgb({.headerSize = 64, .width = 1, .height = 1, .bitCount = 32})},
+      {"OS/2 Huffman compression", rgb({.headerSize = 64, .width = 1, .height = 1,
+                                        .bitCount = 1, .compression = 3})},
+      {"OS/2 RLE24", rgb({.headerSize = 64, .width = 1, .height = 1, .compression = 4})},
       {"JPEG compression", rgb({.width = 1, .height = 1, .compression = 4})},
       {"RLE8 with 24 bits", rgb({.width = 1, .height = 1, .compression = 1})},
       {"RLE4 with 8 bits", MakeBmp({.width = 1, .height = 1, .bitCount = 8, .compression = 2,

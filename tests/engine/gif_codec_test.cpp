@@ -266,22 +266,6 @@ TEST(GifDecode, FileWithoutTrailerEndingAfterAFrame) {
 
 // --- bad input -------------------------------------------------------------------------
 
-// The animation fixture with the data sub-blocks of its only frame set to all
-// ones: LZW codes that name table entries not yet defined.
-std::vector<uint8_t> BadLzwCodes() {
-  FixtureFile file;
-  file.globalBits = 2;
-  file.frames = {FixtureFrame{}};
-  std::vector<uint8_t> bytes = WriteFixture(file);
-  size_t at = 13 + 12 + 10 + 1;  // header, screen, table, image descriptor, code size
-  EXPECT_EQ(bytes[13 + 12], 0x2C);
-  while (at < bytes.size() && bytes[at] != 0) {
-    std::fill_n(bytes.begin() + static_cast<long>(at) + 1, bytes[at], 0xFF);
-    at += bytes[at] + 1u;
-  }
-  return bytes;
-}
-
 // A tiny file whose only frame claims 65535 x 65535 pixels.
 std::vector<uint8_t> HugeFrameClaim() {
   std::vector<uint8_t> bytes = {'G',  'I',  'F',  '8',  '9', 'a', 1,   0,    1,    0, 0x80, 0,
@@ -290,14 +274,37 @@ std::vector<uint8_t> HugeFrameClaim() {
   return bytes;
 }
 
+// A file whose only frame claims 4000 x 4000 pixels in a few bytes of data,
+// more than LZW codes could ever stand for.
+std::vector<uint8_t> FrameLargerThanItsData() {
+  std::vector<uint8_t> bytes = HugeFrameClaim();
+  bytes[24] = bytes[26] = 0xA0;  // 4000 = 0x0FA0
+  bytes[25] = bytes[27] = 0x0F;
+  return bytes;
+}
+
+// Cut before the first frame's data, or otherwise beyond reading. A file cut
+// later decodes with what it holds (gif_damage_test.cpp).
 TEST(GifBadInput, FailsCleanly) {
   const std::vector<uint8_t> animation = WriteFixture(AnimationFixture());
+  const size_t firstImage = static_cast<size_t>(
+      std::find(animation.begin() + 13 + 768, animation.end(), 0x2C) - animation.begin());
+  std::vector<uint8_t> badCodeSize = HugeFrameClaim();
+  badCodeSize[24] = badCodeSize[26] = 1;
+  badCodeSize[25] = badCodeSize[27] = 0;
+  badCodeSize[29] = 9;
+  std::vector<NamedBytes> cut;
+  for (NamedBytes& v : TruncatedVariants(animation, 13 + 768))
+    if (v.second.size() <= 13 + 768) cut.push_back(std::move(v));
+  cut.emplace_back("cut inside the first image descriptor",
+                   std::vector<uint8_t>(animation.begin(), animation.begin() + firstImage + 6));
   std::vector<std::pair<NamedBytes, int32_t>> cases;
-  for (NamedBytes& v : TruncatedVariants(animation, 13 + 768)) cases.emplace_back(std::move(v), 0);
+  for (const NamedBytes& v : cut) cases.emplace_back(v, 0);
   cases.push_back({{"frame index past the last", animation}, 5});
   cases.push_back({{"negative frame index", animation}, -1});
   cases.push_back({{"a frame claiming 65535 x 65535", HugeFrameClaim()}, 0});
-  cases.push_back({{"LZW codes not yet defined", BadLzwCodes()}, 0});
+  cases.push_back({{"a frame claiming 4000 x 4000 in a few bytes", FrameLargerThanItsData()}, 0});
+  cases.push_back({{"LZW code size 9", badCodeSize}, 0});
   cases.push_back({{"trailer only", {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0, 0, 0, 0x3B}}, 0});
   for (const auto& [named, frame] : cases) {
     SCOPED_TRACE(named.first);
@@ -306,7 +313,7 @@ TEST(GifBadInput, FailsCleanly) {
     EXPECT_FALSE(DecodeFrame(named.second, frame, gif));
     EXPECT_FALSE(gif.IsValid());
   }
-  for (const NamedBytes& v : TruncatedVariants(animation, 13 + 768)) {
+  for (const NamedBytes& v : cut) {
     ImageHeader header;
     EXPECT_FALSE(Probe(v.second, header)) << v.first;
   }
