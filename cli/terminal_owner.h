@@ -28,6 +28,9 @@ class TerminalOwner : public ConversionOwner {
   void SetProgressPos(int position) override;
   void PostConversionDone(int wParam) override;
   FileExistsAnswer AskFileExists(const std::string& message) override;
+  // Prints why the file just logged as failed was not written, on standard
+  // error after its log line: "quorvane-cli: SOURCE: REASON".
+  void ReportFailureReason(const FileResult& reason) override;
 
   // True after the run ended normally, with its summary.
   bool RanToEnd() const { return m_done && !m_summary.empty(); }
@@ -49,6 +52,7 @@ class TerminalOwner : public ConversionOwner {
   size_t m_failedFiles = 0;
   bool m_currentFailed = false;
   std::string m_currentSourceLine;  // "从: ..." of the file in progress, for quiet errors
+  std::string m_currentSource;      // its path
   std::string m_summary;
   bool m_done = false;
   bool m_barShown = false;

@@ -83,7 +83,7 @@ class ConversionRun {
         m_count(m_sources.size()),
         m_namingCount(job.nNamingCount != 0 ? job.nNamingCount : m_count),
         m_outputFolders(job.outputFolders),
-        m_pool(m_sources, m_options, threads) {}
+        m_pool(m_sources, DestinationFolders(), m_options, threads) {}
 
   void Run() {
     for (size_t index = 0; index < m_count; ++index) {
@@ -110,7 +110,7 @@ class ConversionRun {
       return Fail({kErrMissing});
     }
 
-    const PreparedFile file = m_pool.Take(index);
+    PreparedFile file = m_pool.Take(index);
     m_job.nOutputType = file.sourceType;
     if (file.failure == FileFailure::SourceLoad) return Fail({kErrOpen});
 
@@ -134,6 +134,17 @@ class ConversionRun {
     return m_options.szOutDir;
   }
 
+  // The folder each source's output goes to, whatever its name turns out to be.
+  std::vector<std::string> DestinationFolders() const {
+    std::vector<std::string> folders;
+    folders.reserve(m_count);
+    for (size_t i = 0; i < m_count; ++i) {
+      const std::string& outDir = OutputFolder(i);
+      folders.push_back(outDir.empty() ? m_sources[i].folder : outDir);
+    }
+    return folders;
+  }
+
   // With bKeepDates the output gets the source's modification time. A file
   // system that refuses it keeps the output as written.
   void KeepDate(const std::string& output) const {
@@ -154,7 +165,7 @@ class ConversionRun {
     return FileEnd::Next;
   }
 
-  FileEnd Produce(const PreparedFile& file, const SourceFile& source, const std::string& output) {
+  FileEnd Produce(PreparedFile& file, const SourceFile& source, const std::string& output) {
     switch (file.kind) {
       case ProduceKind::Copy: return Copy(source.path, output);
       case ProduceKind::Animation:
@@ -163,11 +174,13 @@ class ConversionRun {
       case ProduceKind::StillImage: break;
     }
     switch (file.failure) {
-      case FileFailure::None: return Write(file.bytes, output);
+      case FileFailure::None: return Place(file.output, output);
       case FileFailure::FrameLoad: return Fail({kErrOpen, kErrConvert, kErrSave});
       case FileFailure::Transform: return Fail({kErrConvert, kErrSave});
-      case FileFailure::SourceLoad:
-      case FileFailure::Encode: break;
+      case FileFailure::Encode:
+        if (!file.writeFailure) return FailWriting(file.writeFailure);
+        break;
+      case FileFailure::SourceLoad: break;
     }
     return Fail({kErrSave});
   }
@@ -183,9 +196,10 @@ class ConversionRun {
     return FileEnd::Next;
   }
 
-  FileEnd Write(const std::vector<uint8_t>& bytes, const std::string& output) {
+  // The prepared output, complete and synced in its temporary, takes its name.
+  FileEnd Place(SealedFile& prepared, const std::string& output) {
     if (m_owner.Stopped()) return FileEnd::Stopped;
-    const FileResult written = WriteFileAtomically(output, bytes.data(), bytes.size());
+    const FileResult written = prepared.Place(output);
     if (!written) return FailWriting(written);
     KeepDate(output);
     m_owner.AppendLog(kLogTo + output + kLogEnd);

@@ -24,8 +24,11 @@ void AttachMetadata(CxImage& image, uint32_t outputType, const PhotoMetadata& me
   image.SetXmp(std::move(blocks.xmp));
 }
 
+bool MetadataIsWrittenIntoTheFile(uint32_t outputType) {
+  return FormatHoldsMetadata(outputType) && !ContainerMetadataTravelsWithImage(outputType);
+}
+
 void CarryMetadata(const PhotoMetadata& metadata, uint32_t outputType, const MetadataUpdate& update,
                    std::vector<uint8_t>& bytes) {
-  if (FormatHoldsMetadata(outputType) && !ContainerMetadataTravelsWithImage(outputType))
-    WritePhotoMetadata(metadata, update, bytes);
+  if (MetadataIsWrittenIntoTheFile(outputType)) WritePhotoMetadata(metadata, update, bytes);
 }

@@ -28,6 +28,10 @@ PhotoMetadata SourceMetadata(const std::string& sourcePath, const CxImage& loade
 void AttachMetadata(CxImage& image, uint32_t outputType, const PhotoMetadata& metadata,
                     const MetadataUpdate& update);
 
+// True for the outputs whose metadata CarryMetadata writes into the encoded
+// bytes (JPEG, PNG, TIFF).
+bool MetadataIsWrittenIntoTheFile(uint32_t outputType);
+
 // On the encoded JPEG, PNG or TIFF output: writes the source's EXIF, IPTC
 // and XMP into the bytes.
 void CarryMetadata(const PhotoMetadata& metadata, uint32_t outputType, const MetadataUpdate& update,

@@ -9,9 +9,10 @@ constexpr size_t kFilesPerThread = 2;
 
 }  // namespace
 
-PreparePool::PreparePool(std::vector<SourceFile> sources, ConversionOptions options,
-                         unsigned threads)
+PreparePool::PreparePool(std::vector<SourceFile> sources, std::vector<std::string> outputFolders,
+                         ConversionOptions options, unsigned threads)
     : m_sources(std::move(sources)),
+      m_outputFolders(std::move(outputFolders)),
       m_options(std::move(options)),
       m_window(kFilesPerThread * std::max(1u, threads)) {
   const size_t count = std::min<size_t>(threads, m_sources.size());
@@ -34,7 +35,7 @@ PreparePool::Prepared PreparePool::Prepare(size_t index) const {
   const SourceFile& source = m_sources[index];
   Prepared prepared;
   prepared.stamp = StampSource(source.path);
-  prepared.file = PrepareFile(source, m_options);
+  prepared.file = PrepareFile(source, m_options, m_outputFolders[index]);
   return prepared;
 }
 
@@ -70,11 +71,11 @@ PreparePool::Prepared PreparePool::Collect(size_t index) {
 }
 
 PreparedFile PreparePool::Take(size_t index) {
-  if (m_threads.empty()) return PrepareFile(m_sources[index], m_options);
+  if (m_threads.empty()) return PrepareFile(m_sources[index], m_options, m_outputFolders[index]);
   Prepared prepared = Collect(index);
   if (prepared.stamp == StampSource(m_sources[index].path)) return std::move(prepared.file);
-  prepared.file = PreparedFile{};  // its memory back before the file is prepared again
-  return PrepareFile(m_sources[index], m_options);
+  prepared.file = PreparedFile{};  // its temporary goes before the file is prepared again
+  return PrepareFile(m_sources[index], m_options, m_outputFolders[index]);
 }
 
 void PreparePool::Skip(size_t index) {

@@ -23,8 +23,10 @@
 // guarded by m_mutex alone.
 class PreparePool {
  public:
-  // threads <= 1: no threads; Take prepares on the calling thread.
-  PreparePool(std::vector<SourceFile> sources, ConversionOptions options, unsigned threads);
+  // outputFolders: the folder of each source's output, where its temporary
+  // goes. threads <= 1: no threads; Take prepares on the calling thread.
+  PreparePool(std::vector<SourceFile> sources, std::vector<std::string> outputFolders,
+              ConversionOptions options, unsigned threads);
   // Starts no further file, waits for those in progress and drops every result.
   ~PreparePool();
   PreparePool(const PreparePool&) = delete;
@@ -50,6 +52,7 @@ class PreparePool {
   Prepared Collect(size_t index);
 
   const std::vector<SourceFile> m_sources;
+  const std::vector<std::string> m_outputFolders;
   const ConversionOptions m_options;
   const size_t m_window;  // results a thread may start ahead of Take
 
