@@ -79,6 +79,7 @@ int main(int argc, char** argv) {
   ConversionJob job = BuildJob(values, results);
   job.options.nOverwrite = PolicyFor(args, isatty(fileno(stdin)) != 0);
   job.options.bKeepDates = args.keepDates;
+  if (args.memoryBudgetMiB) job.nMemoryBudget = static_cast<uint64_t>(*args.memoryBudgetMiB) << 20;
 
   // The destination is made before anything is converted; without it the
   // run does not start.

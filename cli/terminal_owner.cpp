@@ -88,6 +88,14 @@ void TerminalOwner::ReportFailureReason(const FileResult& reason) {
   DrawBar();
 }
 
+void TerminalOwner::ReportOverBudget(uint64_t neededBytes, uint64_t budgetBytes) {
+  const auto mib = [](uint64_t bytes) { return std::to_string((bytes + (1u << 20) - 1) >> 20); };
+  Write(m_streams.err, "quorvane-cli: " + m_currentSource + ": needs " + mib(neededBytes) +
+                           " MiB, more than the memory budget of " + mib(budgetBytes) +
+                           " MiB; converted alone\n");
+  DrawBar();
+}
+
 void TerminalOwner::AddResult(const std::string& path) { m_results.push_back(path); }
 
 void TerminalOwner::SetProgressPos(int) { DrawBar(); }

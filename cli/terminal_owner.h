@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -31,6 +32,9 @@ class TerminalOwner : public ConversionOwner {
   // Prints why the file just logged as failed was not written, on standard
   // error after its log line: "quorvane-cli: SOURCE: REASON".
   void ReportFailureReason(const FileResult& reason) override;
+  // Says on standard error that the file is converted alone:
+  // "quorvane-cli: SOURCE: needs N MiB, more than the memory budget of M MiB; converted alone".
+  void ReportOverBudget(uint64_t neededBytes, uint64_t budgetBytes) override;
 
   // True after the run ended normally, with its summary.
   bool RanToEnd() const { return m_done && !m_summary.empty(); }

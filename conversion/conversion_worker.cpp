@@ -9,6 +9,7 @@
 #include "atomic_file.h"
 #include "file_conversion.h"
 #include "file_operations.h"
+#include "memory_budget.h"
 #include "output_naming.h"
 #include "prepare_pool.h"
 
@@ -60,6 +61,9 @@ class GuardedOwner {
   void ReportFailureReason(const FileResult& reason) {
     if (!Stopped()) m_owner.ReportFailureReason(reason);
   }
+  void ReportOverBudget(uint64_t neededBytes, uint64_t budgetBytes) {
+    if (!Stopped()) m_owner.ReportOverBudget(neededBytes, budgetBytes);
+  }
 
  private:
   ConversionOwner& m_owner;
@@ -83,7 +87,8 @@ class ConversionRun {
         m_count(m_sources.size()),
         m_namingCount(job.nNamingCount != 0 ? job.nNamingCount : m_count),
         m_outputFolders(job.outputFolders),
-        m_pool(m_sources, DestinationFolders(), m_options, threads) {}
+        m_budget(job.nMemoryBudget != 0 ? job.nMemoryBudget : DefaultMemoryBudget()),
+        m_pool(m_sources, DestinationFolders(), m_options, m_budget, threads) {}
 
   void Run() {
     for (size_t index = 0; index < m_count; ++index) {
@@ -110,7 +115,9 @@ class ConversionRun {
       return Fail({kErrMissing});
     }
 
-    PreparedFile file = m_pool.Take(index);
+    PreparePool::Taken taken = m_pool.Take(index);
+    if (taken.plannedBytes > m_budget) m_owner.ReportOverBudget(taken.plannedBytes, m_budget);
+    PreparedFile& file = taken.file;
     m_job.nOutputType = file.sourceType;
     if (file.failure == FileFailure::SourceLoad) return Fail({kErrOpen});
 
@@ -232,6 +239,7 @@ class ConversionRun {
   const size_t m_count;
   const size_t m_namingCount;  // the zero padding of running numbers counts these
   const std::vector<std::string> m_outputFolders;
+  const uint64_t m_budget;
   size_t m_errors = 0;
   // The modification time the output of the file in progress gets, if any.
   std::optional<std::filesystem::file_time_type> m_sourceDate;

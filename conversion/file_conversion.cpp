@@ -1,12 +1,11 @@
 #include "file_conversion.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "animated_gif.h"
 #include "animation_conversion.h"
-#include "codecs/codec.h"
 #include "image/cx_image.h"
-#include "image/orientation.h"
 #include "image_transform.h"
 #include "io/cx_atomic_file.h"
 #include "metadata_transfer.h"
@@ -14,25 +13,6 @@
 #include "paths.h"
 
 namespace {
-
-// A copy is decoded too, so that a file that does not decode is reported as
-// unreadable rather than copied; at the smallest size, as only that counts.
-// A resized image needs no more pixels than its target size.
-void ChooseDecodeSize(CxImage& image, const SourceFile& source, const ConversionOptions& options,
-                      bool copy) {
-  if (copy) {
-    image.SetDecodeMinSize(1, 1);
-    return;
-  }
-  if (!options.bResize()) return;
-  ImageHeader header;
-  if (!ProbeImage(source.path, source.type, header)) return;
-  // The probe gives the upright size; without turning, the stored one counts.
-  if (!options.bAutoOrient && OrientationSwapsSides(header.orientation))
-    std::swap(header.width, header.height);
-  const PixelSize least = ShrinkOnLoadSize(header.width, header.height, options);
-  image.SetDecodeMinSize(static_cast<uint32_t>(least.width), static_cast<uint32_t>(least.height));
-}
 
 // Writes the output through write(CxFile&) into a temporary in the output
 // folder (named after the source until the ordered stage names it) and
@@ -123,18 +103,18 @@ void PrepareStillImage(CxImage& image, const SourceFile& source, const Conversio
 }  // namespace
 
 PreparedFile PrepareFile(const SourceFile& source, const ConversionOptions& options,
-                         const std::string& outputFolder) {
+                         const std::string& outputFolder, const PreparationPlan& plan) {
   PreparedFile file;
   file.sourceType = source.type;
-  file.outputType = OutputFormatType(options, source);
+  file.outputType = plan.outputType;
 
-  const bool copy = !options.ChangesPixels() && file.outputType == file.sourceType;
   CxImage image;
   image.SetAutoOrient(options.bAutoOrient);
-  ChooseDecodeSize(image, source, options, copy);
+  image.SetDecodeMinSize(static_cast<uint32_t>(std::max(plan.leastDecodeSize.width, 0)),
+                         static_cast<uint32_t>(std::max(plan.leastDecodeSize.height, 0)));
   if (!image.Load(source.path, file.sourceType)) {
     file.failure = FileFailure::SourceLoad;
-  } else if (copy) {
+  } else if (plan.copy) {
     file.kind = ProduceKind::Copy;
   } else if (image.GetNumFrames() > 1 &&
              ((file.sourceType == kFormatGif && file.outputType == kFormatGif) ||
@@ -144,4 +124,9 @@ PreparedFile PrepareFile(const SourceFile& source, const ConversionOptions& opti
     PrepareStillImage(image, source, options, outputFolder, file);
   }
   return file;
+}
+
+PreparedFile PrepareFile(const SourceFile& source, const ConversionOptions& options,
+                         const std::string& outputFolder) {
+  return PrepareFile(source, options, outputFolder, PlanPreparation(source, options));
 }

@@ -8,6 +8,7 @@
 #include "conversion_options.h"
 #include "file_failure.h"
 #include "file_result.h"
+#include "preparation_plan.h"
 #include "source_file.h"
 
 // How an output file comes about.
@@ -37,5 +38,8 @@ struct PreparedFile {
   FileResult writeFailure;
 };
 
+PreparedFile PrepareFile(const SourceFile& source, const ConversionOptions& options,
+                         const std::string& outputFolder, const PreparationPlan& plan);
+// The same, planned here.
 PreparedFile PrepareFile(const SourceFile& source, const ConversionOptions& options,
                          const std::string& outputFolder);

@@ -44,6 +44,9 @@ struct ImageHeader {
   // The file's orientation tag (1..8). Probes report the stored size;
   // ProbeImage turns it upright by this tag.
   uint8_t orientation = 1;
+  // Working memory the decoder holds beyond the pixels it delivers, at any
+  // output scale: the coefficients of a whole progressive JPEG. 0 when small.
+  uint64_t decoderBytes = 0;
 };
 
 struct CodecEntry {
