@@ -6,6 +6,7 @@
 #include "animated_gif.h"
 #include "animation_conversion.h"
 #include "image/cx_image.h"
+#include "image/orientation.h"
 #include "image_transform.h"
 #include "io/cx_atomic_file.h"
 #include "metadata_transfer.h"
@@ -54,14 +55,19 @@ void PrepareAnimation(CxImage& image, const SourceFile& source, const Conversion
   if (file.failure == FileFailure::None) WriteBytes(outputFolder, source, animation.bytes, file);
 }
 
-// Encodes straight into the output's temporary; the metadata that exiv2
-// writes into the finished file is carried through an encoding in memory.
-void EncodeOutput(const CxImage& image, const PhotoMetadata& metadata,
+// Encodes image, turned by pending (the turn left to the writer), straight
+// into the output's temporary; the metadata that exiv2 writes into the
+// finished file is carried through an encoding in memory.
+void EncodeOutput(const CxImage& image, ImageTurn pending, const PhotoMetadata& metadata,
                   const MetadataUpdate& update, const SourceFile& source,
                   const std::string& outputFolder, PreparedFile& file) {
+  const auto encode = [&](CxFile& out) {
+    return pending == ImageTurn::kNone ? image.Encode(out, file.outputType)
+                                       : image.EncodeTurned(out, file.outputType, pending);
+  };
   if (!metadata.Empty() && MetadataIsWrittenIntoTheFile(file.outputType)) {
     CxMemFile out;
-    if (!image.Encode(out, file.outputType)) {
+    if (!encode(out)) {
       file.failure = FileFailure::Encode;
       return;
     }
@@ -70,34 +76,47 @@ void EncodeOutput(const CxImage& image, const PhotoMetadata& metadata,
     WriteBytes(outputFolder, source, bytes, file);
     return;
   }
-  WriteOutput(outputFolder, source, file,
-              [&](CxFile& out) { return image.Encode(out, file.outputType); });
+  WriteOutput(outputFolder, source, file, encode);
 }
 
-// Transforms, prepares and encodes the loaded image with the source's
-// metadata.
+// Turns (upright by the orientation tag, then the rotation step),
+// transforms, prepares and encodes the image, loaded as stored, with the
+// source's metadata. The turn is one step: in place when it keeps the
+// sides, else left to the writer where it can take it, else a turned frame
+// that replaces the loaded one.
 void PrepareStillImage(CxImage& image, const SourceFile& source, const ConversionOptions& options,
                        const std::string& outputFolder, PreparedFile& file) {
   file.kind = ProduceKind::StillImage;
-  // The full size of the picture as loaded (upright), whatever size the
-  // decoder delivered.
-  const PixelSize fullSize{static_cast<int32_t>(image.GetOriginalWidth()),
-                           static_cast<int32_t>(image.GetOriginalHeight())};
-  const bool turnedUpright = image.WasTurnedUpright();
+  const uint8_t orientation = options.bAutoOrient ? image.GetExifOrientation() : kOrientationNormal;
+  const ImageTurn turn = StillImageTurn(orientation, options);
+  const bool writerTurns = TurnsWhileEncoding(turn, options, file.outputType);
+  // The full size of the picture as turned, whatever size the decoder
+  // delivered.
+  PixelSize fullSize{static_cast<int32_t>(image.GetOriginalWidth()),
+                     static_cast<int32_t>(image.GetOriginalHeight())};
+  if (TurnSwapsSides(turn)) std::swap(fullSize.width, fullSize.height);
   const PhotoMetadata metadata =
       options.bKeepMetadata ? SourceMetadata(source.path, image) : PhotoMetadata{};
   MatchOutputColours(image, file.outputType);
+  if (!writerTurns && !image.Turn(turn)) {
+    file.failure = options.bRotate() ? FileFailure::Transform : FileFailure::SourceLoad;
+    return;
+  }
   bool failed = false;
   const bool stampDrawn =
-      TransformImage(image, options, EnlargeRule::HonourDontEnlarge, fullSize, failed);
+      TransformTurnedImage(image, options, EnlargeRule::HonourDontEnlarge, fullSize, failed);
   if (failed) {
     file.failure = FileFailure::Transform;
     return;
   }
   PrepareForOutput(image, file.outputType, stampDrawn, options.nQuality);
-  const MetadataUpdate update{image.GetWidth(), image.GetHeight(), turnedUpright};
+  const bool swapped = writerTurns && TurnSwapsSides(turn);
+  const MetadataUpdate update{swapped ? image.GetHeight() : image.GetWidth(),
+                              swapped ? image.GetWidth() : image.GetHeight(),
+                              orientation != kOrientationNormal};
   AttachMetadata(image, file.outputType, metadata, update);
-  EncodeOutput(image, metadata, update, source, outputFolder, file);
+  EncodeOutput(image, writerTurns ? turn : ImageTurn::kNone, metadata, update, source, outputFolder,
+               file);
 }
 
 }  // namespace
@@ -108,10 +127,16 @@ PreparedFile PrepareFile(const SourceFile& source, const ConversionOptions& opti
   file.sourceType = source.type;
   file.outputType = plan.outputType;
 
+  // Loaded as stored: a still image is turned upright together with the
+  // rotation step, in one turn. The least size is that of the upright
+  // picture, so it is turned back to the stored one.
   CxImage image;
-  image.SetAutoOrient(options.bAutoOrient);
-  image.SetDecodeMinSize(static_cast<uint32_t>(std::max(plan.leastDecodeSize.width, 0)),
-                         static_cast<uint32_t>(std::max(plan.leastDecodeSize.height, 0)));
+  image.SetAutoOrient(false);
+  PixelSize least = plan.leastDecodeSize;
+  if (options.bAutoOrient && plan.header && OrientationSwapsSides(plan.header->orientation))
+    std::swap(least.width, least.height);
+  image.SetDecodeMinSize(static_cast<uint32_t>(std::max(least.width, 0)),
+                         static_cast<uint32_t>(std::max(least.height, 0)));
   if (!image.Load(source.path, file.sourceType)) {
     file.failure = FileFailure::SourceLoad;
   } else if (plan.copy) {

@@ -34,6 +34,17 @@ std::optional<PixelSize> PlanResize(uint32_t width, uint32_t height,
 // orientation. (0, 0), the full size, when no resample is planned.
 PixelSize ShrinkOnLoadSize(uint32_t width, uint32_t height, const ConversionOptions& options);
 
+// The one turn a still image takes between loading and encoding: upright by
+// its orientation tag (orientation 1 when it is not to be turned upright),
+// then the rotation step.
+ImageTurn StillImageTurn(uint8_t orientation, const ConversionOptions& options);
+
+// Whether the writer makes the turn: a quarter turn or transpose with no
+// step after it that changes pixels, into a format whose writer takes rows.
+// The writer then reads the turned rows a band at a time from the unturned
+// frame (CxImage::EncodeTurned), so no second frame is built.
+bool TurnsWhileEncoding(ImageTurn turn, const ConversionOptions& options, uint32_t outputType);
+
 // Runs the steps between loading and saving, in this order: rotation, resize,
 // sharpen, watermark. A failing rotation or resample sets failed; while failed
 // is set (also when it comes in set, for the later frames of an animation)
@@ -47,6 +58,12 @@ bool TransformImage(CxImage& image, const ConversionOptions& options, EnlargeRul
 // is the size a full decode would give.
 bool TransformImage(CxImage& image, const ConversionOptions& options, EnlargeRule rule,
                     PixelSize fullSize, bool& failed);
+
+// The steps after the rotation (resize, sharpen, watermark), as
+// TransformImage runs them, for an image that has been turned already;
+// fullSize is its full size as turned.
+bool TransformTurnedImage(CxImage& image, const ConversionOptions& options, EnlargeRule rule,
+                          PixelSize fullSize, bool& failed);
 
 // Readies a still image for its output format: JPEG gets 24 bits unless the
 // image is grey; JPEG, WebP and AVIF get quality 95 when a watermark was

@@ -8,6 +8,7 @@
 #include "image/orientation.h"
 #include "metadata/metadata.h"
 #include "output_naming.h"
+#include "pixels/turned_rows.h"
 
 namespace {
 
@@ -54,9 +55,8 @@ PixelSize TransformedSize(const ImageHeader& header, const ConversionOptions& op
 }
 
 bool Animates(const ImageHeader& header, uint32_t outputType) {
-  return header.numFrames > 1 &&
-         ((header.type == kFormatGif && outputType == kFormatGif) ||
-          AnimatesThroughFrames(header.type, outputType));
+  return header.numFrames > 1 && ((header.type == kFormatGif && outputType == kFormatGif) ||
+                                  AnimatesThroughFrames(header.type, outputType));
 }
 
 // Every frame of an animation is held until the output is encoded.
@@ -73,9 +73,16 @@ uint64_t StillImageBytes(const PreparationPlan& plan, const ConversionOptions& o
   const uint64_t frame = DecodedArea(header, plan.leastDecodeSize) * pixelBytes;
   uint64_t bytes = kBaseBytes + header.decoderBytes + frame;
   if (plan.copy) return bytes;
-  // Turning builds the turned frame beside the one it comes from.
-  const bool turnsUpright = options.bAutoOrient && header.orientation != kOrientationNormal;
-  if (options.bRotate() || turnsUpright) bytes += frame;
+  // A quarter turn builds the turned frame beside the one it comes from,
+  // unless the writer takes the turned rows a band at a time; the other
+  // turns work in place.
+  const ImageTurn turn =
+      StillImageTurn(options.bAutoOrient ? header.orientation : kOrientationNormal, options);
+  if (TurnsWhileEncoding(turn, options, plan.outputType))
+    bytes +=
+        uint64_t{TurnedRows::kBandRows} * std::max(header.width, header.height) * kColourPixelBytes;
+  else if (TurnSwapsSides(turn))
+    bytes += frame;
   const uint64_t output = Area(TransformedSize(header, options)) * kColourPixelBytes;
   if (options.bResize()) bytes += output;
   if (header.bpp <= 8 && plan.outputType == kFormatJpeg) bytes += output;  // raised to 24 bits

@@ -1,5 +1,5 @@
-// JPEG encoding through libjpeg-turbo, colour rows straight from the image
-// (JCS_EXT_BGR), palette rows through one converted row.
+// JPEG encoding through libjpeg-turbo, colour rows straight from the row
+// source (JCS_EXT_BGR), palette rows through one converted row.
 #include <algorithm>
 #include <vector>
 
@@ -25,9 +25,9 @@ struct JpegEncoder {
 // How image rows become encoder input.
 enum class JpegInput { Bgr, GreyPalette, ColourPalette };
 
-void PaletteRow(const CxImage& image, uint32_t y, JpegInput input, JSAMPLE* out) {
-  for (uint32_t x = 0; x < image.GetWidth(); ++x) {
-    const RgbQuad c = image.GetPaletteColor(image.GetPixelIndex(x, y));
+void PaletteRow(const ImageRows& rows, const uint8_t* row, JpegInput input, JSAMPLE* out) {
+  for (uint32_t x = 0; x < rows.Width(); ++x) {
+    const RgbQuad c = rows.Facts().GetPaletteColor(rows.IndexAt(row, x));
     if (input == JpegInput::GreyPalette) {
       out[x] = c.rgbRed;
     } else {
@@ -39,14 +39,15 @@ void PaletteRow(const CxImage& image, uint32_t y, JpegInput input, JSAMPLE* out)
 }
 
 // rowBuffer: 3 * width samples for palette input, else unused.
-bool WriteJpeg(JpegEncoder& e, CxFile& out, const CxImage& image, JpegInput input,
+bool WriteJpeg(JpegEncoder& e, CxFile& out, ImageRows& source, JpegInput input,
                JSAMPLE* rowBuffer) {
+  const CxImage& image = source.Facts();
   if (setjmp(e.err.jump)) return false;
   jpeg_compress_struct& c = e.cinfo;
   jpeg_create_compress(&c);
   AttachJpegDestination(&c, e.destination, out);
-  c.image_width = image.GetWidth();
-  c.image_height = image.GetHeight();
+  c.image_width = source.Width();
+  c.image_height = source.Height();
   const bool grey = input == JpegInput::GreyPalette;
   c.input_components = grey ? 1 : 3;
   c.in_color_space = grey ? JCS_GRAYSCALE : JCS_EXT_BGR;
@@ -62,11 +63,11 @@ bool WriteJpeg(JpegEncoder& e, CxFile& out, const CxImage& image, JpegInput inpu
     JSAMPROW rows[kJpegRowsPerCall];
     JDIMENSION count = 1;
     if (input == JpegInput::Bgr) {
-      count = std::min(kJpegRowsPerCall, c.image_height - y);
+      count = std::min({kJpegRowsPerCall, c.image_height - y, source.RowsTogether(y)});
       // libjpeg only reads input rows; its interface just lacks the const.
-      for (JDIMENSION i = 0; i < count; ++i) rows[i] = const_cast<JSAMPLE*>(image.ScanLine(y + i));
+      for (JDIMENSION i = 0; i < count; ++i) rows[i] = const_cast<JSAMPLE*>(source.Row(y + i));
     } else {
-      PaletteRow(image, y, input, rowBuffer);
+      PaletteRow(source, source.Row(y), input, rowBuffer);
       rows[0] = rowBuffer;
     }
     if (jpeg_write_scanlines(&c, rows, count) == 0)
@@ -79,11 +80,17 @@ bool WriteJpeg(JpegEncoder& e, CxFile& out, const CxImage& image, JpegInput inpu
 }  // namespace
 
 bool EncodeJpeg(CxFile& out, const CxImage& image) {
+  FrameRows rows(image);
+  return EncodeJpegRows(out, rows);
+}
+
+bool EncodeJpegRows(CxFile& out, ImageRows& rows) {
+  const CxImage& image = rows.Facts();
   if (!image.IsValid()) return false;
   JpegInput input = JpegInput::Bgr;
   if (image.GetBpp() <= 8)
     input = image.IsGrayScale() ? JpegInput::GreyPalette : JpegInput::ColourPalette;
-  std::vector<JSAMPLE> row(input == JpegInput::Bgr ? 0 : 3 * static_cast<size_t>(image.GetWidth()));
+  std::vector<JSAMPLE> row(input == JpegInput::Bgr ? 0 : 3 * static_cast<size_t>(rows.Width()));
   JpegEncoder e;
-  return WriteJpeg(e, out, image, input, row.data());
+  return WriteJpeg(e, out, rows, input, row.data());
 }

@@ -33,24 +33,26 @@ bool IsTransparentIndex(const CxImage& image, uint32_t index) {
 }
 
 // A pixel's alpha: 0 at the transparent index, else the alpha plane's value.
-uint8_t AlphaAt(const CxImage& image, uint32_t x, uint32_t y) {
-  if (IsTransparentIndex(image, image.GetPixelIndex(x, y))) return 0;
-  const uint8_t* alpha = image.AlphaScanLine(y);
-  return alpha ? alpha[x] : 255;
+uint8_t AlphaAt(const ImageRows& rows, const uint8_t* row, const uint8_t* alphaRow, uint32_t x) {
+  if (IsTransparentIndex(rows.Facts(), rows.IndexAt(row, x))) return 0;
+  return alphaRow ? alphaRow[x] : 255;
 }
 
 // The alpha of each palette index; false when two pixels of one index have
 // different alpha values.
-bool AlphaPerIndex(const CxImage& image, png_byte* alpha) {
+bool AlphaPerIndex(ImageRows& rows, png_byte* alpha) {
+  const CxImage& image = rows.Facts();
   std::fill(alpha, alpha + 256, png_byte{255});
   const int32_t trans = image.GetTransIndex();
   if (trans >= 0 && trans < 256) alpha[trans] = 0;
   if (!image.AlphaIsValid()) return true;
   bool seen[256] = {};
-  for (uint32_t y = 0; y < image.GetHeight(); ++y)
-    for (uint32_t x = 0; x < image.GetWidth(); ++x) {
-      const uint8_t index = image.GetPixelIndex(x, y);
-      const uint8_t a = AlphaAt(image, x, y);
+  for (uint32_t y = 0; y < rows.Height(); ++y) {
+    const uint8_t* row = rows.Row(y);
+    const uint8_t* alphaRow = rows.AlphaRow(y);
+    for (uint32_t x = 0; x < rows.Width(); ++x) {
+      const uint8_t index = rows.IndexAt(row, x);
+      const uint8_t a = AlphaAt(rows, row, alphaRow, x);
       if (!seen[index]) {
         seen[index] = true;
         alpha[index] = a;
@@ -58,10 +60,12 @@ bool AlphaPerIndex(const CxImage& image, png_byte* alpha) {
         return false;
       }
     }
+  }
   return true;
 }
 
-bool ChooseLayout(const CxImage& image, PngLayout& layout) {
+bool ChooseLayout(ImageRows& rows, PngLayout& layout) {
+  const CxImage& image = rows.Facts();
   if (image.GetBpp() > 8) {
     layout.colourType = image.AlphaIsValid() ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB;
     if (!image.AlphaIsValid() && image.GetTransIndex() >= 0) {
@@ -74,7 +78,7 @@ bool ChooseLayout(const CxImage& image, PngLayout& layout) {
     return true;
   }
   if (image.GetNumColors() == 0) return false;  // PLTE needs at least one entry
-  if (!AlphaPerIndex(image, layout.paletteAlpha)) {
+  if (!AlphaPerIndex(rows, layout.paletteAlpha)) {
     layout.colourType = PNG_COLOR_TYPE_RGB_ALPHA;
     return true;
   }
@@ -94,27 +98,28 @@ bool ChooseLayout(const CxImage& image, PngLayout& layout) {
 }
 
 // B, G, R, A of one row, from any depth.
-void BgraRow(const CxImage& image, uint32_t y, uint8_t* out) {
-  for (uint32_t x = 0; x < image.GetWidth(); ++x, out += 4) {
-    const RgbQuad c = image.GetPixelColor(x, y);
+void BgraRow(ImageRows& rows, uint32_t y, uint8_t* out) {
+  const uint8_t* row = rows.Row(y);
+  const uint8_t* alphaRow = rows.AlphaRow(y);
+  for (uint32_t x = 0; x < rows.Width(); ++x, out += 4) {
+    const RgbQuad c = rows.ColourAt(row, alphaRow, x);
     out[0] = c.rgbBlue;
     out[1] = c.rgbGreen;
     out[2] = c.rgbRed;
-    out[3] = AlphaAt(image, x, y);
+    out[3] = AlphaAt(rows, row, alphaRow, x);
   }
 }
 
 // rowBuffer: 4 * width bytes for RGBA output, else null (rows are written
 // from the image as they are stored).
-bool WritePng(PngWriteHandle& w, const CxImage& image, const PngLayout& layout,
-              uint8_t* rowBuffer) {
+bool WritePng(PngWriteHandle& w, ImageRows& rows, const PngLayout& layout, uint8_t* rowBuffer) {
+  const CxImage& image = rows.Facts();
   if (setjmp(png_jmpbuf(w.png))) return false;
   // A profile libpng finds malformed is left out (with a warning), rather
   // than failing the whole save.
   png_set_benign_errors(w.png, 1);
-  png_set_IHDR(w.png, w.info, image.GetWidth(), image.GetHeight(), layout.bitDepth,
-               layout.colourType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-               PNG_FILTER_TYPE_DEFAULT);
+  png_set_IHDR(w.png, w.info, rows.Width(), rows.Height(), layout.bitDepth, layout.colourType,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   if (layout.paletteSize) png_set_PLTE(w.png, w.info, layout.palette, layout.paletteSize);
   if (layout.paletteAlphaCount)
     png_set_tRNS(w.png, w.info, layout.paletteAlpha, layout.paletteAlphaCount, nullptr);
@@ -129,9 +134,9 @@ bool WritePng(PngWriteHandle& w, const CxImage& image, const PngLayout& layout,
                  layout.colourType == PNG_COLOR_TYPE_PALETTE ? PNG_FILTER_NONE : PNG_FILTER_UP);
   png_write_info(w.png, w.info);
   if (layout.colourType != PNG_COLOR_TYPE_PALETTE) png_set_bgr(w.png);
-  for (uint32_t y = 0; y < image.GetHeight(); ++y) {
-    if (rowBuffer) BgraRow(image, y, rowBuffer);
-    png_write_row(w.png, rowBuffer ? rowBuffer : image.ScanLine(y));
+  for (uint32_t y = 0; y < rows.Height(); ++y) {
+    if (rowBuffer) BgraRow(rows, y, rowBuffer);
+    png_write_row(w.png, rowBuffer ? rowBuffer : rows.Row(y));
   }
   png_write_end(w.png, w.info);
   return true;
@@ -140,11 +145,15 @@ bool WritePng(PngWriteHandle& w, const CxImage& image, const PngLayout& layout,
 }  // namespace
 
 bool EncodePng(CxFile& out, const CxImage& image) {
+  FrameRows rows(image);
+  return EncodePngRows(out, rows);
+}
+
+bool EncodePngRows(CxFile& out, ImageRows& rows) {
   PngLayout layout;
-  if (!image.IsValid() || !ChooseLayout(image, layout)) return false;
-  std::vector<uint8_t> rowBuffer(layout.colourType == PNG_COLOR_TYPE_RGB_ALPHA
-                                     ? 4 * static_cast<size_t>(image.GetWidth())
-                                     : 0);
+  if (!rows.Facts().IsValid() || !ChooseLayout(rows, layout)) return false;
+  std::vector<uint8_t> rowBuffer(
+      layout.colourType == PNG_COLOR_TYPE_RGB_ALPHA ? 4 * static_cast<size_t>(rows.Width()) : 0);
   PngWriteHandle w(out);
-  return w.Created() && WritePng(w, image, layout, rowBuffer.empty() ? nullptr : rowBuffer.data());
+  return w.Created() && WritePng(w, rows, layout, rowBuffer.empty() ? nullptr : rowBuffer.data());
 }

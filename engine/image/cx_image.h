@@ -62,6 +62,11 @@ class CxImage {
   bool Save(const std::string& path, uint32_t imageType) const;
   bool Save(const std::string& path, uint32_t imageType, FileResult& reason) const;
   bool Encode(CxFile& stream, uint32_t imageType) const;
+  // Encodes the picture as turn would leave it, without turning this image:
+  // the writer reads the turned rows a band at a time, so no turned copy of
+  // the frame exists. Only for the formats whose writers take rows
+  // (EncodesRows in codecs/codec.h); false for the others.
+  bool EncodeTurned(CxFile& stream, uint32_t imageType, ImageTurn turn) const;
 
   // Shrink on load: a decoder that can scale cheaply while decoding (JPEG DCT
   // scaling) may deliver a smaller image, never narrower than minWidth nor
