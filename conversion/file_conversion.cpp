@@ -56,14 +56,18 @@ void PrepareAnimation(CxImage& image, const SourceFile& source, const Conversion
 }
 
 // Encodes image, turned by pending (the turn left to the writer), straight
-// into the output's temporary; the metadata that exiv2 writes into the
-// finished file is carried through an encoding in memory.
-void EncodeOutput(const CxImage& image, ImageTurn pending, const PhotoMetadata& metadata,
+// into the output's temporary, and frees its pixels as soon as the encoding
+// is done; the metadata that exiv2 writes into the finished file is carried
+// through an encoding in memory, after the pixels are gone.
+void EncodeOutput(CxImage& image, ImageTurn pending, const PhotoMetadata& metadata,
                   const MetadataUpdate& update, const SourceFile& source,
                   const std::string& outputFolder, PreparedFile& file) {
   const auto encode = [&](CxFile& out) {
-    return pending == ImageTurn::kNone ? image.Encode(out, file.outputType)
-                                       : image.EncodeTurned(out, file.outputType, pending);
+    const bool encoded = pending == ImageTurn::kNone
+                             ? image.Encode(out, file.outputType)
+                             : image.EncodeTurned(out, file.outputType, pending);
+    image.Destroy();
+    return encoded;
   };
   if (!metadata.Empty() && MetadataIsWrittenIntoTheFile(file.outputType)) {
     CxMemFile out;

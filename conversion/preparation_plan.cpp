@@ -89,10 +89,11 @@ uint64_t StillImageBytes(const PreparationPlan& plan, const ConversionOptions& o
   if (plan.outputType == kFormatGif) bytes += output / kColourPixelBytes;  // quantised copy
   // These encoders build the whole output in memory.
   if (ContainerMetadataTravelsWithImage(plan.outputType)) bytes += output;
-  // Metadata is written into an encoded copy in memory, which exiv2 copies.
+  // Metadata is written into an encoded copy in memory, which exiv2 copies
+  // once the pixels are freed.
   if (options.bKeepMetadata && FormatHoldsMetadata(header.type) &&
       FormatHoldsMetadata(plan.outputType))
-    bytes += 3 * output;
+    bytes = std::max(bytes + output, kBaseBytes + 3 * output);
   return bytes;
 }
 
