@@ -147,7 +147,7 @@ TEST(SealedFile, SyncsWhenSealedAndRenamesWhenPlaced) {
   EXPECT_EQ(ReadFileBytes(placed), kOld);
 
   SealedFile moved = std::move(sealed);
-  EXPECT_TRUE(sealed.Empty());
+  EXPECT_TRUE(sealed.Empty());  // NOLINT(bugprone-use-after-move): empty once moved from
   EXPECT_TRUE(moved.Place(placed));
   EXPECT_EQ(steps.Steps(), (std::vector<Step>{Step::SyncData, Step::Replace, Step::SyncFolder}));
   EXPECT_EQ(steps.calls[1].to, placed);
