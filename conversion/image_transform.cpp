@@ -7,6 +7,7 @@
 
 #include "codecs/codec.h"
 #include "colour_quantizer.h"
+#include "image/orientation.h"
 #include "image/qt_bridge.h"
 
 namespace {
@@ -95,6 +96,12 @@ PixelSize ShrinkOnLoadSize(uint32_t width, uint32_t height, const ConversionOpti
               : PlanResize(width, height, options, EnlargeRule::HonourDontEnlarge);
   if (!size || size->width <= 0 || size->height <= 0) return {};
   return quarter ? PixelSize{size->height, size->width} : *size;
+}
+
+PixelSize ShrinkOnLoadSize(const ImageHeader& header, const ConversionOptions& options) {
+  const bool stored = !options.bAutoOrient && OrientationSwapsSides(header.orientation);
+  return stored ? ShrinkOnLoadSize(header.height, header.width, options)
+                : ShrinkOnLoadSize(header.width, header.height, options);
 }
 
 PixelSize ComputePixelSize(uint32_t width, uint32_t height, ResizeMode resizeType,
