@@ -79,9 +79,10 @@ class PreviewTest : public ViewerTest {
   // The pixels a run writes for the file, decoded as the viewer shows them.
   static QImage Converted(const std::string& path, ConversionOptions options) {
     options.szFormat = "PNG";
-    const PreparedFile file = PrepareFile(SourceFile(path), options);
+    const TempDir out;
+    const PreparedFile file = PrepareFile(SourceFile(path), options, out.Path());
     EXPECT_EQ(file.failure, FileFailure::None) << path;
-    return DisplayImageFrom(DecodeFromBytes(file.bytes, kFormatPng));
+    return DisplayImageFrom(DecodeFromBytes(ReadFileBytes(file.output.TempPath()), kFormatPng));
   }
 
   void ExpectShows(const QImage& expected) {
