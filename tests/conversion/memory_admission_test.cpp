@@ -12,8 +12,8 @@ namespace {
 // What the pieces of work saw while they held their admission.
 struct Witness {
   std::mutex mutex;
-  std::vector<size_t> order;      // tickets in the order they came in
-  std::vector<size_t> holding;    // tickets admitted and not yet released
+  std::vector<size_t> order;    // tickets in the order they came in
+  std::vector<size_t> holding;  // tickets admitted and not yet released
   uint64_t bytesHeld = 0;
   uint64_t mostBytesHeld = 0;     // over every moment with more than one piece
   bool bigSharedItsTurn = false;  // a piece over the budget had company
