@@ -5,6 +5,7 @@
 
 #include "animated_gif.h"
 #include "animation_conversion.h"
+#include "codecs/jpeg_codec.h"
 #include "image/orientation.h"
 #include "metadata/metadata.h"
 #include "output_naming.h"
@@ -17,6 +18,7 @@ constexpr uint64_t kBaseBytes = uint64_t{2} << 20;
 constexpr uint64_t kUnreadBytes = uint64_t{8} << 20;
 // 24-bit pixels with room for an alpha plane; palette pixels take one byte.
 constexpr uint64_t kColourPixelBytes = 4;
+constexpr int kHighestJpegQuality = 100;
 
 uint64_t Area(uint64_t width, uint64_t height) { return width * height; }
 
@@ -54,9 +56,8 @@ PixelSize TransformedSize(const ImageHeader& header, const ConversionOptions& op
 }
 
 bool Animates(const ImageHeader& header, uint32_t outputType) {
-  return header.numFrames > 1 &&
-         ((header.type == kFormatGif && outputType == kFormatGif) ||
-          AnimatesThroughFrames(header.type, outputType));
+  return header.numFrames > 1 && ((header.type == kFormatGif && outputType == kFormatGif) ||
+                                  AnimatesThroughFrames(header.type, outputType));
 }
 
 // Every frame of an animation is held until the output is encoded.
@@ -76,10 +77,17 @@ uint64_t StillImageBytes(const PreparationPlan& plan, const ConversionOptions& o
   // Turning builds the turned frame beside the one it comes from.
   const bool turnsUpright = options.bAutoOrient && header.orientation != kOrientationNormal;
   if (options.bRotate() || turnsUpright) bytes += frame;
-  const uint64_t output = Area(TransformedSize(header, options)) * kColourPixelBytes;
+  const PixelSize outputSize = TransformedSize(header, options);
+  const uint64_t output = Area(outputSize) * kColourPixelBytes;
   if (options.bResize()) bytes += output;
   if (header.bpp <= 8 && plan.outputType == kFormatJpeg) bytes += output;  // raised to 24 bits
   if (plan.outputType == kFormatGif) bytes += output / kColourPixelBytes;  // quantised copy
+  if (plan.outputType == kFormatJpeg) {
+    // A watermark raises the quality, so it counts at the highest.
+    const int quality = options.bStamp() ? kHighestJpegQuality : options.nQuality;
+    bytes += JpegEncoderBytes(static_cast<uint32_t>(std::max(outputSize.width, 0)),
+                              static_cast<uint32_t>(std::max(outputSize.height, 0)), quality);
+  }
   // These encoders build the whole output in memory.
   if (ContainerMetadataTravelsWithImage(plan.outputType)) bytes += output;
   // Metadata is written into an encoded copy in memory, which exiv2 copies.

@@ -87,6 +87,17 @@ bool WriteJpeg(JpegEncoder& e, CxFile& out, const CxImage& image, JpegInput inpu
 
 }  // namespace
 
+uint64_t JpegEncoderBytes(uint32_t width, uint32_t height, int quality) {
+  // 64 two-byte coefficients a block; the image is padded to whole MCUs of
+  // 8 x 8 (4:4:4) or 16 x 16 pixels (4:2:0, the chroma planes a quarter each).
+  constexpr uint64_t kBlockBytes = 64 * sizeof(JCOEF);
+  const bool full = quality >= kFullChromaQuality;
+  const uint64_t mcu = full ? 8 : 16;
+  const uint64_t mcus = ((uint64_t{width} + mcu - 1) / mcu) * ((uint64_t{height} + mcu - 1) / mcu);
+  const uint64_t blocksPerMcu = full ? 3 : 6;
+  return mcus * blocksPerMcu * kBlockBytes;
+}
+
 bool EncodeJpeg(CxFile& out, const CxImage& image) {
   if (!image.IsValid()) return false;
   JpegInput input = JpegInput::Bgr;
