@@ -1,6 +1,8 @@
 #include "folder_thumbnails.h"
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include <QPixmap>
 
@@ -59,19 +61,54 @@ void FolderThumbnails::FillThumbnailView() {
   m_view.setUpdatesEnabled(true);
 }
 
-void FolderThumbnails::StartThumbnailLoader() {
-  m_loader.Start(m_strCurDir, m_arrNames, {m_view.devicePixelRatioF(), &m_cache});
+void FolderThumbnails::StartThumbnailLoader() { StartLoaderOver(m_arrNames); }
+
+void FolderThumbnails::StartLoaderOver(std::vector<std::string> names) {
+  m_loaderNames = names;
+  m_loader.Start(m_strCurDir, std::move(names), {m_view.devicePixelRatioF(), &m_cache});
 }
 
 void FolderThumbnails::StopThumbnailLoader() { m_loader.Stop(); }
 
 void FolderThumbnails::ShowThumbnails(const std::vector<LoadedThumbnail>& batch) {
   for (const LoadedThumbnail& loaded : batch) {
-    QListWidgetItem* item = m_view.item(loaded.index);
-    if (!item || static_cast<size_t>(loaded.index) >= m_arrNames.size()) continue;
+    if (loaded.index < 0 || static_cast<size_t>(loaded.index) >= m_loaderNames.size()) continue;
+    const std::string& name = m_loaderNames[static_cast<size_t>(loaded.index)];
+    const auto at = Find(name);
+    if (at == m_arrNames.end() || *at != name) continue;  // gone meanwhile
+    QListWidgetItem* item = m_view.item(static_cast<int>(at - m_arrNames.begin()));
+    if (!item) continue;
     const Thumbnail& t = loaded.thumbnail;
-    item->setText(
-        ThumbnailLabel(t.width, t.height, QString::fromStdString(m_arrNames[loaded.index])));
+    item->setText(ThumbnailLabel(t.width, t.height, QString::fromStdString(name)));
     if (!t.cell.isNull()) item->setIcon(QIcon(QPixmap::fromImage(t.cell)));
   }
+}
+
+std::vector<std::string>::const_iterator FolderThumbnails::Find(const std::string& name) const {
+  return std::lower_bound(m_arrNames.begin(), m_arrNames.end(), name);
+}
+
+bool FolderThumbnails::RemoveImage(const std::string& name) {
+  const auto at = Find(name);
+  if (at == m_arrNames.end() || *at != name) return false;
+  const int row = static_cast<int>(at - m_arrNames.begin());
+  delete m_view.takeItem(row);
+  m_arrNames.erase(at);
+  return true;
+}
+
+bool FolderThumbnails::InsertImage(const std::string& name) {
+  const auto at = Find(name);
+  if (at != m_arrNames.end() && *at == name) return false;
+  const int row = static_cast<int>(at - m_arrNames.begin());
+  m_arrNames.insert(at, name);
+  m_view.insertItem(row, new QListWidgetItem(m_placeholder, QString::fromStdString(name)));
+  // The thumbnails not made yet (their items still show the bare name),
+  // the new one among them, are made by a new run.
+  std::vector<std::string> pending;
+  for (int i = 0; i < m_view.count(); ++i)
+    if (!m_view.item(i)->text().contains(u'\n'))
+      pending.push_back(m_arrNames[static_cast<size_t>(i)]);
+  StartLoaderOver(std::move(pending));
+  return true;
 }

@@ -39,12 +39,26 @@ class FolderThumbnails {
   const std::string& CurrentFolder() const { return m_strCurDir; }
   const std::vector<std::string>& Names() const { return m_arrNames; }
 
+  // A file of the folder has gone (moved or deleted): its name and item
+  // leave. False when the folder shown holds no such name.
+  bool RemoveImage(const std::string& name);
+  // A file has come back: its name and a placeholder item go to their place
+  // in name order, and its thumbnail is made. False when the name is there
+  // already.
+  bool InsertImage(const std::string& name);
+
  private:
   void ShowThumbnails(const std::vector<LoadedThumbnail>& batch);
+  // Makes the thumbnails of these names; thumbnails reach the items by name,
+  // so names may come and go while the loader runs.
+  void StartLoaderOver(std::vector<std::string> names);
+  // Where the name is (or would be) in the sorted names.
+  std::vector<std::string>::const_iterator Find(const std::string& name) const;
 
   CThumbnailListCtrl& m_view;
   std::string m_strCurDir;
-  std::vector<std::string> m_arrNames;
+  std::vector<std::string> m_arrNames;     // sorted byte-wise, item i shows name i
+  std::vector<std::string> m_loaderNames;  // the loader's run's names, by its index
   QIcon m_placeholder;
   double m_placeholderScale = 0;  // the device pixel ratio it was drawn for
   const ThumbnailCache m_cache;

@@ -16,6 +16,7 @@
 #include "folder_thumbnails.h"
 #include "folder_tree_setup.h"
 #include "image/qt_bridge.h"
+#include "main_dialog_lists.h"
 #include "main_layout.h"
 #include "masked_bitmap_static.h"
 #include "message_box.h"
@@ -70,6 +71,7 @@ CMainDialog::CMainDialog(SettingsStore& store, QWidget* parent)
   m_selected =
       std::make_unique<SelectedImages>(*m_thumbnails, *m_pThumbnailView, *m_pSelectedList,
                                        *res::FindControlAs<QLabel>(*this, ids::kSelectedCount));
+  m_viewerLists = std::make_unique<MainDialogLists>(*m_thumbnails, *m_selected);
   m_drag = std::make_unique<ThumbnailDrag>(*this, *m_pThumbnailView, *m_pSelectedList, *m_selected);
   m_layout = std::make_unique<MainLayout>(*this);
   UpdateData(false);
@@ -219,8 +221,10 @@ void CMainDialog::OnPreview() {
   m_arrViewPaths = std::move(paths);
   const ConversionOptions options =
       PreviewOptions(m_values, m_panel->FormatText(), &m_logFont, m_crFont);
-  m_runViewer(m_store, ViewerRequest::Selected(m_arrViewPaths, m_pSelectedList->GetSelectionMark(),
-                                               options));
+  ViewerRequest request =
+      ViewerRequest::Selected(m_arrViewPaths, m_pSelectedList->GetSelectionMark(), options);
+  request.lists = m_viewerLists.get();
+  m_runViewer(m_store, request);
 }
 
 void CMainDialog::OnViewResults() {
@@ -239,7 +243,10 @@ void CMainDialog::OnBrowseDestination() { BrowseDestination(*m_panel->Destinatio
 
 void CMainDialog::OnViewImages() {
   const int start = m_selected->ShowFolderInViewer(m_arrViewPaths);
-  if (start >= 0) m_runViewer(m_store, ViewerRequest::Folder(m_arrViewPaths, start));
+  if (start < 0) return;
+  ViewerRequest request = ViewerRequest::Folder(m_arrViewPaths, start);
+  request.lists = m_viewerLists.get();
+  m_runViewer(m_store, request);
 }
 
 void CMainDialog::ScanFolder(const QString& path) { m_thumbnails->ScanFolder(path); }

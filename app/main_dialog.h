@@ -18,6 +18,7 @@ class CReportListCtrl;
 class CShellTreeCtrl;
 class CThumbnailListCtrl;
 class FolderThumbnails;
+class MainDialogLists;
 class MainLayout;
 class OptionsPanel;
 class QMenu;
@@ -125,6 +126,7 @@ class CMainDialog : public QDialog {
   CReportListCtrl* m_pSelectedList = nullptr;
   std::unique_ptr<FolderThumbnails> m_thumbnails;
   std::unique_ptr<SelectedImages> m_selected;
+  std::unique_ptr<MainDialogLists> m_viewerLists;  // what the viewer changes besides its list
   std::unique_ptr<ThumbnailDrag> m_drag;
   std::unique_ptr<MainLayout> m_layout;
 };

@@ -135,6 +135,29 @@ void SelectedImages::RemoveAllRows() {
   ShowCount();
 }
 
+void SelectedImages::AddThumbnailOf(const std::string& path) {
+  const std::vector<std::string>& names = m_folder.Names();
+  for (size_t i = 0; i < names.size(); ++i) {
+    QListWidgetItem* item = m_thumbnails.item(static_cast<int>(i));
+    if (!item || paths::Join(m_folder.CurrentFolder(), names[i]) != path) continue;
+    m_thumbnails.clearSelection();
+    item->setSelected(true);
+    AddThumbnails(AddScope::SelectedThumbnails);
+    return;
+  }
+}
+
+void SelectedImages::RemoveRowOf(const std::string& path) {
+  const QString wanted = QString::fromStdString(path);
+  for (int row = 0; row < m_list.GetRowCount(); ++row) {
+    if (m_list.GetRawText(row, kColPath).compare(wanted, Qt::CaseInsensitive) != 0) continue;
+    m_list.clearSelection();
+    m_list.topLevelItem(row)->setSelected(true);
+    RemoveSelectedRows();
+    return;
+  }
+}
+
 int SelectedImages::ShowFolderInViewer(std::vector<std::string>& viewPaths) const {
   const std::vector<std::string>& names = m_folder.Names();
   if (names.empty()) return -1;

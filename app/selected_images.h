@@ -47,6 +47,11 @@ class SelectedImages {
   // Removes the selected rows; without a selection, says how to select.
   void RemoveSelectedRows();
   void RemoveAllRows();
+  // Add and Remove for one file of the folder shown or one row, as with that
+  // thumbnail or row alone selected (which it stays); nothing when there is
+  // none for the path.
+  void AddThumbnailOf(const std::string& path);
+  void RemoveRowOf(const std::string& path);
 
   // Fills viewPaths with the full path of every image of the current folder
   // and returns the index to start viewing at (the thumbnail clicked last, or

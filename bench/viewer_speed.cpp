@@ -1,5 +1,6 @@
 // Measures the viewer: a 12-megapixel JPEG shown fitted from a cold
-// ShowImage and when it was preloaded, a zoom step of a decoded picture, and
+// ShowImage and when it was preloaded, the same in the settings preview
+// (turned, resized and stamped), a zoom step of a decoded picture, and
 // the memory held at the fifth zoom step of a 100-megapixel picture.
 //
 //   qv-bench-viewer [ROUNDS]
@@ -73,11 +74,15 @@ class Bench {
     return paths;
   }
 
-  // A viewer on the list, in the size mode, shown at its first picture.
-  std::unique_ptr<CImageViewerDialog> Open(std::vector<std::string>& paths, bool fitted) {
+  // A viewer on the list, in the size mode, shown at its first picture; in
+  // preview with the options when any step is on.
+  std::unique_ptr<CImageViewerDialog> Open(std::vector<std::string>& paths, bool fitted,
+                                           const ConversionOptions& preview = {}) {
     settings::Write(m_store, settings::kViewFullSize, fitted ? 0 : 1);
     auto viewer = std::make_unique<CImageViewerDialog>(m_store);
     viewer->SetPathList(&paths);
+    viewer->SetPreview(preview.ChangesPixels());
+    viewer->SetOptions(preview);
     viewer->show();
     // Paints reach the window once the window system has shown it.
     QElapsedTimer waited;
@@ -103,6 +108,30 @@ void Report(const char* what, const std::vector<double>& ms, double goal) {
               *std::max_element(ms.begin(), ms.end()), goal);
 }
 
+// Showing a picture cold and once preloaded, each round on pictures of
+// their own.
+void ReportShows(CImageViewerDialog& viewer, int rounds, const std::string& what) {
+  std::vector<double> cold, preloaded;
+  for (int round = 0; round < rounds; ++round) {
+    // Two pictures on from the last one shown: neither it nor its
+    // neighbours were preloaded.
+    const int index = 3 * round + 2;
+    QElapsedTimer clock;
+    clock.start();
+    viewer.ShowImage(index);
+    viewer.repaint();
+    cold.push_back(Milliseconds(clock));
+
+    viewer.Preloader().WaitUntilIdle();
+    clock.restart();
+    viewer.ShowNext();
+    viewer.repaint();
+    preloaded.push_back(Milliseconds(clock));
+  }
+  Report((what + ", cold ShowImage").c_str(), cold, 150);
+  Report((what + ", preloaded").c_str(), preloaded, 30);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -118,25 +147,23 @@ int main(int argc, char** argv) {
     auto viewer = bench.Open(photos, true);
     std::printf("screen %d x %d device pixels; %d rounds\n", viewer->Screen().width,
                 viewer->Screen().height, rounds);
-    std::vector<double> cold, preloaded;
-    for (int round = 0; round < rounds; ++round) {
-      // Two pictures on from the last one shown: neither it nor its
-      // neighbours were preloaded.
-      const int index = 3 * round + 2;
-      QElapsedTimer clock;
-      clock.start();
-      viewer->ShowImage(index);
-      viewer->repaint();
-      cold.push_back(Milliseconds(clock));
-
-      viewer->Preloader().WaitUntilIdle();
-      clock.restart();
-      viewer->ShowNext();
-      viewer->repaint();
-      preloaded.push_back(Milliseconds(clock));
-    }
-    Report("12 MP JPEG fitted, cold ShowImage", cold, 150);
-    Report("12 MP JPEG fitted, preloaded", preloaded, 30);
+    ReportShows(*viewer, rounds, "12 MP JPEG fitted");
+  }
+  {
+    // The settings preview: turned, resized within 1024 x 768 and stamped,
+    // decoded shrunk as a run decodes it.
+    LogFont font;
+    font.lfHeight = -24;
+    ConversionOptions options;
+    options.SetRotate(true);
+    options.nRotateType = RotateType::Right90;
+    options.SetResize(true);
+    options.nWidth = 1024;
+    options.nHeight = 768;
+    options.SetStamp(true);
+    options.szStampText = "Quorvane";
+    options.pStampFont = &font;
+    ReportShows(*bench.Open(photos, true, options), rounds, "12 MP JPEG previewed");
   }
   {
     auto viewer = bench.Open(photos, false);  // actual size: decoded whole

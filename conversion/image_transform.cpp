@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "colour_quantizer.h"
+#include "image/orientation.h"
 #include "image/qt_bridge.h"
 
 namespace {
@@ -104,6 +105,12 @@ PixelSize ShrinkOnLoadSize(uint32_t width, uint32_t height, const ConversionOpti
   // a shrink on load does not alias as one straight to the target would.
   const PixelSize least{TwiceSaturated(size->width), TwiceSaturated(size->height)};
   return quarter ? PixelSize{least.height, least.width} : least;
+}
+
+PixelSize ShrinkOnLoadSize(const ImageHeader& header, const ConversionOptions& options) {
+  const bool stored = !options.bAutoOrient && OrientationSwapsSides(header.orientation);
+  return stored ? ShrinkOnLoadSize(header.height, header.width, options)
+                : ShrinkOnLoadSize(header.width, header.height, options);
 }
 
 PixelSize ComputePixelSize(uint32_t width, uint32_t height, ResizeMode resizeType,

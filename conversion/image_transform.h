@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "codecs/codec.h"
 #include "conversion_options.h"
 #include "image/cx_image.h"
 
@@ -33,6 +34,9 @@ std::optional<PixelSize> PlanResize(uint32_t width, uint32_t height,
 // changing the result: twice the resize target, turned back to the stored
 // orientation. (0, 0), the full size, when no resample is planned.
 PixelSize ShrinkOnLoadSize(uint32_t width, uint32_t height, const ConversionOptions& options);
+// The same from a probed header, which gives the upright size: without
+// turning upright on load (bAutoOrient off) the stored size counts.
+PixelSize ShrinkOnLoadSize(const ImageHeader& header, const ConversionOptions& options);
 
 // Runs the steps between loading and saving, in this order: rotation, resize,
 // sharpen, watermark. A failing rotation or resample sets failed; while failed

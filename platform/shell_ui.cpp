@@ -1,6 +1,5 @@
 #include "shell_ui.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QMimeDatabase>
 
@@ -8,10 +7,14 @@
 
 namespace ui {
 
-bool MoveToTrashAsking(QWidget* parent, const QString& path) {
+bool AskMoveToTrash(QWidget* parent, const QString& path) {
   const QString name = QFileInfo(path).fileName();
-  if (!AskYesNo(parent, QStringLiteral("确实要把“%1”移到回收站吗?").arg(name))) return false;
-  return QFile::moveToTrash(path);
+  return AskYesNo(parent, QStringLiteral("确实要把“%1”移到回收站吗?").arg(name));
+}
+
+bool AskDeleteForGood(QWidget* parent, const QString& path) {
+  const QString name = QFileInfo(path).fileName();
+  return AskYesNo(parent, QStringLiteral("无法把“%1”移到回收站。要永久删除它吗?").arg(name));
 }
 
 QString FileTypeName(const QString& path) {

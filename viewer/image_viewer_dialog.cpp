@@ -19,7 +19,6 @@
 #include "resource_ids.h"
 #include "settings_table.h"
 #include "slide_show_delay_dialog.h"
-#include "text_compare.h"
 #include "viewer_menu.h"
 #include "wait_cursor.h"
 
@@ -38,11 +37,6 @@ QScreen* ScreenToOpenOn() {
 }
 
 QColor ToQColor(ColorRef c) { return QColor(ColorRefRed(c), ColorRefGreen(c), ColorRefBlue(c)); }
-
-// A preview keeps animations animated when its output stays GIF.
-bool PreviewKeepsAnimation(const std::string& format) {
-  return format.empty() || text::EqualsIgnoringCase(format, "gif");
-}
 
 }  // namespace
 
@@ -88,6 +82,7 @@ void CImageViewerDialog::OnInitDialog() {
   setGeometry(geometry);
   setWindowState(windowState() | Qt::WindowFullScreen);
   m_canvas.SetScaledLimit(static_cast<qsizetype>(m_nScreenWidth) * m_nScreenHeight);
+  if (m_bPreview) m_preview = std::make_shared<const PreviewSteps>(m_options);
   ShowImage(m_nIndex);
 }
 
@@ -126,10 +121,10 @@ void CImageViewerDialog::ShowImage(int index) {
 PictureRequest CImageViewerDialog::RequestForView() const {
   PictureRequest request;
   if (!m_bZoomed && !m_bFullSize) request.fitScreen = Screen();
-  // A multi-frame GIF previewed into another format shows its first frame.
-  request.animations = !m_bPreview || PreviewKeepsAnimation(m_options.szFormat);
-  // The preview's transformations of a still go into request.prepare, so
-  // that they apply to the picture as decoded, wherever it is decoded.
+  // The preview applies to a picture as decoded, wherever it is decoded; a
+  // multi-frame GIF previewed into another format shows its first frame.
+  request.preview = m_preview;
+  request.animations = !m_preview || m_preview->KeepsAnimation();
   return request;
 }
 
@@ -158,8 +153,11 @@ void CImageViewerDialog::ShowErrorPicture(ViewerPicture::Kind why) {
 
 void CImageViewerDialog::PlayAnimation(const std::string& path) {
   m_bAnimation = true;
-  if (!m_animation->LoadFromFile(path))
-    m_animation->LoadFromResource(res::picture::kErrorGif, QStringLiteral("GIF"));
+  const std::vector<uint8_t>& converted = m_image->animation;
+  const bool loaded = converted.empty()
+                          ? m_animation->LoadFromFile(path)
+                          : m_animation->LoadFromMemory(converted.data(), converted.size());
+  if (!loaded) m_animation->LoadFromResource(res::picture::kErrorGif, QStringLiteral("GIF"));
   m_animation->SetCanvasColour(kAnimationCanvas);
   ShowInAnimationControl();
 }
@@ -325,7 +323,7 @@ void CImageViewerDialog::SetSizeMode(bool fullSize) {
 
 // --- navigation and the slideshow -----------------------------------------
 
-void CImageViewerDialog::MoveTo(int index, int direction) {
+void CImageViewerDialog::GoTo(int index, int direction) {
   m_nIndex = index;
   m_fZoom = 1.0f;
   m_bZoomed = false;
@@ -334,11 +332,11 @@ void CImageViewerDialog::MoveTo(int index, int direction) {
 }
 
 void CImageViewerDialog::ShowNext() {
-  if (m_nIndex < Count() - 1) MoveTo(m_nIndex + 1, 1);
+  if (m_nIndex < Count() - 1) GoTo(m_nIndex + 1, 1);
 }
 
 void CImageViewerDialog::ShowPrevious() {
-  if (m_nIndex > 0) MoveTo(m_nIndex - 1, -1);
+  if (m_nIndex > 0) GoTo(m_nIndex - 1, -1);
 }
 
 bool CImageViewerDialog::eventFilter(QObject* watched, QEvent* event) {
@@ -382,6 +380,7 @@ void CImageViewerDialog::OnKey(ViewerKeyAction action) {
     case A::ZoomIn: ZoomIn(); break;
     case A::ZoomOut: ZoomOut(); break;
     case A::ActualSize: ShowActualSize(); break;
+    case A::UndoDelete: UndoDelete(); break;
     case A::PassOn:
     case A::Nothing: break;
   }
@@ -490,7 +489,11 @@ void CImageViewerDialog::OnCommand(int id) {
     case ids::kBackgroundColour:
       if (ChooseBackgroundColour(this, m_store, m_crBackground)) ShowImage(m_nIndex);
       break;
-    // Copy, move, delete and the list commands come with the file operations.
+    case ids::kCopyTo: CopyTo(); break;
+    case ids::kMoveTo: MoveTo(); break;
+    case ids::kDelete: DeleteCurrentFile(); break;
+    case ids::kRemoveFromList: RemoveFromList(); break;
+    case ids::kAddToList: AddToList(); break;
     default: break;
   }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,7 +11,10 @@
 
 #include "colour_ref.h"
 #include "conversion_options.h"
+#include "file_result.h"
+#include "main_window_lists.h"
 #include "picture_preloader.h"
+#include "preview_steps.h"
 #include "viewer_canvas.h"
 #include "viewer_keys.h"
 #include "viewer_layout.h"
@@ -53,6 +57,9 @@ class CImageViewerDialog : public QDialog {
   // Opened by itself (a file on the command line): no main window holds
   // lists the picture could be added to or removed from.
   void SetWithoutMainWindow() { m_bWithoutMainWindow = true; }
+  // The main window's lists that removals and additions change too; none:
+  // only the viewer's own list changes.
+  void SetMainLists(MainWindowLists* lists) { m_pLists = lists; }
 
   // A command of the context menu (res::viewer_dlg ids).
   void OnCommand(int id);
@@ -66,6 +73,26 @@ class CImageViewerDialog : public QDialog {
   void ShowActualSize();
   void FitToScreen();
   void ScrollStep(ScrollDirection direction);
+
+  // The file commands, on the file shown (image_viewer_files.cpp). Copy and
+  // move ask for the target in a Save As dialog; delete moves the file to
+  // the trash after a question. A file that is moved or deleted leaves the
+  // viewer's list (and, from the folder's thumbnails, the main window's)
+  // only once the operation has succeeded; a failure says why and changes
+  // nothing. The next picture shows before the file goes; when the list
+  // becomes empty the viewer says so and closes.
+  void CopyTo();
+  void MoveTo();
+  void DeleteCurrentFile();
+  // The picture leaves the selected images list and the viewer's list; the
+  // file stays.
+  void RemoveFromList();
+  // The picture joins the selected images list; the viewer stays on it.
+  void AddToList();
+  // Puts the file last moved to the trash back at its place, and at its
+  // place in the lists it left; Control+Z.
+  void UndoDelete();
+  size_t TrashedCount() const { return m_trashed.size(); }
   // The pointer (window device pixels) lies strictly inside the picture.
   bool IsOverImage(int x, int y) const { return IsInside(m_rcImage, x, y); }
   void UpdateCursor();
@@ -117,7 +144,13 @@ class CImageViewerDialog : public QDialog {
   void OnKey(ViewerKeyAction action);
   void OnSlideShowStep();
   void OnSlideShowDelay();
-  void MoveTo(int index, int direction);
+  void GoTo(int index, int direction);
+  // A file command's parts (image_viewer_files.cpp).
+  enum class Transfer { Copy, Move };
+  void TransferCurrent(Transfer how);
+  FileResult TakeOutCurrent(const std::function<FileResult()>& operation);
+  void ShowAfterRemoval();
+  void CloseEmptyViewer();
   void StepZoom(float zoom, bool zoomingIn);
   void SetSizeMode(bool fullSize);
   PictureRequest RequestForView() const;
@@ -134,7 +167,8 @@ class CImageViewerDialog : public QDialog {
   QPoint DevicePoint(QPointF logical) const;
 
   SettingsStore& m_store;
-  ConversionOptions m_options;  // applied in preview
+  ConversionOptions m_options;                    // applied in preview
+  std::shared_ptr<const PreviewSteps> m_preview;  // made from m_options when the viewer opens
   CAnimatedPicture* m_animation = nullptr;
   std::vector<std::string>* m_pPaths = nullptr;  // the opener's list, never owned
   int m_nIndex = 0;
@@ -163,6 +197,14 @@ class CImageViewerDialog : public QDialog {
   ColorRef m_crBackground = 0;
 
   bool m_bWithoutMainWindow = false;
+  MainWindowLists* m_pLists = nullptr;  // the opener's, never owned
+  // The files this viewer moved to the trash, the last one last.
+  struct TrashedFile {
+    std::string path;
+    std::string trashedPath;
+    int index = 0;  // its place in the list
+  };
+  std::vector<TrashedFile> m_trashed;
   bool m_bInitialised = false;
   int m_nDirection = 1;   // reading direction of the last move: +1 or -1
   int m_nWheelDelta = 0;  // wheel turn not yet a whole notch

@@ -29,6 +29,14 @@ std::shared_ptr<const ViewerPicture> PicturePreloader::Take(const std::string& p
   return it->second.picture;
 }
 
+void PicturePreloader::Release(const std::string& path) {
+  std::unique_lock lock(m_mutex);
+  std::erase(m_queue, path);
+  std::erase(m_wanted, path);
+  m_changed.wait(lock, [&] { return m_decoding != path; });
+  m_cache.erase(path);
+}
+
 void PicturePreloader::SetShown(std::shared_ptr<const ViewerPicture> picture) {
   const std::lock_guard lock(m_mutex);
   m_shownPath = picture ? picture->path : std::string();

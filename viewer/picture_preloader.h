@@ -48,6 +48,11 @@ class PicturePreloader {
   std::shared_ptr<const ViewerPicture> Take(const std::string& path, const SourceStamp& now,
                                             const PictureRequest& request);
 
+  // Forgets the file: it leaves the queue and the cache, and a decode of it
+  // in progress is waited for, so that the preloader holds it open no more
+  // (before the file is moved or deleted).
+  void Release(const std::string& path);
+
   // The picture now shown: cached and kept while it is shown.
   void SetShown(std::shared_ptr<const ViewerPicture> picture);
 

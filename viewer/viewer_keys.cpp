@@ -27,6 +27,9 @@ A KeypadDigitAction(int key) {
 
 ViewerKeyAction ActionForKey(int key, Qt::KeyboardModifiers modifiers) {
   if (key == Qt::Key_Escape || modifiers.testFlag(Qt::AltModifier)) return A::PassOn;
+  const Qt::KeyboardModifiers held =
+      modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::MetaModifier);
+  if (key == Qt::Key_Z && held == Qt::ControlModifier) return A::UndoDelete;
   const bool keypad = modifiers.testFlag(Qt::KeypadModifier);
   if (keypad) {
     const A action = KeypadDigitAction(key);

@@ -22,11 +22,13 @@ enum class ViewerKeyAction {
   ZoomIn,
   ZoomOut,
   ActualSize,
+  UndoDelete,  // Control+Z: the last file moved to the trash comes back
 };
 
 // The action of a key. The keypad twins come with Qt::KeypadModifier: with
 // Num Lock on as digits (keypad 9 is Page Up), with it off as the navigation
-// keys themselves. Shift and Control do not change a key's action.
+// keys themselves. Shift and Control do not change a key's action, but for
+// Control+Z.
 ViewerKeyAction ActionForKey(int key, Qt::KeyboardModifiers modifiers);
 
 // The navigation keys stop a running slideshow, whether or not they move.

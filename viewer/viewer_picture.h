@@ -2,9 +2,10 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <QImage>
 
@@ -12,6 +13,7 @@
 #include "viewer_layout.h"
 
 class CxImage;
+class PreviewSteps;
 
 // One file as the viewer shows it, decoded by the engine: upright by its
 // orientation tag, as the conversion writes it, and within the engine's
@@ -35,11 +37,15 @@ struct ViewerPicture {
   int frames = 0;  // frames of the file (GIF); 1 for other formats
   // Still: RGB32, or ARGB32 premultiplied when the picture has transparency.
   QImage pixels;
+  // Animation in a preview: the converted animation as GIF bytes; empty: the
+  // file plays as it is.
+  std::vector<uint8_t> animation;
+  bool previewed = false;  // made for a preview request
   // Shrunk on load to no less than the size it is fitted to on fitScreen.
   bool reduced = false;
   ScreenSize fitScreen;
 
-  size_t Bytes() const { return static_cast<size_t>(pixels.sizeInBytes()); }
+  size_t Bytes() const { return static_cast<size_t>(pixels.sizeInBytes()) + animation.size(); }
 };
 
 // What a view needs of a picture.
@@ -49,10 +55,10 @@ struct PictureRequest {
   ScreenSize fitScreen;
   // A multi-frame GIF is an animation; false: its first frame as a still.
   bool animations = true;
-  // Applied to a still's decoded pixels before they are shown (the settings
-  // preview). Called on the decoding thread; pictures made with it are full
-  // size.
-  std::function<void(CxImage&)> prepare;
+  // The settings preview: a still transformed as a run transforms it, and an
+  // animation converted frame by frame; null outside a preview. Used on the
+  // decoding thread. Previewed stills are never fitted on load.
+  std::shared_ptr<const PreviewSteps> preview;
 };
 
 // True when the picture serves the request as a fresh decode would.

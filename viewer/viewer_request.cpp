@@ -28,13 +28,19 @@ ViewerRequest ViewerRequest::Results(std::vector<std::string>& results) {
   return request;
 }
 
+std::unique_ptr<CImageViewerDialog> MakeImageViewer(SettingsStore& store,
+                                                    const ViewerRequest& request) {
+  auto viewer = std::make_unique<CImageViewerDialog>(store);
+  viewer->SetPathList(request.paths);
+  viewer->SetPreview(request.preview);
+  if (request.preview) viewer->SetOptions(request.options);
+  viewer->SetMode(request.mode);
+  viewer->SetStartIndex(request.startIndex);
+  if (request.withoutMainWindow) viewer->SetWithoutMainWindow();
+  viewer->SetMainLists(request.lists);
+  return viewer;
+}
+
 void RunImageViewer(SettingsStore& store, const ViewerRequest& request) {
-  CImageViewerDialog viewer(store);
-  viewer.SetPathList(request.paths);
-  viewer.SetPreview(request.preview);
-  if (request.preview) viewer.SetOptions(request.options);
-  viewer.SetMode(request.mode);
-  viewer.SetStartIndex(request.startIndex);
-  if (request.withoutMainWindow) viewer.SetWithoutMainWindow();
-  viewer.exec();
+  MakeImageViewer(store, request)->exec();
 }

@@ -1,11 +1,14 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "conversion_options.h"
 
+class CImageViewerDialog;
+class MainWindowLists;
 class SettingsStore;
 
 // Which list the viewer shows; also the popup of menu 151 it uses and which
@@ -20,6 +23,9 @@ struct ViewerRequest {
   bool preview = false;
   ConversionOptions options;  // read in preview only
   bool withoutMainWindow = false;
+  // The main window's lists that removals and additions change too; the
+  // opener's, alive while the viewer runs.
+  MainWindowLists* lists = nullptr;
 
   // The images of a folder, from one of them.
   static ViewerRequest Folder(std::vector<std::string>& paths, int startIndex);
@@ -34,3 +40,6 @@ struct ViewerRequest {
 // Runs a viewer modally on the request; replaceable in the openers, for tests.
 using ViewerRunner = std::function<void(SettingsStore& store, const ViewerRequest& request)>;
 void RunImageViewer(SettingsStore& store, const ViewerRequest& request);
+// The viewer RunImageViewer runs, made ready but not shown (tests).
+std::unique_ptr<CImageViewerDialog> MakeImageViewer(SettingsStore& store,
+                                                    const ViewerRequest& request);

@@ -175,4 +175,43 @@ TEST_F(FolderThumbnailsTest, NothingChangesAfterAStop) {
   EXPECT_EQ(m_view.count(), 300);
 }
 
+// The viewer takes files out of the folder shown and puts them back while
+// the loader may still be running: each thumbnail reaches its own file's
+// item.
+TEST_F(FolderThumbnailsTest, NamesThatGoAndComeBackKeepTheirOwnThumbnails) {
+  const TempDir dir;
+  auto name = [](int i) {
+    std::string text = "p";
+    text += std::to_string(1000 + i);
+    text += ".png";
+    return text;
+  };
+  auto label = [&](int i) { return QString("%1x50\n").arg(100 + i) + Q(name(i)); };
+  for (int i = 0; i < 20; ++i)  // each as wide as its number tells
+    WriteFileBytes(dir.File(name(i)), EncodeToBytes(MakePlasma(100 + i, 50), kFormatPng));
+
+  m_folder.ScanFolder(Q(dir.Path()));
+  // Before any thumbnail has arrived: all of them come from the run that
+  // still counts these two.
+  EXPECT_TRUE(m_folder.RemoveImage(name(0)));
+  EXPECT_TRUE(m_folder.RemoveImage(name(5)));
+  EXPECT_FALSE(m_folder.RemoveImage("p9999.png"));
+  ASSERT_TRUE(WaitForLoader());
+  QStringList expected;
+  for (int i = 1; i < 20; ++i)
+    if (i != 5) expected.append(label(i));
+  EXPECT_EQ(Labels(), expected);
+  EXPECT_EQ(m_folder.Names().size(), 18u);
+
+  EXPECT_TRUE(m_folder.InsertImage(name(5)));
+  EXPECT_FALSE(m_folder.InsertImage(name(5)));
+  ASSERT_EQ(m_view.count(), 19);
+  EXPECT_EQ(m_view.item(4)->text(), Q(name(5)));  // its place, with the placeholder first
+  EXPECT_EQ(IconImage(m_view.item(4)), PlaceholderCell());
+  ASSERT_TRUE(WaitForLoader());
+  expected.insert(4, label(5));
+  EXPECT_EQ(Labels(), expected);
+  EXPECT_EQ(m_folder.Names()[4], name(5));
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include <QElapsedTimer>
 #include <QSettings>
 #include <QSize>
 #include <QThread>
@@ -22,6 +23,23 @@ QSize ClientSize(const DesktopSession& desktop, const QString& window) {
     if (line.startsWith(QStringLiteral("HEIGHT="))) size.setHeight(line.mid(7).toInt());
   }
   return size;
+}
+
+// The client size once it has stopped changing: the window manager frames
+// and places a new window some time after it appears, longer on a loaded
+// machine. Polled until five readings in a row agree (at most 15 s).
+QSize SettledClientSize(const DesktopSession& desktop, const QString& window) {
+  QElapsedTimer clock;
+  clock.start();
+  QSize last = ClientSize(desktop, window);
+  int same = 0;
+  while (same < 5 && clock.elapsed() < 15000) {
+    QThread::msleep(100);
+    const QSize now = ClientSize(desktop, window);
+    same = now == last ? same + 1 : 0;
+    last = now;
+  }
+  return last;
 }
 
 // The program as started from a desktop, run until it shows its main
@@ -46,7 +64,7 @@ std::string RunAndQuit(const DesktopSession& desktop,
     program.waitForFinished();
     return "no main window: " + program.readAllStandardError().toStdString();
   }
-  QThread::msleep(1000);
+  SettledClientSize(desktop, window);
   during(window);
   desktop.XDoTool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
   desktop.XDoTool({QStringLiteral("key"), QStringLiteral("Escape")});
@@ -77,7 +95,7 @@ TEST(WindowSize, StaysTheSameOverThreeRestarts) {
                          desktop.XDoTool({QStringLiteral("windowsize"), window,
                                           QString::number(client.width()),
                                           QString::number(client.height())});
-                         QThread::msleep(500);
+                         EXPECT_EQ(SettledClientSize(desktop, window), client);
                        }),
             "");
   const QSize stored = StoredSize(desktop);
@@ -86,7 +104,8 @@ TEST(WindowSize, StaysTheSameOverThreeRestarts) {
     SCOPED_TRACE(start);
     QSize shown;
     ASSERT_EQ(
-        RunAndQuit(desktop, [&](const QString& window) { shown = ClientSize(desktop, window); }),
+        RunAndQuit(desktop,
+                   [&](const QString& window) { shown = SettledClientSize(desktop, window); }),
         "");
     EXPECT_EQ(shown, client);
     EXPECT_EQ(StoredSize(desktop), stored);
@@ -104,7 +123,8 @@ TEST(WindowSize, KeepsItsLayoutOnADenseScreen) {
     const DesktopSession desktop;  // a first start each time
     if (!desktop.Available()) GTEST_SKIP() << desktop.WhyUnavailable().toStdString();
     ASSERT_EQ(
-        RunAndQuit(desktop, [&](const QString& window) { *shown = ClientSize(desktop, window); },
+        RunAndQuit(desktop,
+                   [&](const QString& window) { *shown = SettledClientSize(desktop, window); },
                    {QStringLiteral("QT_SCALE_FACTOR=") + QLatin1String(run.first)}),
         "");
   }

@@ -8,32 +8,15 @@
 
 #include "message_box.h"
 #include "open_url.h"
+#include "scoped_data_home.h"
 #include "shell_ui.h"
 #include "temp_dir.h"
+#include "trash.h"
 #include "wait_cursor.h"
 
 namespace {
 
 QString Q(const std::string& utf8) { return QString::fromStdString(utf8); }
-
-// Points the freedesktop trash into a folder for the life of the object.
-class ScopedDataHome {
- public:
-  explicit ScopedDataHome(const std::string& path)
-      : m_had(qEnvironmentVariableIsSet("XDG_DATA_HOME")), m_old(qgetenv("XDG_DATA_HOME")) {
-    qputenv("XDG_DATA_HOME", QByteArray::fromStdString(path));
-  }
-  ~ScopedDataHome() {
-    if (m_had)
-      qputenv("XDG_DATA_HOME", m_old);
-    else
-      qunsetenv("XDG_DATA_HOME");
-  }
-
- private:
-  bool m_had;
-  QByteArray m_old;
-};
 
 }  // namespace
 
@@ -53,18 +36,26 @@ TEST(MoveToTrash, AsksWithTheFileNameAndMovesOnlyOnYes) {
     return answer;
   });
 
-  EXPECT_FALSE(ui::MoveToTrashAsking(nullptr, Q(dir.File("a b.txt"))));
+  EXPECT_FALSE(ui::AskMoveToTrash(nullptr, Q(dir.File("a b.txt"))));
   EXPECT_EQ(asked, QString::fromUtf8("确实要把“a b.txt”移到回收站吗?"));
   EXPECT_EQ(offered, QMessageBox::Yes | QMessageBox::No);
   EXPECT_TRUE(std::filesystem::exists(dir.File("a b.txt")));
 
   answer = QMessageBox::Yes;
-  EXPECT_TRUE(ui::MoveToTrashAsking(nullptr, Q(dir.File("a b.txt"))));
+  EXPECT_TRUE(ui::AskMoveToTrash(nullptr, Q(dir.File("a b.txt"))));
+  const fileops::TrashResult trashed = fileops::MoveToTrash(dir.File("a b.txt"));
+  EXPECT_TRUE(trashed.result);
   EXPECT_FALSE(std::filesystem::exists(dir.File("a b.txt")));
 #if defined(Q_OS_LINUX)
+  EXPECT_EQ(trashed.trashedPath, dir.File("data/Trash/files/a b.txt"));
   EXPECT_TRUE(std::filesystem::exists(dir.File("data/Trash/files/a b.txt")));
 #endif
-  EXPECT_FALSE(ui::MoveToTrashAsking(nullptr, Q(dir.File("a b.txt"))));  // gone already
+  const fileops::TrashResult again = fileops::MoveToTrash(dir.File("a b.txt"));  // gone already
+  EXPECT_EQ(again.result.code, FileErrorCode::NotFound);
+  EXPECT_FALSE(again.noTrash);
+
+  EXPECT_TRUE(ui::AskDeleteForGood(nullptr, Q(dir.File("a b.txt"))));
+  EXPECT_EQ(asked, QString::fromUtf8("无法把“a b.txt”移到回收站。要永久删除它吗?"));
 }
 
 TEST(FileTypeName, DescribesTheFileType) {

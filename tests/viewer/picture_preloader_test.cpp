@@ -85,6 +85,18 @@ TEST_F(PreloaderTest, TheShownPictureIsKeptEvenOverTheBudget) {
   EXPECT_FALSE(preloader.Take(b, StampSource(b), {}));
 }
 
+TEST_F(PreloaderTest, AReleasedFileIsNeitherQueuedNorKept) {
+  const std::string a = Write("a.png"), b = Write("b.png", 2);
+  PicturePreloader preloader;
+  preloader.Preload({a, b}, {});
+  preloader.Release(a);  // queued, or in progress and waited for
+  preloader.WaitUntilIdle();
+  EXPECT_FALSE(preloader.Take(a, StampSource(a), {}));
+  EXPECT_TRUE(preloader.Take(b, StampSource(b), {}));
+  preloader.Release(b);
+  EXPECT_EQ(preloader.CachedBytes(), 0u);
+}
+
 // The viewer shows the picture its preloader made, without decoding again.
 using ViewerPreloadTest = ViewerTest;
 

@@ -50,6 +50,8 @@ TEST(ViewerKeys, EachKeyAndItsKeypadTwinAct) {
       {Qt::Key_Underscore, Qt::ShiftModifier, A::ZoomOut},
       {Qt::Key_Slash, kPad, A::ActualSize},
       {Qt::Key_PageDown, Qt::ControlModifier, A::Next},
+      {Qt::Key_Z, Qt::ControlModifier, A::UndoDelete},
+      {Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier, A::Nothing},  // redo elsewhere
       // Consumed without effect: the main keyboard's digits and signs that
       // only the keypad's twins give a meaning, Enter, Tab and letters.
       {Qt::Key_9, kNone, A::Nothing},
@@ -61,6 +63,7 @@ TEST(ViewerKeys, EachKeyAndItsKeypadTwinAct) {
       {Qt::Key_Enter, kPad, A::Nothing},
       {Qt::Key_Tab, kNone, A::Nothing},
       {Qt::Key_A, kNone, A::Nothing},
+      {Qt::Key_Z, kNone, A::Nothing},
   };
   for (const KeyCase& c : cases)
     EXPECT_EQ(ActionForKey(c.key, c.modifiers), c.action)
