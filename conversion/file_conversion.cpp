@@ -56,9 +56,8 @@ void PrepareAnimation(CxImage& image, const SourceFile& source, const Conversion
 
 // Encodes straight into the output's temporary; the metadata that exiv2
 // writes into the finished file is carried through an encoding in memory.
-void EncodeOutput(const CxImage& image, const PhotoMetadata& metadata,
-                  const MetadataUpdate& update, const SourceFile& source,
-                  const std::string& outputFolder, PreparedFile& file) {
+void EncodeOutput(const CxImage& image, const PhotoMetadata& metadata, const MetadataUpdate& update,
+                  const SourceFile& source, const std::string& outputFolder, PreparedFile& file) {
   if (!metadata.Empty() && MetadataIsWrittenIntoTheFile(file.outputType)) {
     CxMemFile out;
     if (!image.Encode(out, file.outputType)) {

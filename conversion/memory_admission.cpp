@@ -20,7 +20,9 @@ bool MemoryAdmission::AdmitWhen(bool inTurn, size_t ticket, uint64_t bytes) {
   return true;
 }
 
-bool MemoryAdmission::Admit(size_t ticket, uint64_t bytes) { return AdmitWhen(true, ticket, bytes); }
+bool MemoryAdmission::Admit(size_t ticket, uint64_t bytes) {
+  return AdmitWhen(true, ticket, bytes);
+}
 
 bool MemoryAdmission::AdmitOutOfTurn(uint64_t bytes) { return AdmitWhen(false, 0, bytes); }
 

@@ -75,7 +75,7 @@ class PreparePool {
   const size_t m_window;  // results a thread may start ahead of Take
 
   std::mutex m_mutex;
-  std::condition_variable m_room;      // a slot came free, or quit
+  std::condition_variable m_room;   // a slot came free, or quit
   std::condition_variable m_ready;  // a result came in
   size_t m_next = 0;                // the next index to start
   size_t m_taken = 0;               // indices taken so far

@@ -13,10 +13,12 @@ uint64_t CoefficientBytes(const jpeg_decompress_struct& c) {
   uint64_t blocks = 0;
   for (int i = 0; i < c.num_components; ++i) {
     const jpeg_component_info& comp = c.comp_info[i];
-    const uint64_t across = (uint64_t{c.image_width} * comp.h_samp_factor +
-                             8ull * c.max_h_samp_factor - 1) / (8ull * c.max_h_samp_factor);
-    const uint64_t down = (uint64_t{c.image_height} * comp.v_samp_factor +
-                           8ull * c.max_v_samp_factor - 1) / (8ull * c.max_v_samp_factor);
+    const uint64_t across =
+        (uint64_t{c.image_width} * comp.h_samp_factor + 8ull * c.max_h_samp_factor - 1) /
+        (8ull * c.max_h_samp_factor);
+    const uint64_t down =
+        (uint64_t{c.image_height} * comp.v_samp_factor + 8ull * c.max_v_samp_factor - 1) /
+        (8ull * c.max_v_samp_factor);
     blocks += across * down;
   }
   return blocks * 64 * sizeof(JCOEF);

@@ -255,8 +255,8 @@ TEST_F(CliRunTest, MetadataAndOrientationOptions) {
 // alone, and standard error says so.
 TEST_F(CliRunTest, AFileOverTheMemoryBudgetIsConvertedAloneAndSaysSo) {
   const std::string a = Put("a.bmp", MakePlasma(1200, 1000, 3), kFormatBmp);
-  const CliResult r = RunCli(
-      {"--quiet", "--memory-budget", "1", "--format", "PNG", "--out", dir.File("out"), a});
+  const CliResult r =
+      RunCli({"--quiet", "--memory-budget", "1", "--format", "PNG", "--out", dir.File("out"), a});
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_TRUE(r.err.starts_with("quorvane-cli: " + a + ": needs ")) << r.err;
   EXPECT_TRUE(r.err.ends_with(" MiB, more than the memory budget of 1 MiB; converted alone\n"))

@@ -73,14 +73,15 @@ TEST_F(DiskFull, TheOwnerIsToldTheDiskIsFull) {
 TEST_F(DiskFull, TheCommandLineSaysWhyAfterTheLogLine) {
   const std::string big = Put("big.bmp", MakePlasma(200, 200, 2), kFormatBmp);
   const std::string copied = Put("copied.png", MakePlasma(200, 200, 5), kFormatPng);
-  Program cli{{QV_CLI_PATH, "--quiet", "--format", "PNG", "--out", dir.File("out"), "--", big,
-               copied},
-              {"HOME=" + dir.File("in")},
-              {}};
+  Program cli{
+      {QV_CLI_PATH, "--quiet", "--format", "PNG", "--out", dir.File("out"), "--", big, copied},
+      {"HOME=" + dir.File("in")},
+      {}};
   const ChildResult run = RunProgram(cli, Full());
   EXPECT_TRUE(run.Exited(1)) << run.Describe();
   const auto failed = [](const std::string& source) {
-    return "从: " + source + "\n  错误: 保存文件错误!\nquorvane-cli: " + source + ": 磁盘空间不足\n";
+    return "从: " + source + "\n  错误: 保存文件错误!\nquorvane-cli: " + source +
+           ": 磁盘空间不足\n";
   };
   EXPECT_EQ(run.errors, failed(big) + failed(copied));
   EXPECT_TRUE(FilesIn(dir.File("out")).empty());
