@@ -125,7 +125,7 @@ SealedFile& SealedFile::operator=(SealedFile&& other) noexcept {
 FileResult SealedFile::Place(const std::string& target) {
   if (m_tempPath.empty()) return FileResult::Failure(FileErrorCode::Other);
   CommitSteps& steps = ActiveCommitSteps();
-  const FileResult renamed = FileResult::FromError(steps.Replace(m_tempPath, target));
+  FileResult renamed = FileResult::FromError(steps.Replace(m_tempPath, target));
   if (!renamed) {
     Discard();
     return renamed;
