@@ -19,6 +19,7 @@
 #include <unistd.h>
 #endif
 
+#include "allocator_settings.h"
 #include "build_job.h"
 #include "cli_arguments.h"
 #include "cli_destination.h"
@@ -47,6 +48,7 @@ void QuietQtNotices(QtMsgType type, const QMessageLogContext&, const QString& me
 }  // namespace
 
 int main(int argc, char** argv) {
+  ReturnLargeBlocksToTheSystem();
 #ifdef _WIN32
   SetConsoleOutputCP(CP_UTF8);
 #endif

@@ -26,6 +26,11 @@ int32_t TruncateToInt(double value) {
   return static_cast<int32_t>(value);
 }
 
+int32_t TwiceSaturated(int32_t value) {
+  return value > std::numeric_limits<int32_t>::max() / 2 ? std::numeric_limits<int32_t>::max()
+                                                         : 2 * value;
+}
+
 // "180" is one step: the engine's half turn alone (a mirror after it would
 // leave the picture upside down and mirrored).
 ImageTurn RotationTurn(const ConversionOptions& options) {
@@ -95,7 +100,10 @@ PixelSize ShrinkOnLoadSize(uint32_t width, uint32_t height, const ConversionOpti
       quarter ? PlanResize(height, width, options, EnlargeRule::HonourDontEnlarge)
               : PlanResize(width, height, options, EnlargeRule::HonourDontEnlarge);
   if (!size || size->width <= 0 || size->height <= 0) return {};
-  return quarter ? PixelSize{size->height, size->width} : *size;
+  // Twice the target: the resampler then has the detail it filters away, so
+  // a shrink on load does not alias as one straight to the target would.
+  const PixelSize least{TwiceSaturated(size->width), TwiceSaturated(size->height)};
+  return quarter ? PixelSize{least.height, least.width} : least;
 }
 
 PixelSize ShrinkOnLoadSize(const ImageHeader& header, const ConversionOptions& options) {

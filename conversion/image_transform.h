@@ -31,7 +31,7 @@ std::optional<PixelSize> PlanResize(uint32_t width, uint32_t height,
 
 // The least size a still image of width x height (as stored) may be decoded
 // at, so that a decoder able to shrink on load (JPEG) saves work without
-// changing the result: the resize target, turned back to the stored
+// changing the result: twice the resize target, turned back to the stored
 // orientation. (0, 0), the full size, when no resample is planned.
 PixelSize ShrinkOnLoadSize(uint32_t width, uint32_t height, const ConversionOptions& options);
 // The same from a probed header, which gives the upright size: without

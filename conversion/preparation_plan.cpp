@@ -5,6 +5,7 @@
 
 #include "animated_gif.h"
 #include "animation_conversion.h"
+#include "codecs/jpeg_codec.h"
 #include "image/orientation.h"
 #include "metadata/metadata.h"
 #include "output_naming.h"
@@ -18,6 +19,7 @@ constexpr uint64_t kBaseBytes = uint64_t{2} << 20;
 constexpr uint64_t kUnreadBytes = uint64_t{8} << 20;
 // 24-bit pixels with room for an alpha plane; palette pixels take one byte.
 constexpr uint64_t kColourPixelBytes = 4;
+constexpr int kHighestJpegQuality = 100;
 
 uint64_t Area(uint64_t width, uint64_t height) { return width * height; }
 
@@ -83,10 +85,17 @@ uint64_t StillImageBytes(const PreparationPlan& plan, const ConversionOptions& o
         uint64_t{TurnedRows::kBandRows} * std::max(header.width, header.height) * kColourPixelBytes;
   else if (TurnSwapsSides(turn))
     bytes += frame;
-  const uint64_t output = Area(TransformedSize(header, options)) * kColourPixelBytes;
+  const PixelSize outputSize = TransformedSize(header, options);
+  const uint64_t output = Area(outputSize) * kColourPixelBytes;
   if (options.bResize()) bytes += output;
   if (header.bpp <= 8 && plan.outputType == kFormatJpeg) bytes += output;  // raised to 24 bits
   if (plan.outputType == kFormatGif) bytes += output / kColourPixelBytes;  // quantised copy
+  if (plan.outputType == kFormatJpeg) {
+    // A watermark raises the quality, so it counts at the highest.
+    const int quality = options.bStamp() ? kHighestJpegQuality : options.nQuality;
+    bytes += JpegEncoderBytes(static_cast<uint32_t>(std::max(outputSize.width, 0)),
+                              static_cast<uint32_t>(std::max(outputSize.height, 0)), quality);
+  }
   // These encoders build the whole output in memory.
   if (ContainerMetadataTravelsWithImage(plan.outputType)) bytes += output;
   // Metadata is written into an encoded copy in memory, which exiv2 copies

@@ -11,6 +11,9 @@ namespace {
 // jpeg_write_icc_profile splits a profile into at most 255 APP2 markers.
 constexpr size_t kMaxIccBytes = 255u * 65519u;
 
+// From this quality on, colour is written with full-resolution chroma (4:4:4).
+constexpr int kFullChromaQuality = 90;
+
 struct JpegEncoder {
   jpeg_compress_struct cinfo{};
   JpegErrorManager err{};
@@ -51,9 +54,15 @@ bool WriteJpeg(JpegEncoder& e, CxFile& out, ImageRows& source, JpegInput input,
   const bool grey = input == JpegInput::GreyPalette;
   c.input_components = grey ? 1 : 3;
   c.in_color_space = grey ? JCS_GRAYSCALE : JCS_EXT_BGR;
-  jpeg_set_defaults(&c);  // YCbCr with 4:2:0 subsampling for colour
-  jpeg_set_quality(&c, std::max(1, static_cast<int>(image.GetJpegQuality())), TRUE);
-  c.optimize_coding = FALSE;  // one pass over the data: speed before a few per cent of size
+  jpeg_set_defaults(&c);  // YCbCr with 4:2:0 subsampling for colour, baseline
+  const int quality = std::max(1, static_cast<int>(image.GetJpegQuality()));
+  jpeg_set_quality(&c, quality, TRUE);
+  // At high qualities halving the chroma would cost more than the quantiser.
+  if (quality >= kFullChromaQuality)
+    c.comp_info[0].h_samp_factor = c.comp_info[0].v_samp_factor = 1;
+  // Huffman tables fitted to the image: a few per cent smaller for the
+  // same pixels, at the price of a second pass over the coefficients.
+  c.optimize_coding = TRUE;
   jpeg_start_compress(&c, TRUE);
   const std::vector<uint8_t>& icc = image.GetIccProfile();
   if (!icc.empty() && icc.size() <= kMaxIccBytes)
@@ -78,6 +87,17 @@ bool WriteJpeg(JpegEncoder& e, CxFile& out, ImageRows& source, JpegInput input,
 }
 
 }  // namespace
+
+uint64_t JpegEncoderBytes(uint32_t width, uint32_t height, int quality) {
+  // 64 two-byte coefficients a block; the image is padded to whole MCUs of
+  // 8 x 8 (4:4:4) or 16 x 16 pixels (4:2:0, the chroma planes a quarter each).
+  constexpr uint64_t kBlockBytes = 64 * sizeof(JCOEF);
+  const bool full = quality >= kFullChromaQuality;
+  const uint64_t mcu = full ? 8 : 16;
+  const uint64_t mcus = ((uint64_t{width} + mcu - 1) / mcu) * ((uint64_t{height} + mcu - 1) / mcu);
+  const uint64_t blocksPerMcu = full ? 3 : 6;
+  return mcus * blocksPerMcu * kBlockBytes;
+}
 
 bool EncodeJpeg(CxFile& out, const CxImage& image) {
   FrameRows rows(image);

@@ -147,7 +147,8 @@ TEST(SealedFile, SyncsWhenSealedAndRenamesWhenPlaced) {
   EXPECT_EQ(ReadFileBytes(placed), kOld);
 
   SealedFile moved = std::move(sealed);
-  EXPECT_TRUE(sealed.Empty());  // NOLINT(bugprone-use-after-move): empty once moved from
+  // The moved-from file owns nothing, so its destructor removes nothing.
+  EXPECT_TRUE(sealed.Empty());  // NOLINT(bugprone-use-after-move)
   EXPECT_TRUE(moved.Place(placed));
   EXPECT_EQ(steps.Steps(), (std::vector<Step>{Step::SyncData, Step::Replace, Step::SyncFolder}));
   EXPECT_EQ(steps.calls[1].to, placed);

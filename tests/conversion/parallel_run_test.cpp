@@ -136,8 +136,9 @@ RunRecord ExpectSameAsOneThread(const Scenario& scenario) {
   return many;
 }
 
-std::vector<uint8_t> CutInHalf(std::vector<uint8_t> bytes) {
-  bytes.resize(bytes.size() / 2);
+// Cut inside the tables of its header, before any pixel.
+std::vector<uint8_t> CutBeforeThePixels(std::vector<uint8_t> bytes) {
+  bytes.resize(100);
   return bytes;
 }
 
@@ -148,7 +149,7 @@ LogFont StampFont() {
 }
 
 // Sources in "in", outputs renamed n001, n002, ... into "out", where two of the
-// names exist already; one source is missing, one is cut short, one vanishes
+// names exist already; one source is missing, one is cut before its pixels, one vanishes
 // and one appears while the run goes on; a watermark on every image.
 TEST(ParallelRun, MixedFolderMatchesOneThread) {
   static const LogFont font = StampFont();
@@ -158,7 +159,7 @@ TEST(ParallelRun, MixedFolderMatchesOneThread) {
     fs::create_directory(f.Path("out"));
     f.Save("in/a.jpg", MakePlasma(64, 48, 1), kFormatJpeg);
     f.Save("in/b.png", MakePlasma(40, 60, 2), kFormatPng);
-    f.Write("in/bad.jpg", CutInHalf(EncodeToBytes(MakePlasma(64, 48, 3), kFormatJpeg)));
+    f.Write("in/bad.jpg", CutBeforeThePixels(EncodeToBytes(MakePlasma(64, 48, 3), kFormatJpeg)));
     f.Write("in/anim.gif", Animation(4));
     f.Save("in/c.tif", MakePlasma(50, 50, 5), kFormatTiff);
     f.Save("in/gone.bmp", MakePlasma(30, 20, 6), kFormatBmp);
@@ -249,7 +250,8 @@ Scenario TwelveSources() {
   s.setUp = [](const Folder& f, ConversionJob& job) {
     fs::create_directory(f.Path("out"));
     for (int i = 0; i < 12; ++i) {
-      // Appended piece by piece: GCC 12 at -O3 warns falsely on "s" + std::string.
+      // Appended piece by piece: GCC 12 at -O3 takes "s" + ... + ".bmp" for
+      // an overlapping copy (-Wrestrict).
       std::string name = "s";
       name += std::to_string(10 + i);
       name += ".bmp";
