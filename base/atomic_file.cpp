@@ -25,8 +25,9 @@ FileResult AtomicFileWriter::Open() {
   RemoveStaleTemporariesWhenDue(paths::ContainingFolder(m_target));
   for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {
     const std::string candidate = TemporaryPathFor(m_target);
-    // "x": fail if the name exists, so we never write into someone else's file.
-    m_file = cfile::Open(candidate, "wbx");
+    // "x": fail if the name exists, so we never write into someone else's
+    // file; "+": encoders that patch what they wrote (TIFF) read it back.
+    m_file = cfile::Open(candidate, "w+bx");
     if (m_file) {
       m_tempPath = candidate;
       return m_status;
@@ -75,21 +76,28 @@ bool AtomicFileWriter::Flush() {
 
 bool AtomicFileWriter::AtEnd() const { return !m_file || std::feof(m_file) != 0; }
 
-FileResult AtomicFileWriter::Commit() {
+FileResult AtomicFileWriter::Seal(SealedFile& sealed) {
+  sealed.Discard();
   if (!m_file) return m_status.Ok() ? FileResult::Failure(FileErrorCode::Other) : m_status;
-  CommitSteps& steps = ActiveCommitSteps();
-  if (m_status.Ok() && Flush()) Note(FileResult::FromError(steps.SyncData(m_file, m_tempPath)));
+  if (m_status.Ok() && Flush())
+    Note(FileResult::FromError(ActiveCommitSteps().SyncData(m_file, m_tempPath)));
   FILE* file = m_file;
   m_file = nullptr;
   if (std::fclose(file) != 0) Note(FileResult::FromErrno(errno));
-  if (m_status.Ok()) Note(FileResult::FromError(steps.Replace(m_tempPath, m_target)));
   if (!m_status.Ok()) {
     FileResult failure = m_status;
     Discard();
     return failure;
   }
+  sealed = SealedFile(std::move(m_tempPath));
   m_tempPath.clear();
-  return FileResult::FromError(steps.SyncFolder(paths::ContainingFolder(m_target)));
+  return m_status;
+}
+
+FileResult AtomicFileWriter::Commit() {
+  SealedFile sealed;
+  const FileResult result = Seal(sealed);
+  return result ? sealed.Place(m_target) : result;
 }
 
 void AtomicFileWriter::Discard() {
@@ -100,6 +108,38 @@ void AtomicFileWriter::Discard() {
     std::filesystem::remove(paths::Native(m_tempPath), ec);
     m_tempPath.clear();
   }
+}
+
+SealedFile::SealedFile(SealedFile&& other) noexcept : m_tempPath(std::move(other.m_tempPath)) {
+  other.m_tempPath.clear();
+}
+
+SealedFile& SealedFile::operator=(SealedFile&& other) noexcept {
+  if (this != &other) {
+    Discard();
+    m_tempPath = std::move(other.m_tempPath);
+    other.m_tempPath.clear();
+  }
+  return *this;
+}
+
+FileResult SealedFile::Place(const std::string& target) {
+  if (m_tempPath.empty()) return FileResult::Failure(FileErrorCode::Other);
+  CommitSteps& steps = ActiveCommitSteps();
+  FileResult renamed = FileResult::FromError(steps.Replace(m_tempPath, target));
+  if (!renamed) {
+    Discard();
+    return renamed;
+  }
+  m_tempPath.clear();
+  return FileResult::FromError(steps.SyncFolder(paths::ContainingFolder(target)));
+}
+
+void SealedFile::Discard() {
+  if (m_tempPath.empty()) return;
+  std::error_code ec;
+  std::filesystem::remove(paths::Native(m_tempPath), ec);
+  m_tempPath.clear();
 }
 
 FileResult WriteFileAtomically(const std::string& targetPath, const void* data, size_t size) {

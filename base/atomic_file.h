@@ -4,8 +4,41 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "file_result.h"
+
+// A temporary file written whole and made durable, waiting for its name: the
+// first half of a commit, for writers that learn the target's name only
+// later (a batch names its outputs in source order, after the work). Place
+// renames it over a target in the temporary's own folder and syncs the
+// folder; a temporary never placed is removed on destruction. Move-only;
+// one object is used by one thread at a time.
+class SealedFile {
+ public:
+  SealedFile() = default;
+  ~SealedFile() { Discard(); }
+  SealedFile(SealedFile&& other) noexcept;
+  SealedFile& operator=(SealedFile&& other) noexcept;
+  SealedFile(const SealedFile&) = delete;
+  SealedFile& operator=(const SealedFile&) = delete;
+
+  bool Empty() const { return m_tempPath.empty(); }
+  const std::string& TempPath() const { return m_tempPath; }
+
+  // Renames the temporary over target, which must lie in the same folder,
+  // then syncs the folder. On a failure before the rename the target is
+  // untouched and the temporary removed; a failure to sync the folder
+  // afterwards is reported too, though the target then holds the new bytes.
+  FileResult Place(const std::string& target);
+  void Discard();
+
+ private:
+  friend class AtomicFileWriter;
+  explicit SealedFile(std::string tempPath) : m_tempPath(std::move(tempPath)) {}
+
+  std::string m_tempPath;
+};
 
 // Writes a file so that it appears complete or not at all, also after a
 // crash or a power cut: the bytes go to a temporary file in the target's
@@ -43,6 +76,10 @@ class AtomicFileWriter {
   // target is untouched; a failure to sync the folder afterwards is reported
   // too, though the target then already holds the new bytes.
   FileResult Commit();
+  // The first half of Commit: flushes, syncs and closes, and hands the
+  // temporary to sealed (to be placed under any name in the target's
+  // folder). On a failure the temporary is removed and sealed stays empty.
+  FileResult Seal(SealedFile& sealed);
   void Discard();
   const std::string& TempPath() const { return m_tempPath; }
 

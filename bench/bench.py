@@ -6,7 +6,7 @@ quality. Peers run at their best: one single-threaded process per file, as
 many at once as there are cores (and ImageMagick and GraphicsMagick also with
 their JPEG size hint). Rounds are interleaved so that machine noise spreads
 over all tools alike. Prints, per task: median wall time, images per second,
-CPU seconds per image, peak memory (largest single process), output bytes,
+peak memory (largest single process), CPU seconds per image, output bytes,
 the speed ratio of quorvane to each peer, and for T1 the PSNR of each tool's
 output against a reference (full decode, Lanczos resize).
 
@@ -127,6 +127,12 @@ def tasks(cli, corpus):
              "magick": parallel_per_file(shlex.quote(CONVERT) + " {in} -rotate 90 -quality 85 {out}/{stem}.jpg", SINGLE),
              "gm": parallel_per_file("gm convert {in} -rotate 90 -quality 85 {out}/{stem}.jpg", SINGLE),
          }},
+        {"name": "T9", "what": "10 JPEG 100 megapixels -> rotate 90, JPEG q85",
+         "files": files_in(os.path.join(corpus, "jpeg-100mp")),
+         "tools": {
+             "quorvane": q("--format", "JPG", "--quality", "85", "--rotate", "90"),
+             "vips": parallel_per_file("vips rot {in} {out}/{stem}'.jpg[Q=85]' d90", SINGLE),
+         }},
     ]
 
 
@@ -199,7 +205,7 @@ def main():
     ap.add_argument("--corpus", required=True)
     ap.add_argument("--out", required=True)
     ap.add_argument("--rounds", type=int, default=3)
-    ap.add_argument("--tasks", default="T1,T2,T3,T4,T5,T6,T7,T8")
+    ap.add_argument("--tasks", default="T1,T2,T3,T4,T5,T6,T7,T8,T9")
     ap.add_argument("--psnr-sample", type=int, default=10)
     args = ap.parse_args()
     wanted = set(args.tasks.split(","))
@@ -221,8 +227,8 @@ def main():
             for tool_name in names[r % len(names):] + names[:r % len(names)]:
                 samples[tool_name].append(run_once(task["tools"][tool_name], task["files"], out_dirs[tool_name]))
         print("%s: %s (%d images)" % (task["name"], task["what"], n))
-        print("  %-12s %-14s %9s %9s %10s %9s %11s  %s  %s" % ("tool", "mode", "wall s", "img/s", "cpu s/img",
-                                                              "peak MiB", "out MiB", "quorvane x", "per core x"))
+        print("  %-12s %-14s %9s %9s %9s %10s %11s  %s  %s" % ("tool", "mode", "wall s", "img/s", "peak MiB",
+                                                              "cpu s/img", "out MiB", "quorvane x", "per core x"))
         rate = {t: n / statistics.median(s[0] for s in v) for t, v in samples.items()}
         cpu_of = {t: statistics.median(x[1] for x in v) for t, v in samples.items()}
         for tool_name, tool in task["tools"].items():
@@ -233,8 +239,8 @@ def main():
             ratio = rate["quorvane"] / rate[tool_name]
             # Images per CPU second, against quorvane's: the speed per core.
             per_core = cpu_of[tool_name] / cpu_of["quorvane"]
-            print("  %-12s %-14s %9.2f %9.1f %10.3f %9.0f %11.1f  %10.2f  %10.2f" % (
-                tool_name, tool["mode"], wall, rate[tool_name], cpu, peak,
+            print("  %-12s %-14s %9.2f %9.1f %9.0f %10.3f %11.1f  %10.2f  %10.2f" % (
+                tool_name, tool["mode"], wall, rate[tool_name], peak, cpu,
                 output_bytes(out_dirs[tool_name]) / 2**20, ratio, per_core))
         if task.get("psnr"):
             values = mean_psnr(task, out_dirs, os.path.join(args.out, "reference"), args.psnr_sample)

@@ -33,4 +33,10 @@ for kind in heic avif; do
     else avifenc -s 8 -j all "$jpeg" "$out" > /dev/null; fi
   done
 done
+# Ten 100-megapixel photos (11547 x 8660) enlarged from the first JPEG photos.
+mkdir -p bench/corpus/jpeg-100mp
+for jpeg in $(ls bench/corpus/jpeg-4000/*.jpg | head -10); do
+  out="bench/corpus/jpeg-100mp/$(basename "$jpeg")"
+  [ -s "$out" ] || vips resize "$jpeg" "$out[Q=90]" 2.88675 > /dev/null
+done
 python3 bench/bench.py --cli build/cli/quorvane-cli --corpus bench/corpus --out bench/out "$@"

@@ -151,6 +151,7 @@ const std::map<std::string, Setter>& ValuedOptions() {
                                               {"overwrite", OverwritePolicy::Overwrite}},
                                              "policy", "ask, rename or overwrite")},
       {"--jobs", IntIn(&A::jobs, 1, 1024)},
+      {"--memory-budget", IntIn(&A::memoryBudgetMiB, 1, 1048576)},
       {"--shard", SetShard},
   };
   return options;
@@ -199,6 +200,8 @@ std::string CliUsage() {
   --shard K/N          convert only the K-th of N parts of the file list, with the names and
                        running numbers of the whole run (N machines, one part each)
   --jobs N             parallel conversions (default: all cores)
+  --memory-budget MIB  memory the images in progress may take at once (default: a quarter of
+                       the memory, at most 1024); a larger image is converted alone
   --quiet              no log on standard output; errors still go to standard error
   --verbose            after each written file, what was carried, patched or dropped of its
                        source's metadata (EXIF, maker note, XMP, IPTC, ...)

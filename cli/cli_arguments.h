@@ -37,6 +37,7 @@ struct CliArguments {
   bool keepDates = false;      // outputs get their sources' modification times
   std::optional<Shard> shard;  // "K/N": only that part of the file list
   std::optional<int> jobs;
+  std::optional<int> memoryBudgetMiB;  // the run's memory budget, in MiB
   bool quiet = false;
   bool verbose = false;  // also what became of each file's metadata
   bool useSettings = false;

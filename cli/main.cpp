@@ -19,6 +19,7 @@
 #include <unistd.h>
 #endif
 
+#include "allocator_settings.h"
 #include "build_job.h"
 #include "cli_arguments.h"
 #include "cli_destination.h"
@@ -47,6 +48,7 @@ void QuietQtNotices(QtMsgType type, const QMessageLogContext&, const QString& me
 }  // namespace
 
 int main(int argc, char** argv) {
+  ReturnLargeBlocksToTheSystem();
 #ifdef _WIN32
   SetConsoleOutputCP(CP_UTF8);
 #endif
@@ -79,6 +81,7 @@ int main(int argc, char** argv) {
   ConversionJob job = BuildJob(values, results);
   job.options.nOverwrite = PolicyFor(args, isatty(fileno(stdin)) != 0);
   job.options.bKeepDates = args.keepDates;
+  if (args.memoryBudgetMiB) job.nMemoryBudget = static_cast<uint64_t>(*args.memoryBudgetMiB) << 20;
 
   // The destination is made before anything is converted; without it the
   // run does not start.

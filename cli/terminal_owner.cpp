@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstring>
 
 #ifndef _WIN32
 #include <sys/ioctl.h>
@@ -66,6 +67,10 @@ void TerminalOwner::AppendLog(const std::string& text) {
     ++m_filesStarted;
     m_currentFailed = false;
     m_currentSourceLine = text;
+    m_currentSource = text.substr(std::strlen(kSourcePrefix));
+    while (!m_currentSource.empty() &&
+           (m_currentSource.back() == '\n' || m_currentSource.back() == '\r'))
+      m_currentSource.pop_back();
   } else if (StartsWith(text, kErrorPrefix)) {
     if (!m_currentFailed) {
       ++m_failedFiles;
@@ -77,6 +82,20 @@ void TerminalOwner::AppendLog(const std::string& text) {
     m_summary = text;
   }
   if (!m_quiet) Write(m_streams.out, text);
+  DrawBar();
+}
+
+void TerminalOwner::ReportFailureReason(const FileResult& reason) {
+  if (reason.text.empty()) return;
+  Write(m_streams.err, "quorvane-cli: " + m_currentSource + ": " + reason.text + "\n");
+  DrawBar();
+}
+
+void TerminalOwner::ReportOverBudget(uint64_t neededBytes, uint64_t budgetBytes) {
+  const auto mib = [](uint64_t bytes) { return std::to_string((bytes + (1u << 20) - 1) >> 20); };
+  Write(m_streams.err, "quorvane-cli: " + m_currentSource + ": needs " + mib(neededBytes) +
+                           " MiB, more than the memory budget of " + mib(budgetBytes) +
+                           " MiB; converted alone\n");
   DrawBar();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -35,6 +36,12 @@ class TerminalOwner : public ConversionOwner {
   void PostConversionDone(int wParam) override;
   FileExistsAnswer AskFileExists(const std::string& message) override;
   void ReportMetadata(const MetadataReport& report) override;
+  // Prints why the file just logged as failed was not written, on standard
+  // error after its log line: "quorvane-cli: SOURCE: REASON".
+  void ReportFailureReason(const FileResult& reason) override;
+  // Says on standard error that the file is converted alone:
+  // "quorvane-cli: SOURCE: needs N MiB, more than the memory budget of M MiB; converted alone".
+  void ReportOverBudget(uint64_t neededBytes, uint64_t budgetBytes) override;
 
   // True after the run ended normally, with its summary.
   bool RanToEnd() const { return m_done && !m_summary.empty(); }
@@ -57,6 +64,7 @@ class TerminalOwner : public ConversionOwner {
   size_t m_failedFiles = 0;
   bool m_currentFailed = false;
   std::string m_currentSourceLine;  // "从: ..." of the file in progress, for quiet errors
+  std::string m_currentSource;      // its path
   std::string m_summary;
   bool m_done = false;
   bool m_barShown = false;

@@ -23,6 +23,9 @@ struct ConversionJob {
   // The number of files the running numbers are padded for; 0: the number of
   // sources. A part of a larger list names its files as the whole list would.
   size_t nNamingCount = 0;
+  // The memory the files prepared at once may hold, in bytes (memory_budget.h);
+  // 0: DefaultMemoryBudget().
+  uint64_t nMemoryBudget = 0;
   // The caller's list of written files (not owned); the worker's owner appends
   // to it from AddResult. May be null when nobody keeps the results.
   std::vector<std::string>* pResults = nullptr;

@@ -9,6 +9,7 @@
 #include "atomic_file.h"
 #include "file_conversion.h"
 #include "file_operations.h"
+#include "memory_budget.h"
 #include "output_naming.h"
 #include "prepare_pool.h"
 
@@ -68,6 +69,9 @@ class GuardedOwner {
   void ReportMetadata(const MetadataReport& report) {
     if (!Stopped() && !report.Empty()) m_owner.ReportMetadata(report);
   }
+  void ReportOverBudget(uint64_t neededBytes, uint64_t budgetBytes) {
+    if (!Stopped()) m_owner.ReportOverBudget(neededBytes, budgetBytes);
+  }
 
  private:
   ConversionOwner& m_owner;
@@ -91,7 +95,8 @@ class ConversionRun {
         m_count(m_sources.size()),
         m_namingCount(job.nNamingCount != 0 ? job.nNamingCount : m_count),
         m_outputFolders(job.outputFolders),
-        m_pool(m_sources, m_options, threads) {}
+        m_budget(job.nMemoryBudget != 0 ? job.nMemoryBudget : DefaultMemoryBudget()),
+        m_pool(m_sources, DestinationFolders(), m_options, m_budget, threads) {}
 
   void Run() {
     for (size_t index = 0; index < m_count; ++index) {
@@ -118,7 +123,9 @@ class ConversionRun {
       return Fail({kErrMissing});
     }
 
-    const PreparedFile file = m_pool.Take(index);
+    PreparePool::Taken taken = m_pool.Take(index);
+    if (taken.plannedBytes > m_budget) m_owner.ReportOverBudget(taken.plannedBytes, m_budget);
+    PreparedFile& file = taken.file;
     m_job.nOutputType = file.sourceType;
     if (file.failure == FileFailure::SourceLoad) return Fail({kErrOpen});
     LogWarnings(file.warnings);
@@ -150,6 +157,17 @@ class ConversionRun {
     return m_options.szOutDir;
   }
 
+  // The folder each source's output goes to, whatever its name turns out to be.
+  std::vector<std::string> DestinationFolders() const {
+    std::vector<std::string> folders;
+    folders.reserve(m_count);
+    for (size_t i = 0; i < m_count; ++i) {
+      const std::string& outDir = OutputFolder(i);
+      folders.push_back(outDir.empty() ? m_sources[i].folder : outDir);
+    }
+    return folders;
+  }
+
   // With bKeepDates the output gets the source's modification time. A file
   // system that refuses it keeps the output as written.
   void KeepDate(const std::string& output) const {
@@ -170,7 +188,7 @@ class ConversionRun {
     return FileEnd::Next;
   }
 
-  FileEnd Produce(const PreparedFile& file, const SourceFile& source, const std::string& output) {
+  FileEnd Produce(PreparedFile& file, const SourceFile& source, const std::string& output) {
     switch (file.kind) {
       case ProduceKind::Copy: return Copy(source.path, output);
       case ProduceKind::Animation:
@@ -179,11 +197,13 @@ class ConversionRun {
       case ProduceKind::StillImage: break;
     }
     switch (file.failure) {
-      case FileFailure::None: return Write(file, output);
+      case FileFailure::None: return Place(file, output);
       case FileFailure::FrameLoad: return Fail({kErrOpen, kErrConvert, kErrSave});
       case FileFailure::Transform: return Fail({kErrConvert, kErrSave});
-      case FileFailure::SourceLoad:
-      case FileFailure::Encode: break;
+      case FileFailure::Encode:
+        if (!file.writeFailure) return FailWriting(file.writeFailure);
+        break;
+      case FileFailure::SourceLoad: break;
     }
     return Fail({kErrSave});
   }
@@ -199,9 +219,10 @@ class ConversionRun {
     return FileEnd::Next;
   }
 
-  FileEnd Write(const PreparedFile& file, const std::string& output) {
+  // The prepared output, complete and synced in its temporary, takes its name.
+  FileEnd Place(PreparedFile& file, const std::string& output) {
     if (m_owner.Stopped()) return FileEnd::Stopped;
-    const FileResult written = WriteFileAtomically(output, file.bytes.data(), file.bytes.size());
+    const FileResult written = file.output.Place(output);
     if (!written) return FailWriting(written);
     KeepDate(output);
     m_owner.AppendLog(kLogTo + output + kLogEnd);
@@ -235,6 +256,7 @@ class ConversionRun {
   const size_t m_count;
   const size_t m_namingCount;  // the zero padding of running numbers counts these
   const std::vector<std::string> m_outputFolders;
+  const uint64_t m_budget;
   size_t m_errors = 0;
   // The modification time the output of the file in progress gets, if any.
   std::optional<std::filesystem::file_time_type> m_sourceDate;

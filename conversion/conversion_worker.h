@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <thread>
@@ -43,6 +44,12 @@ class ConversionOwner {
   // just logged; only for files whose source had any. An owner that shows
   // only the log needs nothing of it.
   virtual void ReportMetadata(const MetadataReport& report) { (void)report; }
+  // The file whose source line was just logged needs more memory than the
+  // run's whole budget (both in bytes), so it was converted alone.
+  virtual void ReportOverBudget(uint64_t neededBytes, uint64_t budgetBytes) {
+    (void)neededBytes;
+    (void)budgetBytes;
+  }
 };
 
 // Every core of the machine (at least 1).
@@ -54,7 +61,8 @@ inline unsigned AllCores() { return std::max(1u, std::thread::hardware_concurren
 // transform and encode later files ahead of it. stopRequested may be set
 // from any thread: from then on nothing is reported, no further file is
 // started, the file in progress is either written whole or not at all, and
-// work done ahead is dropped. Outputs replace existing files only by a
+// work done ahead is dropped. The files in progress at once hold at most
+// job.nMemoryBudget bytes, or one file alone. Outputs replace existing files only by a
 // complete write, so a failure never loses an existing output or a source.
 int ConvertThreadProc(ConversionJob& job, ConversionOwner& owner,
                       const std::atomic<bool>& stopRequested, unsigned threads = AllCores());

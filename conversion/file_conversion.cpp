@@ -1,14 +1,17 @@
 #include "file_conversion.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "animated_gif.h"
 #include "animation_conversion.h"
-#include "codecs/codec.h"
 #include "image/cx_image.h"
+#include "image/orientation.h"
 #include "image_transform.h"
+#include "io/cx_atomic_file.h"
 #include "metadata_transfer.h"
 #include "output_naming.h"
+#include "paths.h"
 #include "source_read.h"
 
 namespace {
@@ -19,24 +22,33 @@ int32_t SkippedPagesOf(const CxImage& image) {
   return image.GetType() == kFormatTiff && image.GetNumFrames() > 1 ? image.GetNumFrames() : 0;
 }
 
-// A copy is decoded too, so that a file that does not decode is reported as
-// unreadable rather than copied; at the smallest size, as only that counts.
-// A resized image needs no more pixels than its target size.
-void ChooseDecodeSize(CxImage& image, const SourceRead& read, const SourceFile& source,
-                      const ConversionOptions& options, bool copy) {
-  if (copy) {
-    image.SetDecodeMinSize(1, 1);
-    return;
+// Writes the output through write(CxFile&) into a temporary in the output
+// folder (named after the source until the ordered stage names it) and
+// seals it.
+template <typename Write>
+void WriteOutput(const std::string& outputFolder, const SourceFile& source, PreparedFile& file,
+                 Write&& write) {
+  AtomicFileWriter writer(paths::Join(outputFolder, source.name));
+  file.writeFailure = writer.Open();
+  if (file.writeFailure) {
+    CxAtomicFile stream(writer);
+    if (write(stream))
+      file.writeFailure = writer.Seal(file.output);
+    else  // a stream that refused bytes says why; otherwise the encoder gave up
+      file.writeFailure = writer.Status();
   }
-  if (!options.bResize()) return;
-  ImageHeader header;
-  if (!read.Probe(source.type, header)) return;
-  const PixelSize least = ShrinkOnLoadSize(header, options);
-  image.SetDecodeMinSize(static_cast<uint32_t>(least.width), static_cast<uint32_t>(least.height));
+  if (file.output.Empty()) file.failure = FileFailure::Encode;
+}
+
+void WriteBytes(const std::string& outputFolder, const SourceFile& source,
+                const std::vector<uint8_t>& bytes, PreparedFile& file) {
+  WriteOutput(outputFolder, source, file, [&bytes](CxFile& out) {
+    return out.Write(bytes.data(), 1, bytes.size()) == bytes.size();
+  });
 }
 
 void PrepareAnimation(CxImage& image, const SourceFile& source, const ConversionOptions& options,
-                      PreparedFile& file) {
+                      const std::string& outputFolder, PreparedFile& file) {
   file.kind = ProduceKind::Animation;
   const int32_t frames = image.GetNumFrames();
   const uint32_t decodedType = image.GetType();
@@ -48,71 +60,104 @@ void PrepareAnimation(CxImage& image, const SourceFile& source, const Conversion
   file.failure = animation.failure;
   file.statusSteps = animation.framesDone;
   if (animation.incomplete) file.warnings.incomplete = true;
-  file.bytes = std::move(animation.bytes);
+  if (file.failure == FileFailure::None) WriteBytes(outputFolder, source, animation.bytes, file);
 }
 
-bool EncodeToMemory(const CxImage& image, uint32_t type, std::vector<uint8_t>& bytes) {
-  CxMemFile out;
-  if (!image.Encode(out, type)) return false;
-  bytes = out.TakeBuffer();
-  return true;
+// Encodes image, turned by pending (the turn left to the writer), with its
+// metadata, straight into the output's temporary, and frees its pixels as
+// soon as the encoding is done.
+void EncodeOutput(CxImage& image, ImageTurn pending, const SourceFile& source,
+                  const std::string& outputFolder, PreparedFile& file) {
+  WriteOutput(outputFolder, source, file, [&](CxFile& out) {
+    const bool encoded = pending == ImageTurn::kNone
+                             ? image.Encode(out, file.outputType)
+                             : image.EncodeTurned(out, file.outputType, pending);
+    image.Destroy();
+    return encoded;
+  });
 }
 
-// Transforms, prepares and encodes the loaded image, with the source's
-// metadata written in its place by the encoder.
-void PrepareStillImage(CxImage& image, SourceRead& read, const ConversionOptions& options,
+// Turns (upright by the orientation tag, then the rotation step),
+// transforms, prepares and encodes the image, loaded as stored, with the
+// source's metadata written in its place by the encoder. The turn is one step: in place when it keeps the
+// sides, else left to the writer where it can take it, else a turned frame
+// that replaces the loaded one.
+void PrepareStillImage(CxImage& image, SourceRead& read, const SourceFile& source,
+                       const ConversionOptions& options, const std::string& outputFolder,
                        PreparedFile& file) {
   file.kind = ProduceKind::StillImage;
   file.warnings.pages = SkippedPagesOf(image);
-  // The full size of the picture as loaded (upright), whatever size the
-  // decoder delivered.
-  const PixelSize fullSize{static_cast<int32_t>(image.GetOriginalWidth()),
-                           static_cast<int32_t>(image.GetOriginalHeight())};
-  const bool turnedUpright = image.WasTurnedUpright();
+  const uint8_t orientation = options.bAutoOrient ? image.GetExifOrientation() : kOrientationNormal;
+  const ImageTurn turn = StillImageTurn(orientation, options);
+  const bool writerTurns = TurnsWhileEncoding(turn, options, file.outputType);
+  // The full size of the picture as turned, whatever size the decoder
+  // delivered.
+  PixelSize fullSize{static_cast<int32_t>(image.GetOriginalWidth()),
+                     static_cast<int32_t>(image.GetOriginalHeight())};
+  if (TurnSwapsSides(turn)) std::swap(fullSize.width, fullSize.height);
   const bool carryMetadata = options.bKeepMetadata && FormatHoldsMetadata(file.outputType);
   const PhotoMetadata metadata = carryMetadata ? SourceMetadata(read, image) : PhotoMetadata{};
   read.Release();
   MatchOutputColours(image, file.outputType);
+  if (!writerTurns && !image.Turn(turn)) {
+    file.failure = options.bRotate() ? FileFailure::Transform : FileFailure::SourceLoad;
+    return;
+  }
   bool failed = false;
   const bool stampDrawn =
-      TransformImage(image, options, EnlargeRule::HonourDontEnlarge, fullSize, failed);
+      TransformTurnedImage(image, options, EnlargeRule::HonourDontEnlarge, fullSize, failed);
   if (failed) {
     file.failure = FileFailure::Transform;
     return;
   }
   PrepareForOutput(image, file.outputType, stampDrawn, options.nQuality);
   FitOutputProfile(image, file.outputType);
-  AttachMetadata(image, file.outputType, metadata,
-                 MetadataUpdate{image.GetWidth(), image.GetHeight(), turnedUpright}, file.metadata);
-  if (!EncodeToMemory(image, file.outputType, file.bytes)) file.failure = FileFailure::Encode;
+  const bool swapped = writerTurns && TurnSwapsSides(turn);
+  const MetadataUpdate update{swapped ? image.GetHeight() : image.GetWidth(),
+                              swapped ? image.GetWidth() : image.GetHeight(),
+                              orientation != kOrientationNormal};
+  AttachMetadata(image, file.outputType, metadata, update, file.metadata);
+  EncodeOutput(image, writerTurns ? turn : ImageTurn::kNone, source, outputFolder, file);
 }
 
 }  // namespace
 
-PreparedFile PrepareFile(const SourceFile& source, const ConversionOptions& options) {
+PreparedFile PrepareFile(const SourceFile& source, const ConversionOptions& options,
+                         const std::string& outputFolder, const PreparationPlan& plan) {
   PreparedFile file;
   file.sourceType = source.type;
-  file.outputType = OutputFormatType(options, source);
+  file.outputType = plan.outputType;
 
-  const bool copy = !options.ChangesPixels() && file.outputType == file.sourceType;
+  // Loaded as stored: a still image is turned upright together with the
+  // rotation step, in one turn. The least size is that of the upright
+  // picture, so it is turned back to the stored one.
   CxImage image;
-  image.SetAutoOrient(options.bAutoOrient);
-  // One read of the file serves the probe, the decoder and the metadata.
+  image.SetAutoOrient(false);
+  PixelSize least = plan.leastDecodeSize;
+  if (options.bAutoOrient && plan.header && OrientationSwapsSides(plan.header->orientation))
+    std::swap(least.width, least.height);
+  image.SetDecodeMinSize(static_cast<uint32_t>(std::max(least.width, 0)),
+                         static_cast<uint32_t>(std::max(least.height, 0)));
+  // One read of the file serves the decoder and the metadata.
   SourceRead read(source.path);
-  ChooseDecodeSize(image, read, source, options, copy);
   if (!read.Load(image, file.sourceType)) {
     file.failure = FileFailure::SourceLoad;
     return file;
   }
   file.warnings.incomplete = image.IsIncomplete();
-  if (copy) {
+  if (plan.copy) {
     file.kind = ProduceKind::Copy;
   } else if (image.GetNumFrames() > 1 &&
              ((file.sourceType == kFormatGif && file.outputType == kFormatGif) ||
               AnimatesThroughFrames(image.GetType(), file.outputType))) {
-    PrepareAnimation(image, source, options, file);
+    PrepareAnimation(image, source, options, outputFolder, file);
   } else {
-    PrepareStillImage(image, read, options, file);
+    PrepareStillImage(image, read, source, options, outputFolder, file);
   }
   return file;
+}
+
+PreparedFile PrepareFile(const SourceFile& source, const ConversionOptions& options,
+                         const std::string& outputFolder) {
+  return PrepareFile(source, options, outputFolder, PlanPreparation(source, options));
 }

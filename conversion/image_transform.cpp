@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "codecs/codec.h"
 #include "colour_quantizer.h"
 #include "image/orientation.h"
 #include "image/qt_bridge.h"
@@ -29,26 +30,29 @@ int32_t TruncateToInt(double value) {
   return static_cast<int32_t>(value);
 }
 
+int32_t TwiceSaturated(int32_t value) {
+  return value > std::numeric_limits<int32_t>::max() / 2 ? std::numeric_limits<int32_t>::max()
+                                                         : 2 * value;
+}
+
 // "180" is one step: the engine's half turn alone (a mirror after it would
 // leave the picture upside down and mirrored).
-bool Rotate(CxImage& image, RotateType rotateType) {
-  switch (rotateType) {
-    case RotateType::Left90: return image.RotateLeft();
-    case RotateType::Right90: return image.RotateRight();
-    case RotateType::Turn180: return image.Rotate180();
-    default: return true;
+ImageTurn RotationTurn(const ConversionOptions& options) {
+  if (!options.bRotate()) return ImageTurn::kNone;
+  switch (options.nRotateType) {
+    case RotateType::Left90: return ImageTurn::kLeft;
+    case RotateType::Right90: return ImageTurn::kRight;
+    case RotateType::Turn180: return ImageTurn::kHalf;
+    default: return ImageTurn::kNone;
   }
 }
 
-bool TurnsAQuarter(const ConversionOptions& options) {
-  return options.bRotate() &&
-         (options.nRotateType == RotateType::Left90 || options.nRotateType == RotateType::Right90);
+bool DrawsStamp(const ConversionOptions& options) {
+  return options.bStamp() && !options.szStampText.empty();
 }
 
-// fullSize is the size before rotation; the plan works from the turned size.
 bool Resize(CxImage& image, const ConversionOptions& options, EnlargeRule rule,
             PixelSize fullSize) {
-  if (TurnsAQuarter(options)) std::swap(fullSize.width, fullSize.height);
   const std::optional<PixelSize> size = PlanResize(
       static_cast<uint32_t>(fullSize.width), static_cast<uint32_t>(fullSize.height), options, rule);
   return !size || image.Resample(size->width, size->height, 0);
@@ -159,12 +163,15 @@ std::optional<PixelSize> PlanResize(uint32_t width, uint32_t height,
 
 PixelSize ShrinkOnLoadSize(uint32_t width, uint32_t height, const ConversionOptions& options) {
   if (!options.bResize()) return {};
-  const bool quarter = TurnsAQuarter(options);
+  const bool quarter = TurnSwapsSides(RotationTurn(options));
   const std::optional<PixelSize> size =
       quarter ? PlanResize(height, width, options, EnlargeRule::HonourDontEnlarge)
               : PlanResize(width, height, options, EnlargeRule::HonourDontEnlarge);
   if (!size || size->width <= 0 || size->height <= 0) return {};
-  return quarter ? PixelSize{size->height, size->width} : *size;
+  // Twice the target: the resampler then has the detail it filters away, so
+  // a shrink on load does not alias as one straight to the target would.
+  const PixelSize least{TwiceSaturated(size->width), TwiceSaturated(size->height)};
+  return quarter ? PixelSize{least.height, least.width} : least;
 }
 
 PixelSize ShrinkOnLoadSize(const ImageHeader& header, const ConversionOptions& options) {
@@ -198,14 +205,30 @@ bool TransformImage(CxImage& image, const ConversionOptions& options, EnlargeRul
 
 bool TransformImage(CxImage& image, const ConversionOptions& options, EnlargeRule rule,
                     PixelSize fullSize, bool& failed) {
-  if (options.bRotate() && !failed && !Rotate(image, options.nRotateType)) failed = true;
+  const ImageTurn turn = RotationTurn(options);
+  if (turn != ImageTurn::kNone && !failed && !image.Turn(turn)) failed = true;
+  if (TurnSwapsSides(turn)) std::swap(fullSize.width, fullSize.height);
+  return TransformTurnedImage(image, options, rule, fullSize, failed);
+}
+
+bool TransformTurnedImage(CxImage& image, const ConversionOptions& options, EnlargeRule rule,
+                          PixelSize fullSize, bool& failed) {
   if (options.bResize() && !failed && !Resize(image, options, rule, fullSize)) failed = true;
   if (options.bSharpen) Sharpen(image);
-  if (options.bStamp() && !failed && !options.szStampText.empty()) {
+  if (DrawsStamp(options) && !failed) {
     DrawStamp(image, options);
     return true;
   }
   return false;
+}
+
+ImageTurn StillImageTurn(uint8_t orientation, const ConversionOptions& options) {
+  return FollowedBy(UprightTurn(orientation), RotationTurn(options));
+}
+
+bool TurnsWhileEncoding(ImageTurn turn, const ConversionOptions& options, uint32_t outputType) {
+  return TurnSwapsSides(turn) && !options.bResize() && !options.bSharpen && !DrawsStamp(options) &&
+         EncodesRows(outputType);
 }
 
 void PrepareForOutput(CxImage& image, uint32_t outputType, bool stampDrawn, int32_t quality) {

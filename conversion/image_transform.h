@@ -31,12 +31,23 @@ std::optional<PixelSize> PlanResize(uint32_t width, uint32_t height,
 
 // The least size a still image of width x height (as stored) may be decoded
 // at, so that a decoder able to shrink on load (JPEG) saves work without
-// changing the result: the resize target, turned back to the stored
+// changing the result: twice the resize target, turned back to the stored
 // orientation. (0, 0), the full size, when no resample is planned.
 PixelSize ShrinkOnLoadSize(uint32_t width, uint32_t height, const ConversionOptions& options);
 // The same from a probed header, which gives the upright size: without
 // turning upright on load (bAutoOrient off) the stored size counts.
 PixelSize ShrinkOnLoadSize(const ImageHeader& header, const ConversionOptions& options);
+
+// The one turn a still image takes between loading and encoding: upright by
+// its orientation tag (orientation 1 when it is not to be turned upright),
+// then the rotation step.
+ImageTurn StillImageTurn(uint8_t orientation, const ConversionOptions& options);
+
+// Whether the writer makes the turn: a quarter turn or transpose with no
+// step after it that changes pixels, into a format whose writer takes rows.
+// The writer then reads the turned rows a band at a time from the unturned
+// frame (CxImage::EncodeTurned), so no second frame is built.
+bool TurnsWhileEncoding(ImageTurn turn, const ConversionOptions& options, uint32_t outputType);
 
 // Runs the steps between loading and saving, in this order: rotation, resize,
 // sharpen, watermark. A failing rotation or resample sets failed; while failed
@@ -51,6 +62,12 @@ bool TransformImage(CxImage& image, const ConversionOptions& options, EnlargeRul
 // is the size a full decode would give.
 bool TransformImage(CxImage& image, const ConversionOptions& options, EnlargeRule rule,
                     PixelSize fullSize, bool& failed);
+
+// The steps after the rotation (resize, sharpen, watermark), as
+// TransformImage runs them, for an image that has been turned already;
+// fullSize is its full size as turned.
+bool TransformTurnedImage(CxImage& image, const ConversionOptions& options, EnlargeRule rule,
+                          PixelSize fullSize, bool& failed);
 
 // Readies a still image for its output format: JPEG, BMP and PCX, which
 // hold no transparency, get it put over white; JPEG gets 24 bits unless the

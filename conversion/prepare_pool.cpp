@@ -9,11 +9,13 @@ constexpr size_t kFilesPerThread = 2;
 
 }  // namespace
 
-PreparePool::PreparePool(std::vector<SourceFile> sources, ConversionOptions options,
-                         unsigned threads)
+PreparePool::PreparePool(std::vector<SourceFile> sources, std::vector<std::string> outputFolders,
+                         ConversionOptions options, uint64_t budgetBytes, unsigned threads)
     : m_sources(std::move(sources)),
+      m_outputFolders(std::move(outputFolders)),
       m_options(std::move(options)),
-      m_window(kFilesPerThread * std::max(1u, threads)) {
+      m_window(kFilesPerThread * std::max(1u, threads)),
+      m_admission(budgetBytes) {
   const size_t count = std::min<size_t>(threads, m_sources.size());
   if (threads <= 1 || count <= 1) return;
   m_slots.resize(m_window);
@@ -27,15 +29,21 @@ PreparePool::~PreparePool() {
     m_quit = true;
   }
   m_room.notify_all();
+  m_admission.Quit();
   for (std::thread& t : m_threads) t.join();
 }
 
-PreparePool::Prepared PreparePool::Prepare(size_t index) const {
+PreparePool::Taken PreparePool::PlanAndPrepare(size_t index, bool outOfTurn) {
   const SourceFile& source = m_sources[index];
-  Prepared prepared;
-  prepared.stamp = StampSource(source.path);
-  prepared.file = PrepareFile(source, m_options);
-  return prepared;
+  const PreparationPlan plan = PlanPreparation(source, m_options);
+  Taken taken;
+  taken.plannedBytes = plan.bytes;
+  const bool admitted =
+      outOfTurn ? m_admission.AdmitOutOfTurn(plan.bytes) : m_admission.Admit(index, plan.bytes);
+  if (!admitted) return taken;  // the pool is ending
+  taken.file = PrepareFile(source, m_options, m_outputFolders[index], plan);
+  m_admission.Release(plan.bytes);
+  return taken;
 }
 
 void PreparePool::Work() {
@@ -47,7 +55,9 @@ void PreparePool::Work() {
     if (m_quit || m_next >= m_sources.size()) return;
     const size_t index = m_next++;
     lock.unlock();
-    Prepared prepared = Prepare(index);
+    Prepared prepared;
+    prepared.stamp = StampSource(m_sources[index].path);
+    prepared.taken = PlanAndPrepare(index, false);
     lock.lock();
     m_slots[index % m_window] = std::move(prepared);
     m_ready.notify_one();
@@ -69,12 +79,12 @@ PreparePool::Prepared PreparePool::Collect(size_t index) {
   return prepared;
 }
 
-PreparedFile PreparePool::Take(size_t index) {
-  if (m_threads.empty()) return PrepareFile(m_sources[index], m_options);
+PreparePool::Taken PreparePool::Take(size_t index) {
+  if (m_threads.empty()) return PlanAndPrepare(index, true);
   Prepared prepared = Collect(index);
-  if (prepared.stamp == StampSource(m_sources[index].path)) return std::move(prepared.file);
-  prepared.file = PreparedFile{};  // its memory back before the file is prepared again
-  return PrepareFile(m_sources[index], m_options);
+  if (prepared.stamp == StampSource(m_sources[index].path)) return std::move(prepared.taken);
+  prepared.taken = Taken{};  // its temporary goes before the file is prepared again
+  return PlanAndPrepare(index, true);
 }
 
 void PreparePool::Skip(size_t index) {

@@ -7,7 +7,7 @@ _quorvane_cli() {
     --resize --width --height --sharpen --no-enlarge --rotate --stamp
     --stamp-font --stamp-size --stamp-color --stamp-bold --stamp-italic
     --strip-metadata --no-auto-orient --on-exists --recursive --keep-dates
-    --shard --jobs --quiet --verbose --settings --version --help"
+    --shard --jobs --memory-budget --quiet --verbose --settings --version --help"
 
   # "--name=value": complete the value of that option. Bash splits the words
   # at "=" when COMP_WORDBREAKS holds it (the default), else it stays whole.
@@ -48,7 +48,7 @@ _quorvane_cli() {
       mapfile -t COMPREPLY < <(compgen -d -- "$cur")
       return ;;
     --quality | --prefix | --start | --suffix | --width | --height | --stamp | \
-      --stamp-font | --stamp-size | --stamp-color | --jobs | --shard)
+      --stamp-font | --stamp-size | --stamp-color | --jobs | --memory-budget | --shard)
       return ;;
   esac
 

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "image/cx_image.h"
+#include "image/image_rows.h"
 #include "image/orientation.h"
 #include "io/cx_file.h"
 
@@ -44,6 +45,9 @@ struct ImageHeader {
   // The file's orientation tag (1..8). Probes report the stored size;
   // ProbeImage turns it upright by this tag.
   uint8_t orientation = 1;
+  // Working memory the decoder holds beyond the pixels it delivers, at any
+  // output scale: the coefficients of a whole progressive JPEG. 0 when small.
+  uint64_t decoderBytes = 0;
 };
 
 struct CodecEntry {
@@ -59,6 +63,10 @@ struct CodecEntry {
   // fail cleanly on what the format cannot hold. Null for a format the engine
   // only reads.
   bool (*encode)(CxFile& out, const CxImage& image);
+  // The same from rows read top to bottom (image_rows.h), for the writers
+  // that take them: a turned picture is then encoded without a turned copy.
+  // Null for the others.
+  bool (*encodeRows)(CxFile& out, ImageRows& rows);
   bool (*probe)(CxFile& in, ImageHeader& header);
 };
 
@@ -71,6 +79,9 @@ const CodecEntry* SniffCodec(const uint8_t* head, size_t size);
 // The codec to decode with: the sniffed one when the bytes identify a known
 // format, else the one of the requested type (null for type 0).
 const CodecEntry* ChooseDecoder(const uint8_t* head, size_t size, uint32_t requestedType);
+
+// True when the writer of the format takes rows (CodecEntry::encodeRows).
+bool EncodesRows(uint32_t type);
 
 // Reads the header of a file without decoding its pixels. The size is that
 // of the upright picture, as an auto-orienting load gives it.

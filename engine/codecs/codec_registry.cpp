@@ -23,17 +23,34 @@ namespace {
 
 // Sniffing order: strong signatures first; PCX has the weakest one.
 constexpr std::array kCodecs = {
-    CodecEntry{kFormatJpeg, "JPEG", {"jpg", "jpeg"}, SniffJpeg, DecodeJpeg, EncodeJpeg, ProbeJpeg},
-    CodecEntry{kFormatPng, "PNG", {"png"}, SniffPng, DecodePng, EncodePng, ProbePng},
-    CodecEntry{kFormatGif, "GIF", {"gif"}, SniffGif, DecodeGif, EncodeGif, ProbeGif},
-    CodecEntry{kFormatTiff, "TIFF", {"tif", "tiff"}, SniffTiff, DecodeTiff, EncodeTiff, ProbeTiff},
-    CodecEntry{kFormatWebp, "WebP", {"webp"}, SniffWebp, DecodeWebp, EncodeWebp, ProbeWebp},
+    CodecEntry{kFormatJpeg,
+               "JPEG",
+               {"jpg", "jpeg"},
+               SniffJpeg,
+               DecodeJpeg,
+               EncodeJpeg,
+               EncodeJpegRows,
+               ProbeJpeg},
+    CodecEntry{kFormatPng, "PNG", {"png"}, SniffPng, DecodePng, EncodePng, EncodePngRows, ProbePng},
+    CodecEntry{kFormatGif, "GIF", {"gif"}, SniffGif, DecodeGif, EncodeGif, nullptr, ProbeGif},
+    CodecEntry{kFormatTiff,
+               "TIFF",
+               {"tif", "tiff"},
+               SniffTiff,
+               DecodeTiff,
+               EncodeTiff,
+               EncodeTiffRows,
+               ProbeTiff},
+    CodecEntry{
+        kFormatWebp, "WebP", {"webp"}, SniffWebp, DecodeWebp, EncodeWebp, nullptr, ProbeWebp},
     // AVIF before HEIF: an AVIF file may list the general HEIF brands too.
-    CodecEntry{kFormatAvif, "AVIF", {"avif"}, SniffAvif, DecodeAvif, EncodeAvif, ProbeAvif},
-    CodecEntry{kFormatHeif, "HEIF", {"heic", "heif"}, SniffHeif, DecodeHeif, nullptr, ProbeHeif},
-    CodecEntry{kFormatJxl, "JPEG XL", {"jxl"}, SniffJxl, DecodeJxl, nullptr, ProbeJxl},
-    CodecEntry{kFormatBmp, "BMP", {"bmp"}, SniffBmp, DecodeBmp, EncodeBmp, ProbeBmp},
-    CodecEntry{kFormatPcx, "PCX", {"pcx"}, SniffPcx, DecodePcx, EncodePcx, ProbePcx},
+    CodecEntry{
+        kFormatAvif, "AVIF", {"avif"}, SniffAvif, DecodeAvif, EncodeAvif, nullptr, ProbeAvif},
+    CodecEntry{
+        kFormatHeif, "HEIF", {"heic", "heif"}, SniffHeif, DecodeHeif, nullptr, nullptr, ProbeHeif},
+    CodecEntry{kFormatJxl, "JPEG XL", {"jxl"}, SniffJxl, DecodeJxl, nullptr, nullptr, ProbeJxl},
+    CodecEntry{kFormatBmp, "BMP", {"bmp"}, SniffBmp, DecodeBmp, EncodeBmp, nullptr, ProbeBmp},
+    CodecEntry{kFormatPcx, "PCX", {"pcx"}, SniffPcx, DecodePcx, EncodePcx, nullptr, ProbePcx},
 };
 
 }  // namespace
@@ -55,6 +72,11 @@ const CodecEntry* ChooseDecoder(const uint8_t* head, size_t size, uint32_t reque
   if (requested && requested->sniff(head, size)) return requested;
   if (const CodecEntry* sniffed = SniffCodec(head, size)) return sniffed;
   return requested;
+}
+
+bool EncodesRows(uint32_t type) {
+  const CodecEntry* codec = FindCodec(type);
+  return codec && codec->encodeRows;
 }
 
 bool ProbeImage(const std::string& path, uint32_t imageType, ImageHeader& header) {

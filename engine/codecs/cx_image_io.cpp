@@ -1,8 +1,12 @@
 // Loading and saving: format detection and dispatch to the codec table.
+#include <new>
+#include <optional>
+
 #include "codecs/codec.h"
 #include "image/cx_image.h"
 #include "io/cx_atomic_file.h"
 #include "pixels/turn_upright.h"
+#include "pixels/turned_rows.h"
 
 namespace {
 
@@ -67,6 +71,18 @@ bool CxImage::Encode(CxFile& stream, uint32_t imageType) const {
   const CodecEntry* codec = FindCodec(imageType);
   if (!codec || !codec->encode || !IsValid()) return false;
   return codec->encode(stream, *this);
+}
+
+bool CxImage::EncodeTurned(CxFile& stream, uint32_t imageType, ImageTurn turn) const {
+  const CodecEntry* codec = FindCodec(imageType);
+  if (!codec || !codec->encodeRows || !IsValid()) return false;
+  std::optional<TurnedRows> rows;
+  try {
+    rows.emplace(*this, turn);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return codec->encodeRows(stream, *rows);
 }
 
 bool CxImage::Save(const std::string& path, uint32_t imageType) const {

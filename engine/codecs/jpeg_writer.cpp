@@ -1,5 +1,5 @@
-// JPEG encoding through libjpeg-turbo, colour rows straight from the image
-// (JCS_EXT_BGR), palette rows through one converted row; the metadata
+// JPEG encoding through libjpeg-turbo, colour rows straight from the row
+// source (JCS_EXT_BGR), palette rows through one converted row; the metadata
 // segments and the ICC profile between the JFIF segment and the frame.
 #include <algorithm>
 #include <vector>
@@ -13,6 +13,9 @@ namespace {
 
 // jpeg_write_icc_profile splits a profile into at most 255 APP2 markers.
 constexpr size_t kMaxIccBytes = 255u * 65519u;
+
+// From this quality on, colour is written with full-resolution chroma (4:4:4).
+constexpr int kFullChromaQuality = 90;
 
 struct JpegEncoder {
   jpeg_compress_struct cinfo{};
@@ -28,9 +31,9 @@ struct JpegEncoder {
 // How image rows become encoder input.
 enum class JpegInput { Bgr, GreyPalette, ColourPalette };
 
-void PaletteRow(const CxImage& image, uint32_t y, JpegInput input, JSAMPLE* out) {
-  for (uint32_t x = 0; x < image.GetWidth(); ++x) {
-    const RgbQuad c = image.GetPaletteColor(image.GetPixelIndex(x, y));
+void PaletteRow(const ImageRows& rows, const uint8_t* row, JpegInput input, JSAMPLE* out) {
+  for (uint32_t x = 0; x < rows.Width(); ++x) {
+    const RgbQuad c = rows.Facts().GetPaletteColor(rows.IndexAt(row, x));
     if (input == JpegInput::GreyPalette) {
       out[x] = c.rgbRed;
     } else {
@@ -43,20 +46,27 @@ void PaletteRow(const CxImage& image, uint32_t y, JpegInput input, JSAMPLE* out)
 
 // rowBuffer: 3 * width samples for palette input, else unused. The
 // segments are made before, so that nothing here needs a destructor.
-bool WriteJpeg(JpegEncoder& e, CxFile& out, const CxImage& image, JpegInput input,
+bool WriteJpeg(JpegEncoder& e, CxFile& out, ImageRows& source, JpegInput input,
                JSAMPLE* rowBuffer, const std::vector<JpegMarkerSegment>& segments) {
+  const CxImage& image = source.Facts();
   if (setjmp(e.err.jump)) return false;
   jpeg_compress_struct& c = e.cinfo;
   jpeg_create_compress(&c);
   AttachJpegDestination(&c, e.destination, out);
-  c.image_width = image.GetWidth();
-  c.image_height = image.GetHeight();
+  c.image_width = source.Width();
+  c.image_height = source.Height();
   const bool grey = input == JpegInput::GreyPalette;
   c.input_components = grey ? 1 : 3;
   c.in_color_space = grey ? JCS_GRAYSCALE : JCS_EXT_BGR;
-  jpeg_set_defaults(&c);  // YCbCr with 4:2:0 subsampling for colour
-  jpeg_set_quality(&c, std::max(1, static_cast<int>(image.GetJpegQuality())), TRUE);
-  c.optimize_coding = FALSE;  // one pass over the data: speed before a few per cent of size
+  jpeg_set_defaults(&c);  // YCbCr with 4:2:0 subsampling for colour, baseline
+  const int quality = std::max(1, static_cast<int>(image.GetJpegQuality()));
+  jpeg_set_quality(&c, quality, TRUE);
+  // At high qualities halving the chroma would cost more than the quantiser.
+  if (quality >= kFullChromaQuality)
+    c.comp_info[0].h_samp_factor = c.comp_info[0].v_samp_factor = 1;
+  // Huffman tables fitted to the image: a few per cent smaller for the
+  // same pixels, at the price of a second pass over the coefficients.
+  c.optimize_coding = TRUE;
   jpeg_start_compress(&c, TRUE);
   for (const JpegMarkerSegment& segment : segments)
     jpeg_write_marker(&c, segment.marker, segment.payload.data(),
@@ -69,11 +79,11 @@ bool WriteJpeg(JpegEncoder& e, CxFile& out, const CxImage& image, JpegInput inpu
     JSAMPROW rows[kJpegRowsPerCall];
     JDIMENSION count = 1;
     if (input == JpegInput::Bgr) {
-      count = std::min(kJpegRowsPerCall, c.image_height - y);
+      count = std::min({kJpegRowsPerCall, c.image_height - y, source.RowsTogether(y)});
       // libjpeg only reads input rows; its interface just lacks the const.
-      for (JDIMENSION i = 0; i < count; ++i) rows[i] = const_cast<JSAMPLE*>(image.ScanLine(y + i));
+      for (JDIMENSION i = 0; i < count; ++i) rows[i] = const_cast<JSAMPLE*>(source.Row(y + i));
     } else {
-      PaletteRow(image, y, input, rowBuffer);
+      PaletteRow(source, source.Row(y), input, rowBuffer);
       rows[0] = rowBuffer;
     }
     if (jpeg_write_scanlines(&c, rows, count) == 0)
@@ -85,15 +95,32 @@ bool WriteJpeg(JpegEncoder& e, CxFile& out, const CxImage& image, JpegInput inpu
 
 }  // namespace
 
+uint64_t JpegEncoderBytes(uint32_t width, uint32_t height, int quality) {
+  // 64 two-byte coefficients a block; the image is padded to whole MCUs of
+  // 8 x 8 (4:4:4) or 16 x 16 pixels (4:2:0, the chroma planes a quarter each).
+  constexpr uint64_t kBlockBytes = 64 * sizeof(JCOEF);
+  const bool full = quality >= kFullChromaQuality;
+  const uint64_t mcu = full ? 8 : 16;
+  const uint64_t mcus = ((uint64_t{width} + mcu - 1) / mcu) * ((uint64_t{height} + mcu - 1) / mcu);
+  const uint64_t blocksPerMcu = full ? 3 : 6;
+  return mcus * blocksPerMcu * kBlockBytes;
+}
+
 bool EncodeJpeg(CxFile& out, const CxImage& image) {
+  FrameRows rows(image);
+  return EncodeJpegRows(out, rows);
+}
+
+bool EncodeJpegRows(CxFile& out, ImageRows& rows) {
+  const CxImage& image = rows.Facts();
   if (!image.IsValid()) return false;
   JpegInput input = JpegInput::Bgr;
   if (image.GetBpp() <= 8)
     input = JpegEncodesAsGrey(image) ? JpegInput::GreyPalette : JpegInput::ColourPalette;
-  std::vector<JSAMPLE> row(input == JpegInput::Bgr ? 0 : 3 * static_cast<size_t>(image.GetWidth()));
+  std::vector<JSAMPLE> row(input == JpegInput::Bgr ? 0 : 3 * static_cast<size_t>(rows.Width()));
   const MetadataBlocks* metadata = image.GetMetadataToWrite();
   const std::vector<JpegMarkerSegment> segments =
       metadata ? JpegMetadataSegments(*metadata) : std::vector<JpegMarkerSegment>{};
   JpegEncoder e;
-  return WriteJpeg(e, out, image, input, row.data(), segments);
+  return WriteJpeg(e, out, rows, input, row.data(), segments);
 }

@@ -5,4 +5,5 @@
 bool SniffPng(const uint8_t* head, size_t size);
 bool DecodePng(CxFile& in, CxImage& image, const DecodeRequest& request);
 bool EncodePng(CxFile& out, const CxImage& image);
+bool EncodePngRows(CxFile& out, ImageRows& rows);
 bool ProbePng(CxFile& in, ImageHeader& header);

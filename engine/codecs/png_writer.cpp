@@ -42,24 +42,26 @@ bool IsTransparentIndex(const CxImage& image, uint32_t index) {
 }
 
 // A pixel's alpha: 0 at the transparent index, else the alpha plane's value.
-uint8_t AlphaAt(const CxImage& image, uint32_t x, uint32_t y) {
-  if (IsTransparentIndex(image, image.GetPixelIndex(x, y))) return 0;
-  const uint8_t* alpha = image.AlphaScanLine(y);
-  return alpha ? alpha[x] : 255;
+uint8_t AlphaAt(const ImageRows& rows, const uint8_t* row, const uint8_t* alphaRow, uint32_t x) {
+  if (IsTransparentIndex(rows.Facts(), rows.IndexAt(row, x))) return 0;
+  return alphaRow ? alphaRow[x] : 255;
 }
 
 // The alpha of each palette index; false when two pixels of one index have
 // different alpha values.
-bool AlphaPerIndex(const CxImage& image, png_byte* alpha) {
+bool AlphaPerIndex(ImageRows& rows, png_byte* alpha) {
+  const CxImage& image = rows.Facts();
   std::fill(alpha, alpha + 256, png_byte{255});
   const int32_t trans = image.GetTransIndex();
   if (trans >= 0 && trans < 256) alpha[trans] = 0;
   if (!image.AlphaIsValid()) return true;
   bool seen[256] = {};
-  for (uint32_t y = 0; y < image.GetHeight(); ++y)
-    for (uint32_t x = 0; x < image.GetWidth(); ++x) {
-      const uint8_t index = image.GetPixelIndex(x, y);
-      const uint8_t a = AlphaAt(image, x, y);
+  for (uint32_t y = 0; y < rows.Height(); ++y) {
+    const uint8_t* row = rows.Row(y);
+    const uint8_t* alphaRow = rows.AlphaRow(y);
+    for (uint32_t x = 0; x < rows.Width(); ++x) {
+      const uint8_t index = rows.IndexAt(row, x);
+      const uint8_t a = AlphaAt(rows, row, alphaRow, x);
       if (!seen[index]) {
         seen[index] = true;
         alpha[index] = a;
@@ -67,6 +69,7 @@ bool AlphaPerIndex(const CxImage& image, png_byte* alpha) {
         return false;
       }
     }
+  }
   return true;
 }
 
@@ -85,7 +88,8 @@ void ChooseGreyLayout(const CxImage& image, PngLayout& layout) {
   }
 }
 
-bool ChooseLayout(const CxImage& image, PngLayout& layout) {
+bool ChooseLayout(ImageRows& rows, PngLayout& layout) {
+  const CxImage& image = rows.Facts();
   if (PngEncodesAsGrey(image)) {
     ChooseGreyLayout(image, layout);
     return true;
@@ -102,7 +106,7 @@ bool ChooseLayout(const CxImage& image, PngLayout& layout) {
     return true;
   }
   if (image.GetNumColors() == 0) return false;  // PLTE needs at least one entry
-  if (!AlphaPerIndex(image, layout.paletteAlpha)) {
+  if (!AlphaPerIndex(rows, layout.paletteAlpha)) {
     layout.colourType = PNG_COLOR_TYPE_RGB_ALPHA;
     return true;
   }
@@ -121,24 +125,26 @@ bool ChooseLayout(const CxImage& image, PngLayout& layout) {
   return true;
 }
 
+// B, G, R, A of one row, from any depth.
 // Grey and alpha of one row of an 8-bit grey image.
-void GreyAlphaRow(const CxImage& image, uint32_t y, uint8_t* out) {
-  const uint8_t* grey = image.ScanLine(y);
-  const uint8_t* alpha = image.AlphaScanLine(y);
-  for (uint32_t x = 0; x < image.GetWidth(); ++x) {
+void GreyAlphaRow(ImageRows& rows, uint32_t y, uint8_t* out) {
+  const uint8_t* grey = rows.Row(y);
+  const uint8_t* alpha = rows.AlphaRow(y);
+  for (uint32_t x = 0; x < rows.Width(); ++x) {
     out[2 * x] = grey[x];
     out[2 * x + 1] = alpha[x];
   }
 }
 
-// B, G, R, A of one row, from any depth.
-void BgraRow(const CxImage& image, uint32_t y, uint8_t* out) {
-  for (uint32_t x = 0; x < image.GetWidth(); ++x, out += 4) {
-    const RgbQuad c = image.GetPixelColor(x, y);
+void BgraRow(ImageRows& rows, uint32_t y, uint8_t* out) {
+  const uint8_t* row = rows.Row(y);
+  const uint8_t* alphaRow = rows.AlphaRow(y);
+  for (uint32_t x = 0; x < rows.Width(); ++x, out += 4) {
+    const RgbQuad c = rows.ColourAt(row, alphaRow, x);
     out[0] = c.rgbBlue;
     out[1] = c.rgbGreen;
     out[2] = c.rgbRed;
-    out[3] = AlphaAt(image, x, y);
+    out[3] = AlphaAt(rows, row, alphaRow, x);
   }
 }
 
@@ -187,15 +193,15 @@ void SetMetadata(PngWriteHandle& w, PngMetadata& m) {
 
 // rowBuffer: 4 * width bytes for RGBA output, 2 * width for grey and alpha,
 // else null (rows are written from the image as they are stored).
-bool WritePng(PngWriteHandle& w, const CxImage& image, const PngLayout& layout, uint8_t* rowBuffer,
+bool WritePng(PngWriteHandle& w, ImageRows& rows, const PngLayout& layout, uint8_t* rowBuffer,
               PngMetadata& metadata) {
+  const CxImage& image = rows.Facts();
   if (setjmp(png_jmpbuf(w.png))) return false;
   // A profile libpng finds malformed is left out (with a warning), rather
   // than failing the whole save.
   png_set_benign_errors(w.png, 1);
-  png_set_IHDR(w.png, w.info, image.GetWidth(), image.GetHeight(), layout.bitDepth,
-               layout.colourType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-               PNG_FILTER_TYPE_DEFAULT);
+  png_set_IHDR(w.png, w.info, rows.Width(), rows.Height(), layout.bitDepth, layout.colourType,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   if (layout.paletteSize) png_set_PLTE(w.png, w.info, layout.palette, layout.paletteSize);
   if (layout.paletteAlphaCount)
     png_set_tRNS(w.png, w.info, layout.paletteAlpha, layout.paletteAlphaCount, nullptr);
@@ -212,12 +218,12 @@ bool WritePng(PngWriteHandle& w, const CxImage& image, const PngLayout& layout, 
                  layout.colourType == PNG_COLOR_TYPE_PALETTE ? PNG_FILTER_NONE : PNG_FILTER_UP);
   png_write_info(w.png, w.info);
   if (layout.colourType != PNG_COLOR_TYPE_PALETTE) png_set_bgr(w.png);
-  for (uint32_t y = 0; y < image.GetHeight(); ++y) {
+  for (uint32_t y = 0; y < rows.Height(); ++y) {
     if (rowBuffer && layout.colourType == PNG_COLOR_TYPE_GRAY_ALPHA)
-      GreyAlphaRow(image, y, rowBuffer);
+      GreyAlphaRow(rows, y, rowBuffer);
     else if (rowBuffer)
-      BgraRow(image, y, rowBuffer);
-    png_write_row(w.png, rowBuffer ? rowBuffer : image.ScanLine(y));
+      BgraRow(rows, y, rowBuffer);
+    png_write_row(w.png, rowBuffer ? rowBuffer : rows.Row(y));
   }
   png_write_end(w.png, w.info);
   return true;
@@ -226,14 +232,19 @@ bool WritePng(PngWriteHandle& w, const CxImage& image, const PngLayout& layout, 
 }  // namespace
 
 bool EncodePng(CxFile& out, const CxImage& image) {
+  FrameRows rows(image);
+  return EncodePngRows(out, rows);
+}
+
+bool EncodePngRows(CxFile& out, ImageRows& rows) {
   PngLayout layout;
-  if (!image.IsValid() || !ChooseLayout(image, layout)) return false;
+  if (!rows.Facts().IsValid() || !ChooseLayout(rows, layout)) return false;
   const size_t rowBytes = layout.colourType == PNG_COLOR_TYPE_RGB_ALPHA    ? 4
                           : layout.colourType == PNG_COLOR_TYPE_GRAY_ALPHA ? 2
                                                                            : 0;
-  std::vector<uint8_t> rowBuffer(rowBytes * image.GetWidth());
-  PngMetadata metadata = PrepareMetadata(image);
+  std::vector<uint8_t> rowBuffer(rowBytes * rows.Width());
+  PngMetadata metadata = PrepareMetadata(rows.Facts());
   PngWriteHandle w(out);
   return w.Created() &&
-         WritePng(w, image, layout, rowBuffer.empty() ? nullptr : rowBuffer.data(), metadata);
+         WritePng(w, rows, layout, rowBuffer.empty() ? nullptr : rowBuffer.data(), metadata);
 }

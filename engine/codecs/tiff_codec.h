@@ -5,4 +5,5 @@
 bool SniffTiff(const uint8_t* head, size_t size);
 bool DecodeTiff(CxFile& in, CxImage& image, const DecodeRequest& request);
 bool EncodeTiff(CxFile& out, const CxImage& image);
+bool EncodeTiffRows(CxFile& out, ImageRows& rows);
 bool ProbeTiff(CxFile& in, ImageHeader& header);

@@ -35,9 +35,10 @@ Plan ChoosePlan(const CxImage& image) {
   return {PHOTOMETRIC_RGB, 8, static_cast<uint16_t>(alpha ? 4 : 3), alpha};
 }
 
-bool WriteTags(TIFF* tif, const CxImage& image, const Plan& plan, uint32_t rowsPerStrip) {
-  bool ok = TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, image.GetWidth()) &&
-            TIFFSetField(tif, TIFFTAG_IMAGELENGTH, image.GetHeight()) &&
+bool WriteTags(TIFF* tif, const ImageRows& rows, const Plan& plan, uint32_t rowsPerStrip) {
+  const CxImage& image = rows.Facts();
+  bool ok = TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, rows.Width()) &&
+            TIFFSetField(tif, TIFFTAG_IMAGELENGTH, rows.Height()) &&
             TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, plan.bits) &&
             TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, plan.samples) &&
             TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, plan.photometric) &&
@@ -91,24 +92,24 @@ bool DirectoryReads(CxFile& stream, int64_t start) {
   return reading.Get() && !reading.Failed() && stream.Seek(0, SEEK_END);
 }
 
-void FillRow(const CxImage& image, const Plan& plan, uint32_t y, uint8_t* row) {
-  const uint32_t width = image.GetWidth();
+void FillRow(ImageRows& rows, const Plan& plan, uint32_t y, uint8_t* out) {
+  const uint32_t width = rows.Width();
+  const uint8_t* row = rows.Row(y);
+  const uint8_t* alpha = rows.AlphaRow(y);
   if (plan.photometric == PHOTOMETRIC_PALETTE) {
-    std::memcpy(row, image.ScanLine(y), (static_cast<size_t>(width) * plan.bits + 7) / 8);
+    std::memcpy(out, row, (static_cast<size_t>(width) * plan.bits + 7) / 8);
     return;
   }
   if (plan.photometric == PHOTOMETRIC_MINISBLACK) {
-    const uint8_t* grey = image.ScanLine(y);
-    const uint8_t* alpha = image.AlphaScanLine(y);
     for (uint32_t x = 0; x < width; ++x) {
-      row[x * plan.samples] = grey[x];
-      if (alpha) row[x * plan.samples + 1] = alpha[x];
+      out[x * plan.samples] = row[x];
+      if (alpha) out[x * plan.samples + 1] = alpha[x];
     }
     return;
   }
   for (uint32_t x = 0; x < width; ++x) {
-    const RgbQuad c = image.GetPixelColor(x, y);
-    uint8_t* p = row + static_cast<size_t>(x) * plan.samples;
+    const RgbQuad c = rows.ColourAt(row, alpha, x);
+    uint8_t* p = out + static_cast<size_t>(x) * plan.samples;
     p[0] = c.rgbRed;
     p[1] = c.rgbGreen;
     p[2] = c.rgbBlue;
@@ -119,14 +120,20 @@ void FillRow(const CxImage& image, const Plan& plan, uint32_t y, uint8_t* row) {
 }  // namespace
 
 bool EncodeTiff(CxFile& out, const CxImage& image) {
+  FrameRows rows(image);
+  return EncodeTiffRows(out, rows);
+}
+
+bool EncodeTiffRows(CxFile& out, ImageRows& rows) {
+  const CxImage& image = rows.Facts();
   const uint32_t bpp = image.GetBpp();
   if (!image.IsValid() || (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 24)) return false;
   const Plan plan = ChoosePlan(image);
   const uint64_t rowBytes =
-      (static_cast<uint64_t>(image.GetWidth()) * plan.bits * plan.samples + 7) / 8;
+      (static_cast<uint64_t>(rows.Width()) * plan.bits * plan.samples + 7) / 8;
   const auto rowsPerStrip =
-      static_cast<uint32_t>(std::clamp<uint64_t>(kStripBytes / rowBytes, 1, image.GetHeight()));
-  const bool bigTiff = rowBytes * image.GetHeight() > kClassicTiffPixelBytes;
+      static_cast<uint32_t>(std::clamp<uint64_t>(kStripBytes / rowBytes, 1, rows.Height()));
+  const bool bigTiff = rowBytes * rows.Height() > kClassicTiffPixelBytes;
   // EXIF holds only classic offsets: a BigTIFF goes without it.
   const MetadataBlocks* metadata = image.GetMetadataToWrite();
   const std::vector<uint8_t>* exif =
@@ -139,13 +146,13 @@ bool EncodeTiff(CxFile& out, const CxImage& image) {
       out, bigTiff ? TiffHandle::Mode::WriteBigTiff : TiffHandle::Mode::Write,
       !exif ? Order::Native : (ExifBlockIsBigEndian(*exif) ? Order::Big : Order::Little));
   TIFF* tif = tiff.Get();
-  if (!tif || !WriteTags(tif, image, plan, rowsPerStrip) ||
+  if (!tif || !WriteTags(tif, rows, plan, rowsPerStrip) ||
       (metadata && !WriteMetadataTags(tif, *metadata)))
     return false;
   auto row = AllocateTiffBuffer<uint8_t>(rowBytes);
   if (!row) return false;
-  for (uint32_t y = 0; y < image.GetHeight(); ++y) {
-    FillRow(image, plan, y, row.get());
+  for (uint32_t y = 0; y < rows.Height(); ++y) {
+    FillRow(rows, plan, y, row.get());
     if (TIFFWriteScanline(tif, row.get(), y, 0) != 1) return false;
   }
   if (!tiff.Finish()) return false;

@@ -9,6 +9,7 @@
 #include "file_result.h"
 #include "image/dib_types.h"
 #include "image/image_format_type.h"
+#include "image/image_turn.h"
 #include "image/metadata_blocks.h"
 #include "image/text_info.h"
 #include "io/cx_file.h"
@@ -62,6 +63,11 @@ class CxImage {
   bool Save(const std::string& path, uint32_t imageType) const;
   bool Save(const std::string& path, uint32_t imageType, FileResult& reason) const;
   bool Encode(CxFile& stream, uint32_t imageType) const;
+  // Encodes the picture as turn would leave it, without turning this image:
+  // the writer reads the turned rows a band at a time, so no turned copy of
+  // the frame exists. Only for the formats whose writers take rows
+  // (EncodesRows in codecs/codec.h); false for the others.
+  bool EncodeTurned(CxFile& stream, uint32_t imageType, ImageTurn turn) const;
 
   // Shrink on load: a decoder that can scale cheaply while decoding (JPEG DCT
   // scaling) may deliver a smaller image, never narrower than minWidth nor
@@ -212,6 +218,10 @@ class CxImage {
   bool Rotate180();    // a half turn
   bool Mirror();       // left-right
   bool Flip();         // top-bottom
+  // Any of the eight turns in one step. Those that keep width and height
+  // move the pixels where they lie; the others build the turned frame and
+  // then free this one.
+  bool Turn(ImageTurn turn);
   // Convolution with a kernelSize x kernelSize kernel (row by row, sizes 1 to
   // 15), each result (sum / divisor + offset) clamped to 0..255; divisor 0
   // counts as 1. Border pixels are repeated beyond the edges. Palette images
@@ -255,9 +265,6 @@ class CxImage {
   // Takes the pixels of source (block, alpha plane, size, depth, palette),
   // leaving it empty; every other fact of this image stays as it was.
   void TakePixelsFrom(CxImage& source);
-  // The quarter turns, half turn and mirrors behind RotateLeft ... Flip.
-  enum class Turn : uint8_t;
-  bool TurnPixels(Turn turn);
   uint8_t* PixelRow(uint32_t y) const;
 
   std::unique_ptr<uint8_t[], FreeDeleter> m_dib;

@@ -3,6 +3,16 @@
 #include <algorithm>
 #include <cstring>
 
+PlaneMapping MappingOf(ImageTurn turn, uint32_t srcWidth, uint32_t srcHeight) {
+  // The turn's matrix moves source points to destination points; being a
+  // rotation or reflection, its transpose moves them back.
+  const TurnMatrix t = MatrixOf(turn);
+  const ptrdiff_t ax = t.xx, bx = t.yx, ay = t.xy, by = t.yy;
+  const ptrdiff_t cx = ax < 0 || bx < 0 ? static_cast<ptrdiff_t>(srcWidth) - 1 : 0;
+  const ptrdiff_t cy = ay < 0 || by < 0 ? static_cast<ptrdiff_t>(srcHeight) - 1 : 0;
+  return {ax, bx, cx, ay, by, cy};
+}
+
 template <size_t PixelBytes>
 void MapPlane(PixelPlane src, PixelPlane dst, uint32_t dstWidth, uint32_t dstHeight,
               const PlaneMapping& m) {

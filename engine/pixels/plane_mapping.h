@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "image/image_turn.h"
+
 // The copy loop behind rotation and mirroring, for planes of 1- or 3-byte
 // pixels.
 
@@ -18,6 +20,9 @@ struct PixelPlane {
 struct PlaneMapping {
   ptrdiff_t ax, bx, cx, ay, by, cy;
 };
+
+// The mapping that turns a srcWidth x srcHeight plane.
+PlaneMapping MappingOf(ImageTurn turn, uint32_t srcWidth, uint32_t srcHeight);
 
 // Copies every pixel of the dstWidth x dstHeight destination from its source
 // in square tiles, so that a quarter turn reads and writes within a few cache

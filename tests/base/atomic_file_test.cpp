@@ -125,3 +125,69 @@ TEST(WriteFileAtomically, WritesEveryByteOrNothing) {
   EXPECT_EQ(WriteFileAtomically(dir.File("no/such/b"), bytes.data(), bytes.size()).code,
             FileErrorCode::NotFound);
 }
+
+// Sealing makes the bytes durable under a temporary name and leaves the
+// target alone; placing renames under whatever name the caller settled on
+// and syncs the folder. A sealed file never placed leaves nothing behind.
+TEST(SealedFile, SyncsWhenSealedAndRenamesWhenPlaced) {
+  TempDir dir;
+  const std::string placed = dir.File("chosen.bin");
+  ASSERT_TRUE(WriteFileBytes(placed, kOld));
+  RecordingCommitSteps steps;
+  SealedFile sealed;
+  {
+    AtomicFileWriter w(dir.File("provisional.bin"));
+    ASSERT_TRUE(w.Open());
+    w.Write(kNew.data(), kNew.size());
+    ASSERT_TRUE(w.Seal(sealed));
+  }
+  ASSERT_EQ(steps.Steps(), std::vector<Step>{Step::SyncData});
+  EXPECT_EQ(steps.calls[0].path, sealed.TempPath());
+  EXPECT_EQ(ReadFileBytes(sealed.TempPath()), kNew);
+  EXPECT_EQ(ReadFileBytes(placed), kOld);
+
+  SealedFile moved = std::move(sealed);
+  // The moved-from file owns nothing, so its destructor removes nothing.
+  EXPECT_TRUE(sealed.Empty());  // NOLINT(bugprone-use-after-move)
+  EXPECT_TRUE(moved.Place(placed));
+  EXPECT_EQ(steps.Steps(), (std::vector<Step>{Step::SyncData, Step::Replace, Step::SyncFolder}));
+  EXPECT_EQ(steps.calls[1].to, placed);
+  EXPECT_EQ(steps.calls[2].path, dir.Path());
+  EXPECT_EQ(ReadFileBytes(placed), kNew);
+  EXPECT_EQ(CountEntries(dir.Path()), 1u);
+
+  {
+    AtomicFileWriter w(dir.File("dropped.bin"));
+    ASSERT_TRUE(w.Open());
+    w.Write(kNew.data(), kNew.size());
+    SealedFile dropped;
+    ASSERT_TRUE(w.Seal(dropped));
+    EXPECT_EQ(CountEntries(dir.Path()), 2u);
+  }
+  EXPECT_EQ(CountEntries(dir.Path()), 1u);
+}
+
+// A failed sync or rename removes the temporary and keeps the target.
+TEST(SealedFile, FailuresRemoveTheTemporary) {
+  for (const Step failing : {Step::SyncData, Step::Replace}) {
+    SCOPED_TRACE(static_cast<int>(failing));
+    TempDir dir;
+    const std::string target = dir.File("out.bin");
+    ASSERT_TRUE(WriteFileBytes(target, kOld));
+    RecordingCommitSteps steps;
+    steps.before = [&](const RecordingCommitSteps::Call& call) {
+      return call.step == failing ? std::make_error_code(std::errc::no_space_on_device)
+                                  : std::error_code();
+    };
+    AtomicFileWriter w(target);
+    ASSERT_TRUE(w.Open());
+    w.Write(kNew.data(), kNew.size());
+    SealedFile sealed;
+    FileResult result = w.Seal(sealed);
+    if (result) result = sealed.Place(target);
+    EXPECT_EQ(result.code, FileErrorCode::DiskFull);
+    EXPECT_TRUE(sealed.Empty());
+    EXPECT_EQ(ReadFileBytes(target), kOld);
+    EXPECT_EQ(CountEntries(dir.Path()), 1u);
+  }
+}

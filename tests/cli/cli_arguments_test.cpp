@@ -44,6 +44,8 @@ TEST(CliArguments, ReadsEveryOption) {
                                   "--recursive",
                                   "--jobs",
                                   "3",
+                                  "--memory-budget",
+                                  "64",
                                   "--quiet",
                                   "--verbose",
                                   "--settings",
@@ -80,6 +82,7 @@ TEST(CliArguments, ReadsEveryOption) {
   EXPECT_EQ(a.stampColor, 0x0080FFu);  // RRGGBB in, 0x00BBGGRR kept
   EXPECT_EQ(a.onExists, OverwritePolicy::Overwrite);
   EXPECT_EQ(a.jobs, 3);
+  EXPECT_EQ(a.memoryBudgetMiB, 64);
   EXPECT_EQ(a.inputs, (std::vector<std::string>{"a.png", "dir"}));
 }
 
@@ -117,6 +120,7 @@ TEST(CliArguments, UsageErrorsSayWhatIsWrong) {
       {{"--stamp-color", "red", "a"}, "--stamp-color needs RRGGBB, not \"red\""},
       {{"--on-exists", "skip", "a"}, "unknown policy \"skip\" (ask, rename or overwrite)"},
       {{"--jobs", "0", "a"}, "--jobs must be between 1 and 1024"},
+      {{"--memory-budget", "0", "a"}, "--memory-budget must be between 1 and 1048576"},
       {{"a", "--out"}, "--out needs a value"},
       {{"--quiet"}, "no FILE or FOLDER given"},
       {{"--quiet=1", "a"}, "unknown option --quiet"},

@@ -261,3 +261,17 @@ TEST_F(CliRunTest, MetadataAndOrientationOptions) {
   EXPECT_EQ(DecodeBytes(png).GetWidth(), 8u);
   EXPECT_TRUE(ReadTags(png).exif.empty());
 }
+
+// A file that needs more than the whole budget is converted all the same,
+// alone, and standard error says so.
+TEST_F(CliRunTest, AFileOverTheMemoryBudgetIsConvertedAloneAndSaysSo) {
+  const std::string a = Put("a.bmp", MakePlasma(1200, 1000, 3), kFormatBmp);
+  const CliResult r =
+      RunCli({"--quiet", "--memory-budget", "1", "--format", "PNG", "--out", dir.File("out"), a});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_TRUE(r.err.starts_with("quorvane-cli: " + a + ": needs ")) << r.err;
+  EXPECT_TRUE(r.err.ends_with(" MiB, more than the memory budget of 1 MiB; converted alone\n"))
+      << r.err;
+  CxImage png;
+  EXPECT_TRUE(png.Load(Out("a.PNG"), kFormatPng));
+}

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <filesystem>
+#include <limits>
 #include <string>
 
 #include "case_label.h"
@@ -159,6 +161,83 @@ TEST_F(Pipeline, ShrinkOnLoadGivesTheSizeOfAFullDecode) {
     const CxImage written = Load(folder.File("out/wide.jpg"));
     EXPECT_EQ(written.GetWidth(), c.expectedW) << static_cast<int>(c.rotateType);
     EXPECT_EQ(written.GetHeight(), c.expectedH) << static_cast<int>(c.rotateType);
+  }
+}
+
+// Detail up to the limit a pixel grid can hold: rings whose frequency grows
+// from the centre, reaching half a cycle a pixel at the middle of each side.
+CxImage MakeZonePlate(uint32_t size) {
+  CxImage plate;
+  plate.Create(size, size, 24, kFormatBmp);
+  const double half = size / 2.0, pi = std::acos(-1.0);
+  for (uint32_t y = 0; y < size; ++y)
+    for (uint32_t x = 0; x < size; ++x) {
+      const double dx = x - half, dy = y - half;
+      const auto v = static_cast<uint8_t>(
+          std::lround(127.5 + 127.0 * std::cos(pi * (dx * dx + dy * dy) / size)));
+      plate.SetPixelColor(x, y, RgbQuad{v, v, v, 0});
+    }
+  return plate;
+}
+
+// A 2048-pixel JPEG fitted into 512 x 512, against the engine's resampling of
+// the pixels before encoding: the run (shrinking on load) beside a full decode
+// resampled and beside a decode straight to the target size.
+struct ShrinkQualityCase {
+  const char* label;
+  CxImage (*make)(uint32_t size);
+  uint8_t quality;
+  double belowFullDecode;        // the most the run may lose to a full decode, dB
+  double aboveStraightToTarget;  // the least it gains over a decode to the target, dB
+};
+
+CxImage Photo(uint32_t size) { return MakePlasma(size, size, 3); }
+
+// The zone plate's finest rings lie beyond what a decode at half size holds,
+// so only its aliasing is bounded.
+const ShrinkQualityCase kShrinkQualityCases[] = {
+    {"Photo", Photo, 85, 0.5, 1.0},
+    {"ZonePlateDoesNotAlias", MakeZonePlate, 100, std::numeric_limits<double>::infinity(), 5.0},
+};
+
+TEST(ShrinkOnLoad, KeepsTheQualityOfAFullDecode) {
+  constexpr uint32_t kSize = 2048, kTarget = 512;
+  for (const ShrinkQualityCase& c : kShrinkQualityCases) {
+    SCOPED_TRACE(c.label);
+    TempDir dir;
+    const CxImage pristine = c.make(kSize);
+    CxImage reference = pristine;
+    ASSERT_TRUE(reference.Resample(kTarget, kTarget, 0));
+    CxImage stored = pristine;
+    stored.SetJpegQuality(c.quality);
+    const std::string path = dir.File("p.jpg");
+    ASSERT_TRUE(stored.Save(path, kFormatJpeg));
+    // uint32_t least: the size asked of the decoder (0: full).
+    auto decodeAndResample = [&](uint32_t least) {
+      CxImage image;
+      image.SetDecodeMinSize(least, least);
+      EXPECT_TRUE(image.Load(path, kFormatJpeg));
+      EXPECT_TRUE(image.Resample(kTarget, kTarget, 0));
+      return Psnr(image, reference);
+    };
+    const double full = decodeAndResample(0), straight = decodeAndResample(kTarget);
+
+    ConversionJob job;
+    job.sources = {path};
+    job.options.szOutDir = dir.File("out");
+    std::filesystem::create_directory(job.options.szOutDir);
+    job.options.szFormat = "PNG";
+    job.options.SetResize(true);
+    job.options.nResizeType = ResizeMode::IgnoreRatio;
+    job.options.nWidth = job.options.nHeight = kTarget;
+    RecordingOwner owner;
+    std::atomic<bool> stop{false};
+    ASSERT_EQ(ConvertThreadProc(job, owner, stop), 0);
+    CxImage written;
+    ASSERT_TRUE(written.Load(dir.File("out/p.PNG"), 0));
+    const double run = Psnr(written, reference);
+    EXPECT_GE(run, full - c.belowFullDecode) << "full decode " << full << " dB";
+    EXPECT_GE(run, straight + c.aboveStraightToTarget) << "straight to the target " << straight;
   }
 }
 

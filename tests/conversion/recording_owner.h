@@ -19,6 +19,7 @@ class RecordingOwner : public ConversionOwner {
   std::vector<std::string> questions;
   std::deque<FileExistsAnswer> answers;
   std::vector<FileResult> reasons;
+  std::vector<uint64_t> overBudget;  // the bytes each file over the budget needed
   // Runs after each log text is recorded, e.g. to request a stop.
   std::function<void(const std::string&)> onLog;
 
@@ -31,6 +32,9 @@ class RecordingOwner : public ConversionOwner {
   void SetProgressPos(int position) override { progress.push_back(position); }
   void PostConversionDone(int wParam) override { completions.push_back(wParam); }
   void ReportFailureReason(const FileResult& reason) override { reasons.push_back(reason); }
+  void ReportOverBudget(uint64_t neededBytes, uint64_t) override {
+    overBudget.push_back(neededBytes);
+  }
   FileExistsAnswer AskFileExists(const std::string& message) override {
     questions.push_back(message);
     if (answers.empty()) return {std::nullopt, false};

@@ -56,7 +56,7 @@ struct ShrinkCase {
 
 class ShrinkOnLoadTable : public ::testing::TestWithParam<ShrinkCase> {};
 
-TEST_P(ShrinkOnLoadTable, AsksForTheResizeTarget) {
+TEST_P(ShrinkOnLoadTable, AsksForTwiceTheResizeTarget) {
   const ShrinkCase& c = GetParam();
   ConversionOptions o;
   o.SetResize(c.resize);
@@ -74,7 +74,7 @@ using enum ResizeMode;
 
 const ShrinkCase kShrinkCases[] = {
     {"NoResizeFullSize", 4000, 3000, false, None, FitWithin, 200, 200, false, {0, 0}},
-    {"Target", 4000, 3000, true, None, FitWithin, 200, 200, false, {200, 150}},
+    {"TwiceTheTarget", 4000, 3000, true, None, FitWithin, 200, 200, false, {400, 300}},
     {"QuarterTurnInStoredOrientation",
      4000,
      3000,
@@ -84,7 +84,7 @@ const ShrinkCase kShrinkCases[] = {
      200,
      100,
      false,
-     {100, 75}},
+     {200, 150}},
     {"HalfTurnKeepsOrientation",
      4000,
      3000,
@@ -94,9 +94,10 @@ const ShrinkCase kShrinkCases[] = {
      300,
      100,
      false,
-     {300, 100}},
+     {600, 200}},
     {"KeptByDontEnlarge", 100, 100, true, None, FitWithin, 800, 800, true, {0, 0}},
-    {"EnlargingNeedsNoShrink", 100, 100, true, None, FitWithin, 800, 800, false, {800, 800}},
+    {"EnlargingNeedsNoShrink", 100, 100, true, None, FitWithin, 800, 800, false, {1600, 1600}},
+    {"HugeTargetSaturates", 100, 100, true, None, IgnoreRatio, kMax, kMax, false, {kMax, kMax}},
     {"ZeroTargetFullSize", 100, 100, true, None, IgnoreRatio, 0, 50, false, {0, 0}},
 };
 

@@ -202,6 +202,52 @@ TEST(JpegEncode, QualityTradesSizeForFidelity) {
   }
 }
 
+// The file's luma sampling and scan type, from its header.
+struct JpegLayout {
+  int lumaH = 0, lumaV = 0;
+  bool progressive = true;
+};
+
+JpegLayout ReadLayout(const std::vector<uint8_t>& bytes) {
+  jpeg_decompress_struct c;
+  jpeg_error_mgr err;
+  c.err = jpeg_std_error(&err);
+  jpeg_create_decompress(&c);
+  jpeg_mem_src(&c, bytes.data(), static_cast<unsigned long>(bytes.size()));
+  jpeg_read_header(&c, TRUE);
+  const JpegLayout layout{c.comp_info[0].h_samp_factor, c.comp_info[0].v_samp_factor,
+                          c.progressive_mode != 0};
+  jpeg_destroy_decompress(&c);
+  return layout;
+}
+
+TEST(JpegEncode, ChromaByQualityWithFittedHuffmanTables) {
+  const CxImage plasma = MakePlasma(160, 96, 9);
+  struct Case {
+    uint8_t quality;
+    bool fullChroma;
+  };
+  const Case cases[] = {{50, false}, {89, false}, {90, true}, {100, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.quality));
+    CxImage src = plasma;
+    src.SetJpegQuality(c.quality);
+    const std::vector<uint8_t> ours = EncodeToBytes(src, kFormatJpeg);
+    ASSERT_FALSE(ours.empty());
+    const JpegLayout layout = ReadLayout(ours);
+    EXPECT_EQ(layout.lumaH, c.fullChroma ? 1 : 2);
+    EXPECT_EQ(layout.lumaV, c.fullChroma ? 1 : 2);
+    EXPECT_FALSE(layout.progressive);
+    // The same coefficients with the standard tables: identical pixels,
+    // more bytes.
+    const std::vector<uint8_t> standard = WriteJpegWithLibjpeg(
+        ImageSamples(plasma), {.fullChroma = c.fullChroma, .quality = c.quality});
+    EXPECT_LT(ours.size(), standard.size());
+    EXPECT_TRUE(
+        SamePixels(DecodeFromBytes(ours, kFormatJpeg), DecodeFromBytes(standard, kFormatJpeg)));
+  }
+}
+
 TEST(JpegEncode, PaletteImagesBecomeGreyOrColourJpeg) {
   // 16 x 16 flat blocks; their centres lie away from the chroma smear that
   // subsampling leaves along the edges.

@@ -176,3 +176,55 @@ TEST(Rotate, OneByOneAndEmptyImages) {
     EXPECT_FALSE(empty.IsValid());
   }
 }
+
+namespace {
+
+constexpr ImageTurn kAllTurns[] = {ImageTurn::kNone,       ImageTurn::kMirror,    ImageTurn::kHalf,
+                                   ImageTurn::kFlip,       ImageTurn::kTranspose, ImageTurn::kRight,
+                                   ImageTurn::kTransverse, ImageTurn::kLeft};
+
+bool SameImage(const CxImage& a, const CxImage& b) {
+  return a.GetWidth() == b.GetWidth() && a.GetHeight() == b.GetHeight() &&
+         a.GetDIBSize() == b.GetDIBSize() &&
+         std::memcmp(a.GetDIB(), b.GetDIB(), a.GetDIBSize()) == 0 &&
+         a.AlphaIsValid() == b.AlphaIsValid() &&
+         (!a.AlphaIsValid() || std::memcmp(a.AlphaScanLine(0), b.AlphaScanLine(0),
+                                           size_t{a.GetWidth()} * a.GetHeight()) == 0);
+}
+
+}  // namespace
+
+// Every turn is checked pixel by pixel above for the five named ones; any
+// two turns in a row must equal their one combined turn, which pins the
+// transposes (a quarter turn and a mirror) and the composition alike.
+TEST(Rotate, TwoTurnsEqualTheirCombinedTurnAtEveryDepth) {
+  for (const DepthCase& d : kDepths) {
+    const CxImage src = MakeCase(d);
+    for (ImageTurn first : kAllTurns)
+      for (ImageTurn second : kAllTurns) {
+        SCOPED_TRACE(std::string(d.name) + ", turns " + std::to_string(int(first)) + " then " +
+                     std::to_string(int(second)));
+        CxImage twice(src), once(src);
+        ASSERT_TRUE(twice.Turn(first));
+        ASSERT_TRUE(twice.Turn(second));
+        ASSERT_TRUE(once.Turn(FollowedBy(first, second)));
+        EXPECT_TRUE(SameImage(twice, once));
+      }
+  }
+}
+
+TEST(Rotate, TurnsThatKeepTheSidesMoveThePixelsWhereTheyLie) {
+  for (const DepthCase& d : kDepths) {
+    CxImage img = MakeCase(d);
+    for (ImageTurn turn : {ImageTurn::kMirror, ImageTurn::kHalf, ImageTurn::kFlip}) {
+      SCOPED_TRACE(std::string(d.name) + ", turn " + std::to_string(int(turn)));
+      const uint8_t* pixels = img.GetDIB();
+      const uint8_t* alpha = img.AlphaIsValid() ? img.AlphaScanLine(0) : nullptr;
+      ASSERT_TRUE(img.Turn(turn));
+      EXPECT_EQ(img.GetDIB(), pixels);
+      if (alpha) {
+        EXPECT_EQ(img.AlphaScanLine(0), alpha);
+      }
+    }
+  }
+}

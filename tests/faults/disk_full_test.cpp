@@ -68,6 +68,25 @@ TEST_F(DiskFull, TheOwnerIsToldTheDiskIsFull) {
   EXPECT_EQ(run.output, "磁盘空间不足\n磁盘空间不足\n");
 }
 
+// quorvane-cli prints the reason on standard error right after the file's
+// log line, for a converted file and for a copy alike.
+TEST_F(DiskFull, TheCommandLineSaysWhyAfterTheLogLine) {
+  const std::string big = Put("big.bmp", MakePlasma(200, 200, 2), kFormatBmp);
+  const std::string copied = Put("copied.png", MakePlasma(200, 200, 5), kFormatPng);
+  Program cli{
+      {QV_CLI_PATH, "--quiet", "--format", "PNG", "--out", dir.File("out"), "--", big, copied},
+      {"HOME=" + dir.File("in")},
+      {}};
+  const ChildResult run = RunProgram(cli, Full());
+  EXPECT_TRUE(run.Exited(1)) << run.Describe();
+  const auto failed = [](const std::string& source) {
+    return "从: " + source + "\n  错误: 保存文件错误!\nquorvane-cli: " + source +
+           ": 磁盘空间不足\n";
+  };
+  EXPECT_EQ(run.errors, failed(big) + failed(copied));
+  EXPECT_TRUE(FilesIn(dir.File("out")).empty());
+}
+
 // "覆盖" for a source that is its own output: the write fails, the source stays.
 TEST_F(DiskFull, OverwritingItsOwnSourceKeepsTheSource) {
   job.options.szOutDir.clear();

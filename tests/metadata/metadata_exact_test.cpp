@@ -110,12 +110,13 @@ class ExactRun : public ::testing::TestWithParam<const char*> {
     options.SetResize(true);
     options.nResizeType = ResizeMode::FitWithin;
     options.nWidth = options.nHeight = 24;
-    PreparedFile file = PrepareFile(SourceFile(path), options);
+    const PreparedFile file = PrepareFile(SourceFile(path), options, dir.Path());
     EXPECT_EQ(file.failure, FileFailure::None);
     report = file.metadata;
-    const CxImage written = DecodeBytes(file.bytes);
+    Bytes bytes = ReadFileBytes(file.output.TempPath());
+    const CxImage written = DecodeBytes(bytes);
     EXPECT_EQ(std::max(written.GetWidth(), written.GetHeight()), 24u) << "the pixels converted";
-    return std::move(file.bytes);
+    return bytes;
   }
   uint32_t Type() const { return TypeOf(GetParam()); }
 

@@ -44,10 +44,10 @@ class MetadataRun : public ::testing::Test {
   // Converts to the format ("JPG", "PNG", ...) and expects success.
   std::vector<uint8_t> Convert(const std::string& source, const char* format) {
     options.szFormat = format;
-    PreparedFile file = PrepareFile(SourceFile(source), options);
+    PreparedFile file = PrepareFile(SourceFile(source), options, dir.Path());
     EXPECT_EQ(file.failure, FileFailure::None) << source << " to " << format;
     EXPECT_EQ(file.kind, ProduceKind::StillImage);
-    return std::move(file.bytes);
+    return ReadFileBytes(file.output.TempPath());
   }
 
   TempDir dir;

@@ -28,10 +28,10 @@ class ProfileRun : public ::testing::Test {
   // The output decoded, converted to the format ("JPG", "PNG", ...).
   CxImage Convert(const std::string& source, const char* format) {
     options.szFormat = format;
-    const PreparedFile file = PrepareFile(SourceFile(source), options);
+    const PreparedFile file = PrepareFile(SourceFile(source), options, dir.Path());
     EXPECT_EQ(file.failure, FileFailure::None) << source << " to " << format;
     EXPECT_EQ(file.kind, ProduceKind::StillImage);
-    return DecodeFromBytes(file.bytes);
+    return DecodeFromBytes(ReadFileBytes(file.output.TempPath()));
   }
 
   TempDir dir;

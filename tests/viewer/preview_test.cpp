@@ -9,6 +9,7 @@
 #include "file_conversion.h"
 #include "io/cx_file.h"
 #include "source_file.h"
+#include "temp_dir.h"
 #include "test_images.h"
 #include "viewer_fixture.h"
 
@@ -79,9 +80,12 @@ class PreviewTest : public ViewerTest {
   // The pixels a run writes for the file, decoded as the viewer shows them.
   static QImage Converted(const std::string& path, ConversionOptions options) {
     options.szFormat = "PNG";
-    const PreparedFile file = PrepareFile(SourceFile(path), options);
+    const TempDir folder;
+    const PreparedFile file = PrepareFile(SourceFile(path), options, folder.Path());
     EXPECT_EQ(file.failure, FileFailure::None) << path;
-    return DisplayImageFrom(DecodeFromBytes(file.bytes, kFormatPng));
+    CxImage written;
+    EXPECT_TRUE(written.Load(file.output.TempPath(), kFormatPng)) << path;
+    return DisplayImageFrom(written);
   }
 
   void ExpectShows(const QImage& expected) {

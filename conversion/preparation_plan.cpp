@@ -1,0 +1,136 @@
+#include "preparation_plan.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "animated_gif.h"
+#include "animation_conversion.h"
+#include "codecs/jpeg_codec.h"
+#include "image/orientation.h"
+#include "metadata/metadata.h"
+#include "output_naming.h"
+#include "pixels/turned_rows.h"
+
+namespace {
+
+// Codec state, row buffers and stream buffers of any file.
+constexpr uint64_t kBaseBytes = uint64_t{2} << 20;
+// A file whose header cannot be read: its decoder fails early.
+constexpr uint64_t kUnreadBytes = uint64_t{8} << 20;
+// 24-bit pixels with room for an alpha plane; palette pixels take one byte.
+constexpr uint64_t kColourPixelBytes = 4;
+constexpr int kHighestJpegQuality = 100;
+
+uint64_t Area(uint64_t width, uint64_t height) { return width * height; }
+
+uint64_t Area(PixelSize size) {
+  return Area(static_cast<uint64_t>(std::max(size.width, 0)),
+              static_cast<uint64_t>(std::max(size.height, 0)));
+}
+
+// The pixels the decoder delivers: JPEG shrinks on load by eighths; the
+// others decode (or inflate, for PNG's shrink) at full size.
+uint64_t DecodedArea(const ImageHeader& header, PixelSize least) {
+  const uint64_t w = header.width, h = header.height;
+  if (header.type != kFormatJpeg || (least.width <= 0 && least.height <= 0)) return Area(w, h);
+  for (uint64_t n = 1; n < 8; ++n) {
+    const uint64_t ow = (w * n + 7) / 8, oh = (h * n + 7) / 8;
+    if (ow >= static_cast<uint64_t>(std::max(least.width, 0)) &&
+        oh >= static_cast<uint64_t>(std::max(least.height, 0)))
+      return Area(ow, oh);
+  }
+  return Area(w, h);
+}
+
+// The size of the picture after the transform steps (before any watermark).
+PixelSize TransformedSize(const ImageHeader& header, const ConversionOptions& options) {
+  PixelSize size{static_cast<int32_t>(std::min<uint32_t>(header.width, INT32_MAX)),
+                 static_cast<int32_t>(std::min<uint32_t>(header.height, INT32_MAX))};
+  const bool quarter = options.bRotate() && (options.nRotateType == RotateType::Left90 ||
+                                             options.nRotateType == RotateType::Right90);
+  if (quarter) std::swap(size.width, size.height);
+  if (!options.bResize()) return size;
+  const std::optional<PixelSize> planned =
+      PlanResize(static_cast<uint32_t>(size.width), static_cast<uint32_t>(size.height), options,
+                 EnlargeRule::HonourDontEnlarge);
+  return planned ? *planned : size;
+}
+
+bool Animates(const ImageHeader& header, uint32_t outputType) {
+  return header.numFrames > 1 && ((header.type == kFormatGif && outputType == kFormatGif) ||
+                                  AnimatesThroughFrames(header.type, outputType));
+}
+
+// Every frame of an animation is held until the output is encoded.
+uint64_t AnimationBytes(const ImageHeader& header, const ConversionOptions& options) {
+  const uint64_t frames = static_cast<uint64_t>(std::min(header.numFrames, kMaxGifFrames));
+  const uint64_t frameArea =
+      std::max(Area(header.width, header.height), Area(TransformedSize(header, options)));
+  return frames * frameArea * kColourPixelBytes;
+}
+
+uint64_t StillImageBytes(const PreparationPlan& plan, const ConversionOptions& options) {
+  const ImageHeader& header = *plan.header;
+  const uint64_t pixelBytes = header.bpp <= 8 ? 1 : kColourPixelBytes;
+  const uint64_t frame = DecodedArea(header, plan.leastDecodeSize) * pixelBytes;
+  uint64_t bytes = kBaseBytes + header.decoderBytes + frame;
+  if (plan.copy) return bytes;
+  // A quarter turn builds the turned frame beside the one it comes from,
+  // unless the writer takes the turned rows a band at a time; the other
+  // turns work in place.
+  const ImageTurn turn =
+      StillImageTurn(options.bAutoOrient ? header.orientation : kOrientationNormal, options);
+  if (TurnsWhileEncoding(turn, options, plan.outputType))
+    bytes +=
+        uint64_t{TurnedRows::kBandRows} * std::max(header.width, header.height) * kColourPixelBytes;
+  else if (TurnSwapsSides(turn))
+    bytes += frame;
+  const PixelSize outputSize = TransformedSize(header, options);
+  const uint64_t output = Area(outputSize) * kColourPixelBytes;
+  if (options.bResize()) bytes += output;
+  if (header.bpp <= 8 && plan.outputType == kFormatJpeg) bytes += output;  // raised to 24 bits
+  if (plan.outputType == kFormatGif) bytes += output / kColourPixelBytes;  // quantised copy
+  if (plan.outputType == kFormatJpeg) {
+    // A watermark raises the quality, so it counts at the highest.
+    const int quality = options.bStamp() ? kHighestJpegQuality : options.nQuality;
+    bytes += JpegEncoderBytes(static_cast<uint32_t>(std::max(outputSize.width, 0)),
+                              static_cast<uint32_t>(std::max(outputSize.height, 0)), quality);
+  }
+  // These encoders build the whole output in memory.
+  if (ContainerMetadataTravelsWithImage(plan.outputType)) bytes += output;
+  // Metadata is written into an encoded copy in memory, which exiv2 copies
+  // once the pixels are freed.
+  if (options.bKeepMetadata && FormatHoldsMetadata(header.type) &&
+      FormatHoldsMetadata(plan.outputType))
+    bytes = std::max(bytes + output, kBaseBytes + 3 * output);
+  return bytes;
+}
+
+}  // namespace
+
+PreparationPlan PlanPreparation(const SourceFile& source, const ConversionOptions& options) {
+  PreparationPlan plan;
+  plan.outputType = OutputFormatType(options, source);
+  plan.copy = !options.ChangesPixels() && plan.outputType == source.type;
+  ImageHeader header;
+  if (!ProbeImage(source.path, source.type, header)) {
+    plan.bytes = kUnreadBytes;
+    if (plan.copy) plan.leastDecodeSize = {1, 1};
+    return plan;
+  }
+  // The probe gives the upright size; without turning, the stored one counts.
+  if (!options.bAutoOrient && OrientationSwapsSides(header.orientation))
+    std::swap(header.width, header.height);
+  plan.header = header;
+  // A copy is decoded too, so that a file that does not decode is reported
+  // as unreadable rather than copied; at the smallest size, as only that
+  // counts. A resized image needs no more pixels than its target size.
+  if (plan.copy)
+    plan.leastDecodeSize = {1, 1};
+  else if (options.bResize())
+    plan.leastDecodeSize = ShrinkOnLoadSize(header.width, header.height, options);
+  plan.bytes = !plan.copy && Animates(header, plan.outputType)
+                   ? kBaseBytes + AnimationBytes(header, options)
+                   : StillImageBytes(plan, options);
+  return plan;
+}
