@@ -79,9 +79,9 @@ void EncodeOutput(CxImage& image, ImageTurn pending, const SourceFile& source,
 
 // Turns (upright by the orientation tag, then the rotation step),
 // transforms, prepares and encodes the image, loaded as stored, with the
-// source's metadata written in its place by the encoder. The turn is one step: in place when it keeps the
-// sides, else left to the writer where it can take it, else a turned frame
-// that replaces the loaded one.
+// source's metadata written in its place by the encoder. The turn is one step: in place when it
+// keeps the sides, else left to the writer where it can take it, else a turned frame that replaces
+// the loaded one.
 void PrepareStillImage(CxImage& image, SourceRead& read, const SourceFile& source,
                        const ConversionOptions& options, const std::string& outputFolder,
                        PreparedFile& file) {
@@ -150,6 +150,7 @@ PreparedFile PrepareFile(const SourceFile& source, const ConversionOptions& opti
   } else if (image.GetNumFrames() > 1 &&
              ((file.sourceType == kFormatGif && file.outputType == kFormatGif) ||
               AnimatesThroughFrames(image.GetType(), file.outputType))) {
+    read.Release();  // the frames are read from the file one by one
     PrepareAnimation(image, source, options, outputFolder, file);
   } else {
     PrepareStillImage(image, read, source, options, outputFolder, file);

@@ -1,6 +1,7 @@
 #include "preparation_plan.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <utility>
 
 #include "animated_gif.h"
@@ -10,6 +11,7 @@
 #include "metadata/metadata.h"
 #include "output_naming.h"
 #include "pixels/turned_rows.h"
+#include "source_read.h"
 
 namespace {
 
@@ -69,11 +71,20 @@ uint64_t AnimationBytes(const ImageHeader& header, const ConversionOptions& opti
   return frames * frameArea * kColourPixelBytes;
 }
 
-uint64_t StillImageBytes(const PreparationPlan& plan, const ConversionOptions& options) {
+// The source's bytes that its one read holds while it decodes.
+uint64_t HeldSourceBytes(const std::string& path) {
+  std::error_code error;
+  const uintmax_t size = std::filesystem::file_size(path, error);
+  if (error) return 0;
+  return std::min<uint64_t>(size, static_cast<uint64_t>(SourceRead::kWholeSourceBytes));
+}
+
+uint64_t StillImageBytes(const PreparationPlan& plan, const std::string& path,
+                         const ConversionOptions& options) {
   const ImageHeader& header = *plan.header;
   const uint64_t pixelBytes = header.bpp <= 8 ? 1 : kColourPixelBytes;
   const uint64_t frame = DecodedArea(header, plan.leastDecodeSize) * pixelBytes;
-  uint64_t bytes = kBaseBytes + header.decoderBytes + frame;
+  uint64_t bytes = kBaseBytes + header.decoderBytes + HeldSourceBytes(path) + frame;
   if (plan.copy) return bytes;
   // A quarter turn builds the turned frame beside the one it comes from,
   // unless the writer takes the turned rows a band at a time; the other
@@ -98,11 +109,6 @@ uint64_t StillImageBytes(const PreparationPlan& plan, const ConversionOptions& o
   }
   // These encoders build the whole output in memory.
   if (ContainerMetadataTravelsWithImage(plan.outputType)) bytes += output;
-  // Metadata is written into an encoded copy in memory, which exiv2 copies
-  // once the pixels are freed.
-  if (options.bKeepMetadata && FormatHoldsMetadata(header.type) &&
-      FormatHoldsMetadata(plan.outputType))
-    bytes = std::max(bytes + output, kBaseBytes + 3 * output);
   return bytes;
 }
 
@@ -131,6 +137,6 @@ PreparationPlan PlanPreparation(const SourceFile& source, const ConversionOption
     plan.leastDecodeSize = ShrinkOnLoadSize(header.width, header.height, options);
   plan.bytes = !plan.copy && Animates(header, plan.outputType)
                    ? kBaseBytes + AnimationBytes(header, options)
-                   : StillImageBytes(plan, options);
+                   : StillImageBytes(plan, source.path, options);
   return plan;
 }

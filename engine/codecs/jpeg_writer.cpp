@@ -46,8 +46,8 @@ void PaletteRow(const ImageRows& rows, const uint8_t* row, JpegInput input, JSAM
 
 // rowBuffer: 3 * width samples for palette input, else unused. The
 // segments are made before, so that nothing here needs a destructor.
-bool WriteJpeg(JpegEncoder& e, CxFile& out, ImageRows& source, JpegInput input,
-               JSAMPLE* rowBuffer, const std::vector<JpegMarkerSegment>& segments) {
+bool WriteJpeg(JpegEncoder& e, CxFile& out, ImageRows& source, JpegInput input, JSAMPLE* rowBuffer,
+               const std::vector<JpegMarkerSegment>& segments) {
   const CxImage& image = source.Facts();
   if (setjmp(e.err.jump)) return false;
   jpeg_compress_struct& c = e.cinfo;
