@@ -74,6 +74,11 @@ void ReduceToGifPalette(CxImage& image) {
   image.DecreaseBpp(8, true, palette.data(), 0);
 }
 
+bool TakesQuality(uint32_t outputType) {
+  return outputType == kFormatJpeg || outputType == kFormatWebp || outputType == kFormatAvif ||
+         outputType == kFormatHeif || outputType == kFormatJxl;
+}
+
 }  // namespace
 
 std::optional<PixelSize> PlanResize(uint32_t width, uint32_t height,
@@ -141,7 +146,7 @@ bool TransformImage(CxImage& image, const ConversionOptions& options, EnlargeRul
 }
 
 void PrepareForOutput(CxImage& image, uint32_t outputType, bool stampDrawn, int32_t quality) {
-  if (outputType == kFormatJpeg || outputType == kFormatWebp || outputType == kFormatAvif) {
+  if (TakesQuality(outputType)) {
     if (outputType == kFormatJpeg && image.GetNumColors() != 0 && !image.IsGrayScale())
       image.IncreaseBpp(24);
     const int32_t q = stampDrawn ? kStampQuality : quality;

@@ -30,8 +30,8 @@ constexpr std::array kCodecs = {
     CodecEntry{kFormatWebp, "WebP", {"webp"}, SniffWebp, DecodeWebp, EncodeWebp, ProbeWebp},
     // AVIF before HEIF: an AVIF file may list the general HEIF brands too.
     CodecEntry{kFormatAvif, "AVIF", {"avif"}, SniffAvif, DecodeAvif, EncodeAvif, ProbeAvif},
-    CodecEntry{kFormatHeif, "HEIF", {"heic", "heif"}, SniffHeif, DecodeHeif, nullptr, ProbeHeif},
-    CodecEntry{kFormatJxl, "JPEG XL", {"jxl"}, SniffJxl, DecodeJxl, nullptr, ProbeJxl},
+    CodecEntry{kFormatHeif, "HEIF", {"heic", "heif"}, SniffHeif, DecodeHeif, EncodeHeif, ProbeHeif},
+    CodecEntry{kFormatJxl, "JPEG XL", {"jxl"}, SniffJxl, DecodeJxl, EncodeJxl, ProbeJxl},
     CodecEntry{kFormatBmp, "BMP", {"bmp"}, SniffBmp, DecodeBmp, EncodeBmp, ProbeBmp},
     CodecEntry{kFormatPcx, "PCX", {"pcx"}, SniffPcx, DecodePcx, EncodePcx, ProbePcx},
 };

@@ -1,6 +1,6 @@
 // WebP, HEIC, AVIF and JPEG XL: decoded against their own libraries'
 // encodes and decodes, found by content, refused when they claim too many
-// pixels, with their profile and metadata, and WebP and AVIF written.
+// pixels, with their profile and metadata, and written by the engine.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -13,6 +13,7 @@
 #include "image/cx_image.h"
 #include "metadata/exif_orientation.h"
 #include "modern_format_files.h"
+#include "paths.h"
 #include "photo_fixtures.h"
 #include "pixel_limit_guard.h"
 #include "profile_fixtures.h"
@@ -262,33 +263,62 @@ TEST_P(NewerEncoder, WritesPaletteAndGreyImages) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, NewerEncoder, ::testing::Values(kFormatWebp, kFormatAvif),
-                         [](const ::testing::TestParamInfo<uint32_t>& p) {
-                           return p.param == kFormatWebp ? "Webp" : "Avif";
-                         });
+// An empty image is refused, and a save that fails leaves no file.
+TEST_P(NewerEncoder, RefusesAnEmptyImage) {
+  const CxImage empty;
+  CxMemFile out;
+  EXPECT_FALSE(empty.Encode(out, GetParam()));
+  const TempDir dir;
+  EXPECT_FALSE(empty.Save(dir.File("x"), GetParam()));
+  EXPECT_FALSE(paths::Exists(dir.File("x")));
+}
 
-// An EXIF orientation written into an AVIF becomes the container's rotation
-// (libavif does that), which the decoder applies: the picture shows as the
-// orientation said, and the EXIF it carries says 1.
-TEST(AvifEncoder, ExifOrientationBecomesTheContainersRotation) {
+std::string EncoderName(const ::testing::TestParamInfo<uint32_t>& p) {
+  switch (p.param) {
+    case kFormatWebp: return "Webp";
+    case kFormatAvif: return "Avif";
+    case kFormatHeif: return "Heif";
+    default: return "Jxl";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, NewerEncoder,
+                         ::testing::Values(kFormatWebp, kFormatAvif, kFormatHeif, kFormatJxl),
+                         EncoderName);
+
+// An EXIF orientation written into an AVIF, HEIC or JPEG XL becomes the
+// container's or codestream's own, which the decoder applies: the picture
+// shows as the orientation said, and the EXIF it carries says 1.
+class OrientingEncoder : public ::testing::TestWithParam<uint32_t> {};
+
+TEST_P(OrientingEncoder, ExifOrientationBecomesTheFilesOwn) {
   CxImage image = MakePlasma(12, 8, 3);
   image.SetJpegQuality(100);
-  image.SetExif(SmallExif(3));
-  const CxImage decoded = DecodeFromBytes(EncodeToBytes(image, kFormatAvif));
+  image.SetExif(SmallExif(6));
+  const CxImage decoded = DecodeFromBytes(EncodeToBytes(image, GetParam()));
+  ASSERT_TRUE(decoded.IsValid()) << decoded.GetLastError();
   CxImage turned = image;
-  turned.Rotate180();
-  EXPECT_GT(Psnr(decoded, turned), Psnr(decoded, image) + 5);
+  turned.RotateRight();
+  CxImage wrongWay = image;
+  wrongWay.RotateLeft();
+  ASSERT_EQ(decoded.GetWidth(), turned.GetWidth());
+  EXPECT_GT(Psnr(decoded, turned), Psnr(decoded, wrongWay) + 5);
   EXPECT_EQ(ReadTiffOrientation(decoded.GetExif().data(), decoded.GetExif().size()), 1);
 }
 
-TEST(NewerFormats, HeifAndJpegXlAreReadOnly) {
-  const CxImage image = MakePlasma(8, 8);
-  for (uint32_t type : {kFormatHeif, kFormatJxl}) {
-    CxMemFile out;
-    EXPECT_FALSE(image.Encode(out, type));
-    const TempDir dir;
-    EXPECT_FALSE(image.Save(dir.File("x.heic"), type));
-  }
+INSTANTIATE_TEST_SUITE_P(Formats, OrientingEncoder,
+                         ::testing::Values(kFormatAvif, kFormatHeif, kFormatJxl), EncoderName);
+
+// A JPEG XL read as stored (auto-orientation off) keeps its orientation when
+// written again, EXIF or not.
+TEST(JpegXl, StoredPixelsKeepTheirOrientationWhenWritten) {
+  const CxImage upright = MakePlasma(9, 5, 2);
+  const Bytes file = LibjxlFile(StoredFor(upright, 6), Compression::Lossless, {}, 6);
+  CxImage stored;
+  stored.SetAutoOrient(false);
+  ASSERT_TRUE(stored.Decode(file.data(), file.size(), kFormatUnknown));
+  stored.SetJpegQuality(100);
+  EXPECT_TRUE(SamePixels(DecodeFromBytes(EncodeToBytes(stored, kFormatJxl)), upright));
 }
 
 }  // namespace
