@@ -54,6 +54,6 @@ bool TransformImage(CxImage& image, const ConversionOptions& options, EnlargeRul
 
 // Readies a still image for its output format: JPEG gets 24 bits unless the
 // image is grey; JPEG, WebP, AVIF, HEIF and JPEG XL get quality 95 when a
-// watermark was drawn (else the set quality); GIF is reduced to 256 octree colours unless its palette has
-// exactly 8 entries.
+// watermark was drawn (else the set quality); GIF is reduced to 256 octree colours unless its
+// palette has exactly 8 entries.
 void PrepareForOutput(CxImage& image, uint32_t outputType, bool stampDrawn, int32_t quality);

@@ -6,22 +6,15 @@
 #include "image/pixel_rows.h"
 #include "metadata/exif_orientation.h"
 
-namespace {
-
-SampleLayout LayoutFor(bool grey, bool alpha) {
-  if (grey) return alpha ? SampleLayout::GreyAlpha : SampleLayout::Grey;
-  return alpha ? SampleLayout::Rgba : SampleLayout::Rgb;
-}
-
-}  // namespace
-
 bool TakeSamples(const CxImage& image, bool greyAllowed, EncoderSamples& samples) {
   try {
     RowReader reader(image);
     const bool grey = greyAllowed && image.GetNumColors() != 0 && image.IsGrayScale();
-    samples.layout = LayoutFor(grey, reader.HasTransparency());
-    const uint32_t step = SamplesPerPixel(samples.layout);
-    const bool alpha = step == 2 || step == 4;
+    const bool alpha = reader.HasTransparency();
+    const uint32_t step = (grey ? 1 : 3) + (alpha ? 1 : 0);
+    samples.grey = grey;
+    samples.alpha = alpha;
+    samples.channels = step;
     samples.rowBytes = step * static_cast<size_t>(image.GetWidth());
     samples.bytes.resize(samples.rowBytes * image.GetHeight());
     std::vector<uint8_t> bgra(4 * static_cast<size_t>(image.GetWidth()));
@@ -45,9 +38,10 @@ bool TakeSamples(const CxImage& image, bool greyAllowed, EncoderSamples& samples
 }
 
 uint8_t PendingOrientation(const CxImage& image) {
+  if (!image.GetAutoOrient()) return image.GetExifOrientation();
+  if (image.WasTurnedUpright()) return kOrientationNormal;
   const std::vector<uint8_t>& exif = image.GetExif();
-  if (!exif.empty()) return ReadTiffOrientation(exif.data(), exif.size());
-  return image.GetAutoOrient() ? kOrientationNormal : image.GetExifOrientation();
+  return ReadTiffOrientation(exif.data(), exif.size());
 }
 
 std::vector<uint8_t> ExifWithoutOrientation(const CxImage& image) {

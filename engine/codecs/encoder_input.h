@@ -9,28 +9,14 @@
 // What the HEIF and JPEG XL encoders take from an image: its pixels as the
 // libraries want them, and the orientation the pixels still need.
 
-enum class SampleLayout {
-  Grey,       // one byte per pixel
-  GreyAlpha,  // grey, alpha
-  Rgb,        // red, green, blue
-  Rgba,       // red, green, blue, alpha
-};
-
-inline uint32_t SamplesPerPixel(SampleLayout layout) {
-  switch (layout) {
-    case SampleLayout::Grey: return 1;
-    case SampleLayout::GreyAlpha: return 2;
-    case SampleLayout::Rgb: return 3;
-    case SampleLayout::Rgba: return 4;
-  }
-  return 3;
-}
-
-// The image's pixels, top down, in the layout that keeps what it holds: grey
-// when greyAllowed and the image is grey, alpha when it has an alpha plane or
-// a transparent key (whose pixels get alpha 0).
+// The image's pixels, top down, in the layout that keeps what it holds: one
+// grey byte when grey is allowed and the image is grey, else red, green and
+// blue; then alpha when it has an alpha plane or a transparent key (whose
+// pixels get alpha 0).
 struct EncoderSamples {
-  SampleLayout layout = SampleLayout::Rgb;
+  bool grey = false;
+  bool alpha = false;
+  uint32_t channels = 3;
   size_t rowBytes = 0;
   std::vector<uint8_t> bytes;
 };
@@ -38,9 +24,9 @@ struct EncoderSamples {
 // False when the memory for them cannot be had.
 bool TakeSamples(const CxImage& image, bool greyAllowed, EncoderSamples& samples);
 
-// The orientation tag (1..8) the stored pixels still need to be shown
-// upright: the one in the image's EXIF when it has an EXIF block, else the
-// tag of the decoded file when it was not applied on load, else 1.
+// The orientation tag (1..8) the pixels still need to be shown upright: the
+// decoded file's tag when it was not applied on load, 1 when it was, else
+// the tag in the image's EXIF (1 without one).
 uint8_t PendingOrientation(const CxImage& image);
 
 // The image's EXIF with its orientation tag set to 1, for containers whose

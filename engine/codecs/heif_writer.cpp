@@ -55,7 +55,7 @@ bool SetUpEncoder(heif_context* context, uint8_t quality, heif_encoder*& encoder
 bool MakePicture(const CxImage& from, heif_image*& picture) {
   EncoderSamples samples;
   if (!TakeSamples(from, false, samples)) return false;
-  const bool alpha = samples.layout == SampleLayout::Rgba;
+  const bool alpha = samples.alpha;
   const int width = static_cast<int>(from.GetWidth());
   const int height = static_cast<int>(from.GetHeight());
   if (!Ok(heif_image_create(width, height, heif_colorspace_RGB,
@@ -87,7 +87,7 @@ bool AddMetadata(const CxImage& from, heif_context* context, heif_image_handle* 
 }  // namespace
 
 bool EncodeHeif(CxFile& out, const CxImage& image) {
-  if (!image.IsValid() || !heif_have_encoder_for_format(heif_compression_HEVC)) return false;
+  if (!heif_have_encoder_for_format(heif_compression_HEVC)) return false;
   Owned owned;
   owned.context = heif_context_alloc();
   owned.options = heif_encoding_options_alloc();

@@ -1,8 +1,9 @@
 // JPEG XL encoding through libjxl: lossy at a distance from the image's JPEG
 // quality, lossless at quality 100, grey images as grey; the ICC profile in
 // the codestream, EXIF and XMP as boxes of the container. Lossy pixels are
-// coded in XYB unless the image has a profile of its own: XYB pixels decode
-// to whatever space a reader asks for, and the profile would be lost.
+// coded in XYB unless the image has a profile of its own: a reader gets XYB
+// pixels in the space it asks for (the engine's asks for sRGB), so the
+// profile itself would not come back.
 #include <jxl/encode.h>
 #include <jxl/encode_cxx.h>
 
@@ -33,17 +34,18 @@ float DistanceFor(uint8_t quality) {
 
 bool Ok(JxlEncoderStatus status) { return status == JXL_ENC_SUCCESS; }
 
-// The profile's data colour space (ICC.1, 7.2.6) is that of the samples.
+// True when the profile's data colour space (ICC.1, 7.2.6) is that of the
+// samples; any other profile is left out and the pixels said to be sRGB.
 bool ProfileFits(const std::vector<uint8_t>& icc, bool grey) {
   return icc.size() >= 20 && std::memcmp(&icc[16], grey ? "GRAY" : "RGB ", 4) == 0;
 }
 
 bool SetBasicInfo(JxlEncoder* enc, const CxImage& image, const EncoderSamples& samples,
                   bool lossless) {
-  const bool grey = SamplesPerPixel(samples.layout) <= 2;
+  const bool grey = samples.grey;
+  const bool alpha = samples.alpha;
   const std::vector<uint8_t>& icc = image.GetIccProfile();
   const bool ownProfile = ProfileFits(icc, grey);
-  const bool alpha = samples.layout == SampleLayout::GreyAlpha || samples.layout == SampleLayout::Rgba;
   JxlBasicInfo info;
   JxlEncoderInitBasicInfo(&info);
   info.xsize = image.GetWidth();
@@ -73,8 +75,9 @@ bool AddBoxes(JxlEncoder* enc, const CxImage& image) {
     box.insert(box.end(), tiff.begin(), tiff.end());
     if (!Ok(JxlEncoderAddBox(enc, "Exif", box.data(), box.size(), JXL_FALSE))) return false;
   }
-  if (!xmp.empty() && !Ok(JxlEncoderAddBox(enc, "xml ", reinterpret_cast<const uint8_t*>(xmp.data()),
-                                           xmp.size(), JXL_FALSE)))
+  if (!xmp.empty() &&
+      !Ok(JxlEncoderAddBox(enc, "xml ", reinterpret_cast<const uint8_t*>(xmp.data()), xmp.size(),
+                           JXL_FALSE)))
     return false;
   JxlEncoderCloseBoxes(enc);
   return true;
@@ -102,7 +105,6 @@ bool WriteOutput(JxlEncoder* enc, CxFile& out) {
 }  // namespace
 
 bool EncodeJxl(CxFile& out, const CxImage& image) {
-  if (!image.IsValid()) return false;
   EncoderSamples samples;
   if (!TakeSamples(image, true, samples)) return false;
   const bool lossless = image.GetJpegQuality() >= 100;
@@ -110,14 +112,13 @@ bool EncodeJxl(CxFile& out, const CxImage& image) {
   JxlEncoder* enc = encoder.get();  // no parallel runner: a run converts one file per core
   if (!enc || !SetBasicInfo(enc, image, samples, lossless) || !AddBoxes(enc, image)) return false;
   JxlEncoderFrameSettings* settings = JxlEncoderFrameSettingsCreate(enc, nullptr);
-  if (!settings || !Ok(JxlEncoderFrameSettingsSetOption(settings, JXL_ENC_FRAME_SETTING_EFFORT,
-                                                        kEffort)))
+  if (!settings ||
+      !Ok(JxlEncoderFrameSettingsSetOption(settings, JXL_ENC_FRAME_SETTING_EFFORT, kEffort)))
     return false;
   if (!Ok(lossless ? JxlEncoderSetFrameLossless(settings, JXL_TRUE)
                    : JxlEncoderSetFrameDistance(settings, DistanceFor(image.GetJpegQuality()))))
     return false;
-  const JxlPixelFormat format{SamplesPerPixel(samples.layout), JXL_TYPE_UINT8, JXL_NATIVE_ENDIAN,
-                              0};
+  const JxlPixelFormat format{samples.channels, JXL_TYPE_UINT8, JXL_NATIVE_ENDIAN, 0};
   if (!Ok(JxlEncoderAddImageFrame(settings, &format, samples.bytes.data(), samples.bytes.size())))
     return false;
   samples.bytes = std::vector<uint8_t>();  // the encoder keeps its own copy
