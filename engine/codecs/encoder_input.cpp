@@ -38,10 +38,7 @@ bool TakeSamples(const CxImage& image, bool greyAllowed, EncoderSamples& samples
 }
 
 uint8_t PendingOrientation(const CxImage& image) {
-  if (!image.GetAutoOrient()) return image.GetExifOrientation();
-  if (image.WasTurnedUpright()) return kOrientationNormal;
-  const std::vector<uint8_t>& exif = image.GetExif();
-  return ReadTiffOrientation(exif.data(), exif.size());
+  return image.GetAutoOrient() ? kOrientationNormal : image.GetExifOrientation();
 }
 
 std::vector<uint8_t> ExifWithoutOrientation(const CxImage& image) {

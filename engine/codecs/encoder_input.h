@@ -25,10 +25,11 @@ struct EncoderSamples {
 bool TakeSamples(const CxImage& image, bool greyAllowed, EncoderSamples& samples);
 
 // The orientation tag (1..8) the pixels still need to be shown upright: the
-// decoded file's tag when it was not applied on load, 1 when it was, else
-// the tag in the image's EXIF (1 without one).
+// decoded file's own tag (its EXIF one for JPEG and TIFF, the codestream's
+// for JPEG XL) when it was not applied on load, else 1. The EXIF block alone
+// is no guide: a JPEG XL's may contradict the codestream, which governs.
 uint8_t PendingOrientation(const CxImage& image);
 
-// The image's EXIF with its orientation tag set to 1, for containers whose
-// own orientation (written from PendingOrientation) replaces it.
+// The image's EXIF with its orientation tag set to 1, as the file's own
+// orientation (written from PendingOrientation) replaces it.
 std::vector<uint8_t> ExifWithoutOrientation(const CxImage& image);

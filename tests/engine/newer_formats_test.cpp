@@ -286,39 +286,66 @@ INSTANTIATE_TEST_SUITE_P(Formats, NewerEncoder,
                          ::testing::Values(kFormatWebp, kFormatAvif, kFormatHeif, kFormatJxl),
                          EncoderName);
 
-// An EXIF orientation written into an AVIF, HEIC or JPEG XL becomes the
-// container's or codestream's own, which the decoder applies: the picture
-// shows as the orientation said, and the EXIF it carries says 1.
-class OrientingEncoder : public ::testing::TestWithParam<uint32_t> {};
-
-TEST_P(OrientingEncoder, ExifOrientationBecomesTheFilesOwn) {
+// An EXIF orientation written into an AVIF becomes the container's rotation
+// (libavif does that), which the decoder applies: the picture shows as the
+// orientation said, and the EXIF it carries says 1.
+TEST(AvifEncoder, ExifOrientationBecomesTheContainersRotation) {
   CxImage image = MakePlasma(12, 8, 3);
   image.SetJpegQuality(100);
-  image.SetExif(SmallExif(6));
-  const CxImage decoded = DecodeFromBytes(EncodeToBytes(image, GetParam()));
-  ASSERT_TRUE(decoded.IsValid()) << decoded.GetLastError();
+  image.SetExif(SmallExif(3));
+  const CxImage decoded = DecodeFromBytes(EncodeToBytes(image, kFormatAvif));
   CxImage turned = image;
-  turned.RotateRight();
-  CxImage wrongWay = image;
-  wrongWay.RotateLeft();
-  ASSERT_EQ(decoded.GetWidth(), turned.GetWidth());
-  EXPECT_GT(Psnr(decoded, turned), Psnr(decoded, wrongWay) + 5);
+  turned.Rotate180();
+  EXPECT_GT(Psnr(decoded, turned), Psnr(decoded, image) + 5);
   EXPECT_EQ(ReadTiffOrientation(decoded.GetExif().data(), decoded.GetExif().size()), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, OrientingEncoder,
-                         ::testing::Values(kFormatAvif, kFormatHeif, kFormatJxl), EncoderName);
+// Pixels read as stored (auto-orientation off) written as HEIC or JPEG XL:
+// the orientation they still need becomes the file's own, so they show
+// upright, and the EXIF given them (orientation 6) says 1. The source's tag
+// is in its EXIF (JPEG) or its codestream (JPEG XL, with or without EXIF).
+TEST(HeifAndJpegXlEncoders, StoredPixelsShowUpright) {
+  const CxImage upright = MakePlasma(24, 14, 2);
+  const CxImage stored = StoredFor(upright, 6);
+  CxImage halfTurned = upright;  // the other way round
+  halfTurned.Rotate180();
+  FixtureTags tags;
+  tags.orientation = 6;
+  const struct {
+    const char* name;
+    Bytes file;
+  } sources[] = {
+      {"jpeg", TaggedFile(stored, kFormatJpeg, tags)},
+      {"jxl", LibjxlFile(stored, Compression::Lossless, {{}, SmallExif(6), {}}, 6)},
+      {"jxl without exif", LibjxlFile(stored, Compression::Lossless, {}, 6)},
+  };
+  for (const auto& source : sources) {
+    CxImage image;
+    image.SetAutoOrient(false);
+    ASSERT_TRUE(image.Decode(source.file.data(), source.file.size(), kFormatUnknown));
+    ASSERT_EQ(image.GetWidth(), stored.GetWidth());
+    image.SetExif(SmallExif(6));
+    image.SetJpegQuality(100);
+    for (uint32_t type : {kFormatHeif, kFormatJxl}) {
+      SCOPED_TRACE(std::string(source.name) + (type == kFormatHeif ? " to heic" : " to jxl"));
+      const CxImage decoded = DecodeFromBytes(EncodeToBytes(image, type));
+      ASSERT_EQ(decoded.GetWidth(), upright.GetWidth());
+      EXPECT_GT(Psnr(decoded, upright), Psnr(decoded, halfTurned) + 5);
+      EXPECT_EQ(ReadTiffOrientation(decoded.GetExif().data(), decoded.GetExif().size()), 1);
+    }
+  }
+}
 
-// A JPEG XL read as stored (auto-orientation off) keeps its orientation when
-// written again, EXIF or not.
-TEST(JpegXl, StoredPixelsKeepTheirOrientationWhenWritten) {
-  const CxImage upright = MakePlasma(9, 5, 2);
-  const Bytes file = LibjxlFile(StoredFor(upright, 6), Compression::Lossless, {}, 6);
-  CxImage stored;
-  stored.SetAutoOrient(false);
-  ASSERT_TRUE(stored.Decode(file.data(), file.size(), kFormatUnknown));
-  stored.SetJpegQuality(100);
-  EXPECT_TRUE(SamePixels(DecodeFromBytes(EncodeToBytes(stored, kFormatJxl)), upright));
+// Pixels read upright from a JPEG XL whose EXIF says otherwise stay upright
+// when written: the codestream's orientation governed, not the EXIF's.
+TEST(HeifAndJpegXlEncoders, ContradictingExifTurnsNothing) {
+  const CxImage picture = MakePlasma(24, 14, 2);
+  const Bytes file = LibjxlFile(picture, Compression::Lossless, {{}, SmallExif(6), {}}, 1);
+  CxImage image = DecodeFromBytes(file);
+  ASSERT_EQ(image.GetWidth(), picture.GetWidth());
+  image.SetJpegQuality(100);
+  for (uint32_t type : {kFormatHeif, kFormatJxl})
+    EXPECT_EQ(DecodeFromBytes(EncodeToBytes(image, type)).GetWidth(), picture.GetWidth());
 }
 
 }  // namespace
