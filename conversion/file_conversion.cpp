@@ -103,6 +103,9 @@ void PrepareStillImage(CxImage& image, SourceRead& read, const SourceFile& sourc
     file.failure = options.bRotate() ? FileFailure::Transform : FileFailure::SourceLoad;
     return;
   }
+  // Upright now (or once the writer has turned it): no orientation is left
+  // for an encoder that would write one of its own.
+  if (orientation != kOrientationNormal) image.SetExifOrientation(kOrientationNormal);
   bool failed = false;
   const bool stampDrawn =
       TransformTurnedImage(image, options, EnlargeRule::HonourDontEnlarge, fullSize, failed);

@@ -146,6 +146,11 @@ void PrepareForGif(CxImage& image) {
   ReduceToGifPaletteWithTransparency(image, clear);
 }
 
+bool TakesQuality(uint32_t outputType) {
+  return outputType == kFormatJpeg || outputType == kFormatWebp || outputType == kFormatAvif ||
+         outputType == kFormatHeif || outputType == kFormatJxl;
+}
+
 }  // namespace
 
 std::optional<PixelSize> PlanResize(uint32_t width, uint32_t height,
@@ -235,7 +240,7 @@ void PrepareForOutput(CxImage& image, uint32_t outputType, bool stampDrawn, int3
   // These formats hold no transparency: what it hides must not show through.
   if (outputType == kFormatJpeg || outputType == kFormatBmp || outputType == kFormatPcx)
     FlattenOntoWhite(image);
-  if (outputType == kFormatJpeg || outputType == kFormatWebp || outputType == kFormatAvif) {
+  if (TakesQuality(outputType)) {
     if (outputType == kFormatJpeg && image.GetNumColors() != 0 && !image.IsGrayScale())
       image.IncreaseBpp(24);
     const int32_t q = stampDrawn ? kStampQuality : quality;

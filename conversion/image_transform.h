@@ -71,8 +71,8 @@ bool TransformTurnedImage(CxImage& image, const ConversionOptions& options, Enla
 
 // Readies a still image for its output format: JPEG, BMP and PCX, which
 // hold no transparency, get it put over white; JPEG gets 24 bits unless the
-// image is grey; JPEG, WebP and AVIF get quality 95 when a watermark was
-// drawn (else the set quality); GIF is reduced to 256 octree colours unless
+// image is grey; JPEG, WebP, AVIF, HEIF and JPEG XL get quality 95 when a
+// watermark was drawn (else the set quality); GIF is reduced to 256 octree colours unless
 // its palette has exactly 8 entries, and pixels less than half opaque
 // become one transparent index (the other 255 entries octree colours).
 void PrepareForOutput(CxImage& image, uint32_t outputType, bool stampDrawn, int32_t quality);

@@ -47,8 +47,8 @@ constexpr std::array kCodecs = {
     CodecEntry{
         kFormatAvif, "AVIF", {"avif"}, SniffAvif, DecodeAvif, EncodeAvif, nullptr, ProbeAvif},
     CodecEntry{
-        kFormatHeif, "HEIF", {"heic", "heif"}, SniffHeif, DecodeHeif, nullptr, nullptr, ProbeHeif},
-    CodecEntry{kFormatJxl, "JPEG XL", {"jxl"}, SniffJxl, DecodeJxl, nullptr, nullptr, ProbeJxl},
+        kFormatHeif, "HEIF", {"heic", "heif"}, SniffHeif, DecodeHeif, EncodeHeif, nullptr, ProbeHeif},
+    CodecEntry{kFormatJxl, "JPEG XL", {"jxl"}, SniffJxl, DecodeJxl, EncodeJxl, nullptr, ProbeJxl},
     CodecEntry{kFormatBmp, "BMP", {"bmp"}, SniffBmp, DecodeBmp, EncodeBmp, nullptr, ProbeBmp},
     CodecEntry{kFormatPcx, "PCX", {"pcx"}, SniffPcx, DecodePcx, EncodePcx, nullptr, ProbePcx},
 };

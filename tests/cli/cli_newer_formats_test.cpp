@@ -1,6 +1,7 @@
 // The newer formats through the command line: read from a folder by their
-// endings, written as WEBP and AVIF with the source's metadata, and
-// animations kept between GIF and WebP.
+// endings, written as WEBP and AVIF with the source's metadata, HEIC and
+// JPEG XL kept in their own format when re-encoded, and animations kept
+// between GIF and WebP.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "codecs/codec.h"
 #include "codecs/cx_image_gif.h"
 #include "codecs/webp_animation.h"
 #include "image/cx_image.h"
@@ -97,6 +99,56 @@ TEST_F(CliNewerFormats, WebpAndAvifOutputsKeepTheSourcesMetadata) {
   const FoundTags found = ReadTags(ReadBytes(Out("photo.WEBP")));
   EXPECT_EQ(found.Exif("Exif.Image.Make"), kMake);
   EXPECT_EQ(found.Exif("Exif.Photo.PixelXDimension"), "30");
+}
+
+// Keeping the format, a resized HEIC stays HEIC and a resized JPEG XL stays
+// JPEG XL: upright (the JPEG XL is stored turned, with the orientation in its
+// codestream and its EXIF), at the fitted size, with the EXIF and XMP, whose
+// orientation then says 1. A damaged source of either is an open error.
+TEST_F(CliNewerFormats, HeicAndJpegXlKeepTheirFormatWhenReencoded) {
+  const CxImage upright = MakePlasma(40, 24, 4);
+  const FixtureMetadata tagged{{}, SmallExif(1), SmallXmp()};
+  FixtureMetadata turned = tagged;
+  turned.exif = SmallExif(6);
+  const struct {
+    const char* name;
+    uint32_t type;
+    std::vector<uint8_t> file;
+  } cases[] = {
+      {"photo.heic", kFormatHeif, LibheifHeicFile(upright, tagged)},
+      {"photo.jxl", kFormatJxl, LibjxlFile(StoredFor(upright, 6), Compression::Lossy, turned, 6)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(WriteFileBytes(In(c.name), c.file));
+    const CliResult r = RunCli({"--quiet", "--resize", "fit", "--width", "20", "--height", "20",
+                                "--out", dir.File("out"), In(c.name)});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    ImageHeader header;
+    ASSERT_TRUE(ProbeImage(Out(c.name), kFormatUnknown, header));
+    EXPECT_EQ(header.type, c.type);
+    EXPECT_EQ(header.orientation, 1);
+    CxImage out;
+    ASSERT_TRUE(out.Load(Out(c.name))) << out.GetLastError();
+    ASSERT_EQ(out.GetWidth(), 20u);
+    ASSERT_EQ(out.GetHeight(), 12u);
+    CxImage expected = upright;
+    ASSERT_TRUE(expected.Resample(20, 12));
+    EXPECT_GE(Psnr(out, expected), 20);
+    const std::string exif(out.GetExif().begin(), out.GetExif().end());
+    EXPECT_NE(exif.find(kSmallExifMake), std::string::npos);
+    EXPECT_EQ(ReadTiffOrientation(out.GetExif().data(), out.GetExif().size()), 1);
+    EXPECT_NE(out.GetXmp().find(kSmallXmpCreator), std::string::npos);
+
+    std::vector<uint8_t> cut = c.file;
+    cut.resize(cut.size() / 2);
+    ASSERT_TRUE(WriteFileBytes(In(std::string("cut_") + c.name), cut));
+    const CliResult bad = RunCli({"--resize", "fit", "--width", "20", "--height", "20", "--out",
+                                  dir.File("out"), In(std::string("cut_") + c.name)});
+    EXPECT_EQ(bad.exitCode, 1);
+    EXPECT_NE(bad.out.find("打开文件错误"), std::string::npos) << bad.out;
+    EXPECT_FALSE(fs::exists(Out(std::string("cut_") + c.name)));
+  }
 }
 
 TEST_F(CliNewerFormats, AnimatedGifBecomesAnimatedWebpAndBack) {

@@ -1,6 +1,6 @@
 // WebP, HEIC, AVIF and JPEG XL: decoded against their own libraries'
 // encodes and decodes, found by content, refused when they claim too many
-// pixels, with their profile and metadata, and WebP and AVIF written.
+// pixels, with their profile and metadata, and written by the engine.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -13,6 +13,7 @@
 #include "image/cx_image.h"
 #include "metadata/exif_orientation.h"
 #include "modern_format_files.h"
+#include "paths.h"
 #include "photo_fixtures.h"
 #include "pixel_limit_guard.h"
 #include "profile_fixtures.h"
@@ -249,10 +250,28 @@ TEST_P(NewerEncoder, WritesPaletteAndGreyImages) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, NewerEncoder, ::testing::Values(kFormatWebp, kFormatAvif),
-                         [](const ::testing::TestParamInfo<uint32_t>& p) {
-                           return p.param == kFormatWebp ? "Webp" : "Avif";
-                         });
+// An empty image is refused, and a save that fails leaves no file.
+TEST_P(NewerEncoder, RefusesAnEmptyImage) {
+  const CxImage empty;
+  CxMemFile out;
+  EXPECT_FALSE(empty.Encode(out, GetParam()));
+  const TempDir dir;
+  EXPECT_FALSE(empty.Save(dir.File("x"), GetParam()));
+  EXPECT_FALSE(paths::Exists(dir.File("x")));
+}
+
+std::string EncoderName(const ::testing::TestParamInfo<uint32_t>& p) {
+  switch (p.param) {
+    case kFormatWebp: return "Webp";
+    case kFormatAvif: return "Avif";
+    case kFormatHeif: return "Heif";
+    default: return "Jxl";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, NewerEncoder,
+                         ::testing::Values(kFormatWebp, kFormatAvif, kFormatHeif, kFormatJxl),
+                         EncoderName);
 
 // An EXIF orientation written into an AVIF becomes the container's rotation
 // (libavif does that), which the decoder applies: the picture shows as the
@@ -268,14 +287,52 @@ TEST(AvifEncoder, ExifOrientationBecomesTheContainersRotation) {
   EXPECT_EQ(ReadTiffOrientation(decoded.GetExif().data(), decoded.GetExif().size()), 1);
 }
 
-TEST(NewerFormats, HeifAndJpegXlAreReadOnly) {
-  const CxImage image = MakePlasma(8, 8);
-  for (uint32_t type : {kFormatHeif, kFormatJxl}) {
-    CxMemFile out;
-    EXPECT_FALSE(image.Encode(out, type));
-    const TempDir dir;
-    EXPECT_FALSE(image.Save(dir.File("x.heic"), type));
+// Pixels read as stored (auto-orientation off) written as HEIC or JPEG XL:
+// the orientation they still need becomes the file's own, so they show
+// upright, and the EXIF given them (orientation 6) says 1. The source's tag
+// is in its EXIF (JPEG) or its codestream (JPEG XL, with or without EXIF).
+TEST(HeifAndJpegXlEncoders, StoredPixelsShowUpright) {
+  const CxImage upright = MakePlasma(24, 14, 2);
+  const CxImage stored = StoredFor(upright, 6);
+  CxImage halfTurned = upright;  // the other way round
+  halfTurned.Rotate180();
+  FixtureTags tags;
+  tags.orientation = 6;
+  const struct {
+    const char* name;
+    Bytes file;
+  } sources[] = {
+      {"jpeg", TaggedFile(stored, kFormatJpeg, tags)},
+      {"jxl", LibjxlFile(stored, Compression::Lossless, {{}, SmallExif(6), {}}, 6)},
+      {"jxl without exif", LibjxlFile(stored, Compression::Lossless, {}, 6)},
+  };
+  for (const auto& source : sources) {
+    CxImage image;
+    image.SetAutoOrient(false);
+    ASSERT_TRUE(image.Decode(source.file.data(), source.file.size(), kFormatUnknown));
+    ASSERT_EQ(image.GetWidth(), stored.GetWidth());
+    image.SetExif(SmallExif(6));
+    image.SetJpegQuality(100);
+    for (uint32_t type : {kFormatHeif, kFormatJxl}) {
+      SCOPED_TRACE(std::string(source.name) + (type == kFormatHeif ? " to heic" : " to jxl"));
+      const CxImage decoded = DecodeFromBytes(EncodeToBytes(image, type));
+      ASSERT_EQ(decoded.GetWidth(), upright.GetWidth());
+      EXPECT_GT(Psnr(decoded, upright), Psnr(decoded, halfTurned) + 5);
+      EXPECT_EQ(ReadTiffOrientation(decoded.GetExif().data(), decoded.GetExif().size()), 1);
+    }
   }
+}
+
+// Pixels read upright from a JPEG XL whose EXIF says otherwise stay upright
+// when written: the codestream's orientation governed, not the EXIF's.
+TEST(HeifAndJpegXlEncoders, ContradictingExifTurnsNothing) {
+  const CxImage picture = MakePlasma(24, 14, 2);
+  const Bytes file = LibjxlFile(picture, Compression::Lossless, {{}, SmallExif(6), {}}, 1);
+  CxImage image = DecodeFromBytes(file);
+  ASSERT_EQ(image.GetWidth(), picture.GetWidth());
+  image.SetJpegQuality(100);
+  for (uint32_t type : {kFormatHeif, kFormatJxl})
+    EXPECT_EQ(DecodeFromBytes(EncodeToBytes(image, type)).GetWidth(), picture.GetWidth());
 }
 
 }  // namespace
