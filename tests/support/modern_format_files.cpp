@@ -111,7 +111,8 @@ std::vector<uint8_t> LibwebpFile(const CxImage& image, Compression compression,
 }
 
 std::vector<uint8_t> LibwebpAnimation(const std::vector<CxImage>& frames,
-                                      const std::vector<int>& delaysMs, int loops) {
+                                      const std::vector<int>& delaysMs, int loops,
+                                      const FixtureMetadata& metadata) {
   WebPAnimEncoderOptions options;
   WebPAnimEncoderOptionsInit(&options);
   options.anim_params.loop_count = loops;
@@ -139,7 +140,7 @@ std::vector<uint8_t> LibwebpAnimation(const std::vector<CxImage>& frames,
   std::vector<uint8_t> file(data.bytes, data.bytes + data.size);
   WebPDataClear(&data);
   WebPAnimEncoderDelete(encoder);
-  return file;
+  return WithWebpChunks(std::move(file), metadata);
 }
 
 CxImage LibwebpDecode(const std::vector<uint8_t>& file) {
