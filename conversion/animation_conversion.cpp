@@ -12,6 +12,7 @@
 #include "image/cx_image.h"
 #include "image/pixel_limit.h"
 #include "image_transform.h"
+#include "metadata_transfer.h"
 
 namespace {
 
@@ -124,10 +125,12 @@ class WebpSink final : public FrameSink {
         return false;
       m_started = true;
       m_first = frame;
-      if (!m_keepMetadata) {
-        m_first.SetExif({});
-        m_first.SetXmp({});
-      }
+      // The source's blocks (a WebP's own; a GIF has none), with the pixel
+      // size of the output.
+      const PhotoMetadata metadata =
+          m_keepMetadata ? MetadataFromBlocks(frame.GetExif(), frame.GetXmp()) : PhotoMetadata{};
+      AttachMetadata(m_first, kFormatWebp, metadata,
+                     MetadataUpdate{frame.GetWidth(), frame.GetHeight(), false});
     }
     return m_writer.Add(frame, frame.GetFrameDelay());
   }
