@@ -195,3 +195,11 @@ AnimationResult ConvertThroughFrames(const std::string& sourcePath, uint32_t sou
   result.bytes = out.TakeBuffer();
   return result;
 }
+
+AnimationResult ConvertAnimationFile(const std::string& sourcePath, uint32_t sourceType,
+                                     uint32_t outputType, const ConversionOptions& options,
+                                     int32_t frameCount) {
+  if (sourceType == kFormatGif && outputType == kFormatGif)
+    return ConvertAnimatedGif(sourcePath, options, frameCount);
+  return ConvertThroughFrames(sourcePath, sourceType, outputType, options, frameCount);
+}

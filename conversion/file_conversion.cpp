@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include "animated_gif.h"
 #include "animation_conversion.h"
 #include "codecs/codec.h"
 #include "image/cx_image.h"
@@ -35,9 +34,7 @@ void PrepareAnimation(CxImage& image, const SourceFile& source, const Conversion
   const uint32_t decodedType = image.GetType();
   image.Destroy();
   AnimationResult animation =
-      file.outputType == kFormatGif && decodedType == kFormatGif
-          ? ConvertAnimatedGif(source.path, options, frames)
-          : ConvertThroughFrames(source.path, decodedType, file.outputType, options, frames);
+      ConvertAnimationFile(source.path, decodedType, file.outputType, options, frames);
   file.failure = animation.failure;
   file.statusSteps = animation.framesDone;
   file.bytes = std::move(animation.bytes);

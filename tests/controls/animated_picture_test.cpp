@@ -346,19 +346,6 @@ TEST(AnimatedPicture, FilesAndResources) {
   EXPECT_FALSE(control.StartDisplay());
 }
 
-// The WebP with the image data of its frame-th frame (0-based) overwritten,
-// its chunk headers intact.
-Bytes WithDamagedWebpFrame(Bytes webp, int frame) {
-  const std::string text(webp.begin(), webp.end());
-  size_t at = text.find("ANMF");
-  for (int i = 0; i < frame && at != std::string::npos; ++i) at = text.find("ANMF", at + 4);
-  const size_t data = text.find("VP8L", at) + 8 + 5;  // past the chunk and bitstream headers
-  EXPECT_LT(data + 4, webp.size());
-  std::fill(webp.begin() + static_cast<std::ptrdiff_t>(data),
-            webp.begin() + static_cast<std::ptrdiff_t>(data + 4), uint8_t{0xFF});
-  return webp;
-}
-
 // Hostile animations load what they can within the budget or fail; none
 // crashes, hangs or allocates beyond the pixel limit.
 TEST(AnimatedPicture, HostileAnimationsLoadWithinTheBudgetOrFail) {
@@ -414,8 +401,8 @@ TEST(AnimatedPicture, HostileAnimationsLoadWithinTheBudgetOrFail) {
       {"a screen beyond the budget",
        GifBuilder(200, 200).Fill(0, 0, 2, 2, 1).Fill(0, 0, 2, 2, 1).Trailer().Bytes(), -1},
       {"WebP cut short", Bytes(webp.begin(), webp.end() - 6), -1},
-      {"WebP with a damaged first frame", WithDamagedWebpFrame(webp, 0), -1},
-      {"WebP with a damaged second frame", WithDamagedWebpFrame(webp, 1), 1},
+      {"WebP with a damaged first frame", WebpWithDamagedFrame(webp, 0), -1},
+      {"WebP with a damaged second frame", WebpWithDamagedFrame(webp, 1), 1},
       {"WebP frames until the budget is spent", webpFrames(150), 100},
       {"WebP canvas beyond the budget", WebpClaiming(webp, 200, 200), -1},
   };

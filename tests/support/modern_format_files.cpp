@@ -8,7 +8,9 @@
 #include <webp/encode.h>
 #include <webp/mux.h>
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -141,6 +143,17 @@ std::vector<uint8_t> LibwebpAnimation(const std::vector<CxImage>& frames,
   WebPDataClear(&data);
   WebPAnimEncoderDelete(encoder);
   return WithWebpChunks(std::move(file), metadata);
+}
+
+std::vector<uint8_t> WebpWithDamagedFrame(std::vector<uint8_t> animation, int frame) {
+  const std::string text(animation.begin(), animation.end());
+  size_t at = text.find("ANMF");
+  for (int i = 0; i < frame && at != std::string::npos; ++i) at = text.find("ANMF", at + 4);
+  // Past the VP8L chunk header (8 bytes) and the bitstream header (5).
+  const size_t data = text.find("VP8L", at) + 8 + 5;
+  if (at == std::string::npos || data + 4 > animation.size()) return {};
+  std::fill_n(animation.begin() + static_cast<std::ptrdiff_t>(data), 4, uint8_t{0xFF});
+  return animation;
 }
 
 CxImage LibwebpDecode(const std::vector<uint8_t>& file) {
