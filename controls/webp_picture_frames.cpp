@@ -1,11 +1,17 @@
 #include "webp_picture_frames.h"
 
+#include <QtGlobal>
+
 #include <algorithm>
+#include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "codecs/webp_animation.h"
 #include "image/pixel_limit.h"
+
+static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "the frames' pixel order assumes little-endian");
 
 namespace {
 

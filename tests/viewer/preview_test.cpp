@@ -209,6 +209,7 @@ TEST_F(PreviewTest, AnimationsBetweenGifAndWebpPlayConverted) {
     SCOPED_TRACE(c.path + " as " + c.format);
     ConversionOptions options = FitWithin(32, 32);
     options.szFormat = c.format;
+    viewer.reset();
     paths = {c.path};
     OpenPreview(options);
     ASSERT_TRUE(viewer->IsAnimation());
