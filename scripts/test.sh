@@ -13,6 +13,9 @@ QV_EXTRA_PACKAGES="clang-format clang-tidy desktop-file-utils appstream xvfb ope
 scripts/lint.sh build
 ctest --test-dir build --output-on-failure -j "$jobs"
 
-scripts/setup.sh build-asan -DQV_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# -O1 -g1 (line tables) is what the sanitizers need for clear reports; it
+# compiles in two thirds of the time of -O2 -g.
+scripts/setup.sh build-asan -DQV_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
   LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp ctest --test-dir build-asan --output-on-failure -j "$jobs"

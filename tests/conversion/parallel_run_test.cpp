@@ -4,12 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cstdio>
 #include <deque>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
+#include <string>
 
 #include "codecs/cx_image_gif.h"
 #include "conversion_worker.h"
@@ -249,8 +249,7 @@ Scenario TwelveSources() {
   s.setUp = [](const Folder& f, ConversionJob& job) {
     fs::create_directory(f.Path("out"));
     for (int i = 0; i < 12; ++i) {
-      char name[16];
-      std::snprintf(name, sizeof name, "s%d.bmp", 10 + i);
+      const std::string name = "s" + std::to_string(10 + i) + ".bmp";
       f.Save(name, MakePlasma(48, 36, static_cast<uint32_t>(i)), kFormatBmp);
       job.sources.push_back(f.Path(name));
     }
