@@ -249,7 +249,11 @@ Scenario TwelveSources() {
   s.setUp = [](const Folder& f, ConversionJob& job) {
     fs::create_directory(f.Path("out"));
     for (int i = 0; i < 12; ++i) {
-      const std::string name = "s" + std::to_string(10 + i) + ".bmp";
+      // Appended piece by piece: GCC 12 at -O3 warns falsely (restrict) on
+      // "s" + std::to_string(...).
+      std::string name = "s";
+      name += std::to_string(10 + i);
+      name += ".bmp";
       f.Save(name, MakePlasma(48, 36, static_cast<uint32_t>(i)), kFormatBmp);
       job.sources.push_back(f.Path(name));
     }
