@@ -64,6 +64,16 @@ def tasks(cli, corpus):
     j4000 = os.path.join(corpus, "jpeg-4000")
     q = lambda *args: one_process(lambda files, out: [cli, "--quiet", "--on-exists", "overwrite",
                                                        "--jobs", str(CORES), "--out", out, *args, "--", *files])
+
+    def photo_fitted_into_jpeg(name, kind, folder):
+        """A camera photo of a newer format fitted into a 1600 x 1200 JPEG, against vipsthumbnail."""
+        return {"name": name, "what": kind + " 4000x3000 -> fit 1600x1200, JPEG q85",
+                "files": files_in(folder),
+                "tools": {
+                    "quorvane": q("--format", "JPG", "--quality", "85", "--resize", "fit", "--width", "1600", "--height", "1200"),
+                    "vips": parallel_per_file("vipsthumbnail {in} --size 1600x1200 -o {out}/'%s.jpg[Q=85]'", SINGLE),
+                }}
+
     return [
         {"name": "T1", "what": "100 JPEG 4000x3000 -> fit 1600x1200, JPEG q85",
          "files": files_in(j4000), "psnr": True,
@@ -107,18 +117,8 @@ def tasks(cli, corpus):
              "gm+hint": parallel_per_file("gm convert -size 96x72 {in} -resize 96x72 -quality 85 {out}/{stem}.jpg", SINGLE),
              "magick+hint": parallel_per_file(shlex.quote(CONVERT) + " -define jpeg:size=96x72 {in} -resize 96x72 -quality 85 {out}/{stem}.jpg", SINGLE),
          }},
-        {"name": "T7", "what": "HEIC 4000x3000 -> fit 1600x1200, JPEG q85",
-         "files": files_in(os.path.join(corpus, "heic-4000")),
-         "tools": {
-             "quorvane": q("--format", "JPG", "--quality", "85", "--resize", "fit", "--width", "1600", "--height", "1200"),
-             "vips": parallel_per_file("vipsthumbnail {in} --size 1600x1200 -o {out}/'%s.jpg[Q=85]'", SINGLE),
-         }},
-        {"name": "T8", "what": "AVIF 4000x3000 -> fit 1600x1200, JPEG q85",
-         "files": files_in(os.path.join(corpus, "avif-4000")),
-         "tools": {
-             "quorvane": q("--format", "JPG", "--quality", "85", "--resize", "fit", "--width", "1600", "--height", "1200"),
-             "vips": parallel_per_file("vipsthumbnail {in} --size 1600x1200 -o {out}/'%s.jpg[Q=85]'", SINGLE),
-         }},
+        photo_fitted_into_jpeg("T7", "HEIC", os.path.join(corpus, "heic-4000")),
+        photo_fitted_into_jpeg("T8", "AVIF", os.path.join(corpus, "avif-4000")),
         {"name": "T6", "what": "100 JPEG 4000x3000 -> rotate 90, JPEG q85",
          "files": files_in(j4000),
          "tools": {

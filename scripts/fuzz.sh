@@ -15,9 +15,9 @@
 # Seeds are generated (tests/fuzz/make_seeds.cpp) and the mutations use the
 # formats' names and markers (tests/fuzz/formats.dict); the corpora grow in
 # build-fuzz/corpus-<target>/ and are kept between runs. A target goes on
-# after a crash, leak, timeout or out-of-memory; every finding is copied to
-# tests/data/corrupt/<target>-<hash>.bin, which the fuzz tests check on every
-# test run. The script fails when anything was found.
+# after a crash, leak, undefined behaviour, timeout or out-of-memory; every
+# finding is copied to tests/data/corrupt/<target>-<hash>.bin, which the fuzz
+# tests check on every test run. The script fails when anything was found.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
@@ -37,6 +37,10 @@ CC=clang CXX=clang++ scripts/setup.sh build-fuzz -DQV_FUZZ=ON -DQV_WERROR=OFF -D
 
 # libx265 (making the HEIC seeds) keeps allocations to the end.
 export LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp
+# Undefined behaviour ends the input as a crash does, so that it is kept as a
+# finding: the fuzz build lets the checks go on, and the forked jobs' output
+# is shown only for crashes.
+export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 rm -rf build-fuzz/seeds
 build-fuzz/tests/fuzz/qv_make_seeds build-fuzz/seeds > /dev/null
 

@@ -99,6 +99,12 @@ bool DecodeHeifImage(CxFile& in, CxImage& image, uint32_t type) {
       heif_image_get_plane_readonly(decoded.image, heif_channel_interleaved, &stride);
   if (!plane || width <= 0 || height <= 0 || stride < width * (alpha ? 4 : 3))
     return Fail(image, "unexpected decoded image");
+  // libheif returns what the coded stream holds, which a damaged file lets
+  // differ from the size its container declares (and the pixel limit
+  // checked): such a file is refused, as a probe would report another size.
+  if (static_cast<uint32_t>(width) != file.Width() ||
+      static_cast<uint32_t>(height) != file.Height())
+    return Fail(image, "the coded image's size differs from the size the file declares");
   if (!image.Create(static_cast<uint32_t>(width), static_cast<uint32_t>(height), 24, type) ||
       (alpha && !image.AlphaCreate()))
     return false;

@@ -249,8 +249,8 @@ Scenario TwelveSources() {
   s.setUp = [](const Folder& f, ConversionJob& job) {
     fs::create_directory(f.Path("out"));
     for (int i = 0; i < 12; ++i) {
-      // Appended piece by piece: GCC 12 at -O3 warns falsely (restrict) on
-      // "s" + std::to_string(...).
+      // Appended piece by piece: GCC 12 at -O3 takes "s" + ... + ".bmp" for
+      // an overlapping copy (-Wrestrict).
       std::string name = "s";
       name += std::to_string(10 + i);
       name += ".bmp";

@@ -39,43 +39,30 @@ struct FormatCase {
 
 std::string CaseName(const ::testing::TestParamInfo<FormatCase>& info) { return info.param.name; }
 
+// A library's encoder at one compression, as a case's maker.
+using LibraryEncoder = Bytes (*)(const CxImage&, Compression, const FixtureMetadata&);
+std::function<Bytes(const CxImage&, const FixtureMetadata&)> At(LibraryEncoder encode,
+                                                                Compression compression) {
+  return [encode, compression](const CxImage& i, const FixtureMetadata& m) {
+    return encode(i, compression, m);
+  };
+}
+
+Bytes HeicOf(const CxImage& i, const FixtureMetadata& m) { return LibheifHeicFile(i, m); }
+
+Bytes JxlOf(const CxImage& i, Compression c, const FixtureMetadata& m) {
+  return LibjxlFile(i, c, m);
+}
+
 const FormatCase kCases[] = {
-    {"WebpLossless", kFormatWebp,
-     [](const CxImage& i, const FixtureMetadata& m) {
-       return LibwebpFile(i, Compression::Lossless, m);
-     },
-     kExact, true},
-    {"WebpLossy", kFormatWebp,
-     [](const CxImage& i, const FixtureMetadata& m) {
-       return LibwebpFile(i, Compression::Lossy, m);
-     },
-     kLossy, false},
-    {"Heic", kFormatHeif,
-     [](const CxImage& i, const FixtureMetadata& m) { return LibheifHeicFile(i, m); }, kLossy,
-     false},
-    {"HeicWithAlpha", kFormatHeif,
-     [](const CxImage& i, const FixtureMetadata& m) { return LibheifHeicFile(i, m); }, kLossy,
-     true},
-    {"AvifLossless", kFormatAvif,
-     [](const CxImage& i, const FixtureMetadata& m) {
-       return LibavifFile(i, Compression::Lossless, m);
-     },
-     kExact, true},
-    {"AvifLossy", kFormatAvif,
-     [](const CxImage& i, const FixtureMetadata& m) {
-       return LibavifFile(i, Compression::Lossy, m);
-     },
-     kLossy, false},
-    {"JxlLossless", kFormatJxl,
-     [](const CxImage& i, const FixtureMetadata& m) {
-       return LibjxlFile(i, Compression::Lossless, m);
-     },
-     kExact, true},
-    {"JxlLossy", kFormatJxl,
-     [](const CxImage& i, const FixtureMetadata& m) {
-       return LibjxlFile(i, Compression::Lossy, m);
-     },
-     kLossy, false},
+    {"WebpLossless", kFormatWebp, At(LibwebpFile, Compression::Lossless), kExact, true},
+    {"WebpLossy", kFormatWebp, At(LibwebpFile, Compression::Lossy), kLossy, false},
+    {"Heic", kFormatHeif, HeicOf, kLossy, false},
+    {"HeicWithAlpha", kFormatHeif, HeicOf, kLossy, true},
+    {"AvifLossless", kFormatAvif, At(LibavifFile, Compression::Lossless), kExact, true},
+    {"AvifLossy", kFormatAvif, At(LibavifFile, Compression::Lossy), kLossy, false},
+    {"JxlLossless", kFormatJxl, At(JxlOf, Compression::Lossless), kExact, true},
+    {"JxlLossy", kFormatJxl, At(JxlOf, Compression::Lossy), kLossy, false},
 };
 
 // A photo-like picture, with an alpha ramp when asked.
@@ -317,6 +304,22 @@ TEST(NewerFormats, SizeBombsAreRefusedByTheSizeCheck) {
     CxImage image;
     EXPECT_FALSE(image.Decode(bomb.file.data(), bomb.file.size(), kFormatUnknown));
     EXPECT_NE(image.GetLastError().find("image size refused"), std::string::npos)
+        << image.GetLastError();
+    EXPECT_FALSE(image.IsValid());
+  }
+}
+
+// A container declaring another size than its coded image holds is refused:
+// the probe and the pixel limit would speak of a size never decoded.
+TEST(NewerFormats, AContainerSizeUnlikeTheCodedImagesIsRefused) {
+  const CxImage small = MakePlasma(16, 16, 3);
+  const Bytes files[] = {HeifClaiming(LibheifHeicFile(small), 16, 64),
+                         HeifClaiming(LibavifFile(small, Compression::Lossy), 64, 16)};
+  for (const Bytes& file : files) {
+    CxImage image;
+    EXPECT_FALSE(image.Decode(file.data(), file.size(), kFormatUnknown));
+    EXPECT_NE(image.GetLastError().find("differs from the size the file declares"),
+              std::string::npos)
         << image.GetLastError();
     EXPECT_FALSE(image.IsValid());
   }

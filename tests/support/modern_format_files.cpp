@@ -40,6 +40,13 @@ void PutLe32(std::vector<uint8_t>& out, uint32_t v) {
   PutLe16(out, static_cast<uint16_t>(v >> 16));
 }
 
+// The bytes libwebp assembled, its buffer freed.
+std::vector<uint8_t> TakeBytes(WebPData& data) {
+  std::vector<uint8_t> bytes(data.bytes, data.bytes + data.size);
+  WebPDataClear(&data);
+  return bytes;
+}
+
 std::vector<uint8_t> WithWebpChunks(std::vector<uint8_t> file, const FixtureMetadata& m) {
   if (m.icc.empty() && m.exif.empty() && m.xmp.empty()) return file;
   const WebPData in{file.data(), file.size()};
@@ -53,10 +60,8 @@ std::vector<uint8_t> WithWebpChunks(std::vector<uint8_t> file, const FixtureMeta
   set("XMP ", m.xmp.data(), m.xmp.size());
   WebPData out{nullptr, 0};
   WebPMuxAssemble(mux, &out);
-  std::vector<uint8_t> bytes(out.bytes, out.bytes + out.size);
-  WebPDataClear(&out);
   WebPMuxDelete(mux);
-  return bytes;
+  return TakeBytes(out);
 }
 
 heif_error AppendBytes(heif_context*, const void* data, size_t size, void* userdata) {
@@ -139,10 +144,8 @@ std::vector<uint8_t> LibwebpAnimation(const std::vector<CxImage>& frames,
   WebPAnimEncoderAdd(encoder, nullptr, timestamp, nullptr);
   WebPData data{nullptr, 0};
   WebPAnimEncoderAssemble(encoder, &data);
-  std::vector<uint8_t> file(data.bytes, data.bytes + data.size);
-  WebPDataClear(&data);
   WebPAnimEncoderDelete(encoder);
-  return WithWebpChunks(std::move(file), metadata);
+  return WithWebpChunks(TakeBytes(data), metadata);
 }
 
 std::vector<uint8_t> WebpWithDamagedFrame(std::vector<uint8_t> animation, int frame) {
