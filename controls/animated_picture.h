@@ -10,15 +10,16 @@
 
 #include "colour_ref.h"
 
-// Shows one picture, or plays an animated GIF, from an off-screen canvas of
-// the picture's size; the widget resizes itself to the picture.
+// Shows one picture, or plays an animated GIF or WebP, from an off-screen
+// canvas of the picture's size; the widget resizes itself to the picture.
 //
 // A GIF with two or more frames is cut into one stand-alone GIF per frame
 // (header, logical screen and global colour table, the frame's blocks, a
 // trailer); each is decoded once while loading, and a drawing thread renders
 // the frames onto the canvas in turn, with their delays and disposal methods,
-// until it is stopped. Any other picture (a one-frame GIF included) is drawn
-// once at its own size.
+// until it is stopped. An animated WebP plays the same way, its frames
+// decoded whole by the engine's WebP reader with their durations. Any other
+// picture (a one-frame GIF or WebP included) is drawn once at its own size.
 //
 // Threads: loading, StartDisplay, StopAnimation, ReleasePicture,
 // SetCanvasColour and painting happen on the UI thread. The drawing thread

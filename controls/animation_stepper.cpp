@@ -6,6 +6,12 @@
 
 int FrameShowMilliseconds(int32_t delay) { return delay < 5 ? 100 : delay * 10; }
 
+int DurationShowMilliseconds(int32_t durationMs) { return durationMs <= 10 ? 100 : durationMs; }
+
+int AnimationFrame::ShowMilliseconds() const {
+  return durationMs >= 0 ? DurationShowMilliseconds(durationMs) : FrameShowMilliseconds(delay);
+}
+
 QRect AnimationStepper::ClippedRect(const AnimationFrame& frame) const {
   return frame.Rect().intersected(m_canvas.image.rect());
 }

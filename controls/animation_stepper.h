@@ -19,13 +19,21 @@ struct AnimationFrame {
   int32_t height = 0;
   int32_t delay = -1;    // hundredths of a second; -1 without a graphic control extension
   int32_t disposal = 0;  // GIF disposal method; 0 without a graphic control extension
+  // For sources that time their frames in milliseconds (WebP): the frame's
+  // duration; -1 when delay times it.
+  int32_t durationMs = -1;
 
   QRect Rect() const { return QRect(left, top, width, height); }
+  int ShowMilliseconds() const;
 };
 
 // How long a frame shows: its delay in hundredths of a second, or 100 ms when
 // the delay is below 5 (which takes in frames without a delay, -1).
 int FrameShowMilliseconds(int32_t delay);
+// How long a frame timed in milliseconds shows: its duration, or 100 ms for
+// 10 ms or less, as browsers play such frames (a frame of 0 ms would leave
+// the player no pause at all).
+int DurationShowMilliseconds(int32_t durationMs);
 
 // The off-screen picture an animation is drawn into. `lock` guards `image`
 // and `background`; hold it for each render, fill or copy.
@@ -55,7 +63,7 @@ class AnimationStepper {
   // Draws the current frame at its place; a frame with disposal 3 first
   // keeps what lies under it. False when nothing was drawn.
   bool RenderFrame();
-  int ShowMilliseconds() const { return FrameShowMilliseconds(Current().delay); }
+  int ShowMilliseconds() const { return Current().ShowMilliseconds(); }
   // Disposes the current frame (2: its rectangle in the background colour; 3:
   // what was under it put back) and moves to the next; after the last frame
   // the whole canvas is cleared to the background colour.

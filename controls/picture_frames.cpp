@@ -6,8 +6,10 @@
 #include <thread>
 
 #include "codecs/gif_blocks.h"
+#include "codecs/webp_codec.h"
 #include "image/pixel_limit.h"
 #include "image/qt_image_reader.h"
+#include "webp_picture_frames.h"
 
 namespace {
 
@@ -84,6 +86,7 @@ bool DecodeAnimation(GifBlockWalker& walker, PictureFrames& out) {
 bool DecodePictureFrames(const uint8_t* data, size_t size, PictureFrames& out) {
   out = PictureFrames{};
   if (!data || size == 0) return false;
+  if (SniffWebp(data, size)) return DecodeWebpPictureFrames(data, size, out);
   if (!HasGifSignature(data, size)) {
     out.single = ReadQImage(data, size);
     out.size = out.single.size();

@@ -12,6 +12,7 @@
 #include "image/cx_image.h"
 #include "image/pixel_limit.h"
 #include "image_transform.h"
+#include "metadata_transfer.h"
 
 namespace {
 
@@ -125,10 +126,12 @@ class WebpSink final : public FrameSink {
         return false;
       m_started = true;
       m_first = frame;
-      if (!m_keepMetadata) {
-        m_first.SetExif({});
-        m_first.SetXmp({});
-      }
+      // The source's blocks (a WebP's own; a GIF has none), with the pixel
+      // size of the output.
+      const PhotoMetadata metadata =
+          m_keepMetadata ? MetadataFromBlocks(frame.GetExif(), frame.GetXmp()) : PhotoMetadata{};
+      AttachMetadata(m_first, kFormatWebp, metadata,
+                     MetadataUpdate{frame.GetWidth(), frame.GetHeight(), false});
     }
     return m_writer.Add(frame, frame.GetFrameDelay());
   }
@@ -193,4 +196,12 @@ AnimationResult ConvertThroughFrames(const std::string& sourcePath, uint32_t sou
   }
   result.bytes = out.TakeBuffer();
   return result;
+}
+
+AnimationResult ConvertAnimationFile(const std::string& sourcePath, uint32_t sourceType,
+                                     uint32_t outputType, const ConversionOptions& options,
+                                     int32_t frameCount) {
+  if (sourceType == kFormatGif && outputType == kFormatGif)
+    return ConvertAnimatedGif(sourcePath, options, frameCount);
+  return ConvertThroughFrames(sourcePath, sourceType, outputType, options, frameCount);
 }

@@ -25,3 +25,10 @@ bool AnimatesThroughFrames(uint32_t sourceType, uint32_t outputType);
 AnimationResult ConvertThroughFrames(const std::string& sourcePath, uint32_t sourceType,
                                      uint32_t outputType, const ConversionOptions& options,
                                      int32_t frameCount);
+
+// Converts a multi-frame source of sourceType into outputType by the path
+// that pair takes: GIF to GIF frame by frame (ConvertAnimatedGif), anything
+// else through whole frames.
+AnimationResult ConvertAnimationFile(const std::string& sourcePath, uint32_t sourceType,
+                                     uint32_t outputType, const ConversionOptions& options,
+                                     int32_t frameCount);

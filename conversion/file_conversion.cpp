@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "animated_gif.h"
 #include "animation_conversion.h"
 #include "image/cx_image.h"
 #include "image/orientation.h"
@@ -54,9 +53,7 @@ void PrepareAnimation(CxImage& image, const SourceFile& source, const Conversion
   const uint32_t decodedType = image.GetType();
   image.Destroy();
   AnimationResult animation =
-      file.outputType == kFormatGif && decodedType == kFormatGif
-          ? ConvertAnimatedGif(source.path, options, frames)
-          : ConvertThroughFrames(source.path, decodedType, file.outputType, options, frames);
+      ConvertAnimationFile(source.path, decodedType, file.outputType, options, frames);
   file.failure = animation.failure;
   file.statusSteps = animation.framesDone;
   if (animation.incomplete) file.warnings.incomplete = true;

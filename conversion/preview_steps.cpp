@@ -1,5 +1,6 @@
 #include "preview_steps.h"
 
+#include "animation_conversion.h"
 #include "metadata_transfer.h"
 #include "output_naming.h"
 #include "source_file.h"
@@ -15,7 +16,8 @@ PreviewSteps::PreviewSteps(const ConversionOptions& options) : m_options(options
 }
 
 bool PreviewSteps::KeepsAnimation() const {
-  return m_options.szFormat.empty() || text::EqualsIgnoringCase(m_options.szFormat, "gif");
+  return m_options.szFormat.empty() || text::EqualsIgnoringCase(m_options.szFormat, "gif") ||
+         text::EqualsIgnoringCase(m_options.szFormat, "webp");
 }
 
 PixelSize PreviewSteps::DecodeSize(const ImageHeader& header) const {
@@ -31,6 +33,8 @@ void PreviewSteps::ApplyToStill(CxImage& image, const std::string& path) const {
   TransformImage(image, m_options, EnlargeRule::IgnoreDontEnlarge, fullSize, failed);
 }
 
-AnimationResult PreviewSteps::ConvertAnimation(const std::string& path, int32_t frameCount) const {
-  return ConvertAnimatedGif(path, m_options, frameCount);
+AnimationResult PreviewSteps::ConvertAnimation(const std::string& path, uint32_t sourceType,
+                                               int32_t frameCount) const {
+  return ConvertAnimationFile(path, sourceType, OutputFormatType(m_options, SourceFile(path)),
+                              m_options, frameCount);
 }

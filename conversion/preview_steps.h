@@ -23,8 +23,8 @@ class PreviewSteps {
   PreviewSteps(const PreviewSteps&) = delete;
   PreviewSteps& operator=(const PreviewSteps&) = delete;
 
-  // A multi-frame GIF stays animated when the output stays GIF: the format
-  // is "gif" or the source's own.
+  // A multi-frame GIF or WebP stays animated when the output is GIF or
+  // WebP: the format is "gif", "webp" or the source's own.
   bool KeepsAnimation() const;
 
   // The least size a still with this header may be decoded at, as a run
@@ -38,9 +38,11 @@ class PreviewSteps {
   // picture as far as it got.
   void ApplyToStill(CxImage& image, const std::string& path) const;
 
-  // The animation at path converted frame by frame into GIF bytes in
-  // memory, as a run converts it (at most kMaxGifFrames frames).
-  AnimationResult ConvertAnimation(const std::string& path, int32_t frameCount) const;
+  // The animation at path (a GIF or WebP, as sourceType says) converted
+  // into the output's GIF or WebP bytes in memory, as a run converts it (at
+  // most kMaxGifFrames frames).
+  AnimationResult ConvertAnimation(const std::string& path, uint32_t sourceType,
+                                   int32_t frameCount) const;
 
  private:
   LogFont m_font;

@@ -122,7 +122,8 @@ PictureRequest CImageViewerDialog::RequestForView() const {
   PictureRequest request;
   if (!m_bZoomed && !m_bFullSize) request.fitScreen = Screen();
   // The preview applies to a picture as decoded, wherever it is decoded; a
-  // multi-frame GIF previewed into another format shows its first frame.
+  // multi-frame GIF or WebP previewed into a format other than GIF or WebP
+  // shows its first frame.
   request.preview = m_preview;
   request.animations = !m_preview || m_preview->KeepsAnimation();
   return request;

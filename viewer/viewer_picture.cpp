@@ -59,15 +59,18 @@ std::optional<ScreenSize> ShrinkMinimum(const ImageHeader& header, const Picture
   return fitted;
 }
 
+// The formats whose files of two or more frames the animated control plays.
+bool PlaysAnimated(uint32_t type) { return type == kFormatGif || type == kFormatWebp; }
+
 // An animation as it plays: the file itself, or in a preview its frames
 // converted; a conversion that fails shows as an undecodable file.
-void MakeAnimation(ViewerPicture& picture, uint32_t width, uint32_t height,
+void MakeAnimation(ViewerPicture& picture, uint32_t type, uint32_t width, uint32_t height,
                    const PictureRequest& request) {
   picture.kind = ViewerPicture::Kind::Animation;
   picture.width = static_cast<int>(width);
   picture.height = static_cast<int>(height);
   if (!request.preview) return;
-  AnimationResult converted = request.preview->ConvertAnimation(picture.path, picture.frames);
+  AnimationResult converted = request.preview->ConvertAnimation(picture.path, type, picture.frames);
   if (converted.failure != FileFailure::None)
     picture.kind = ViewerPicture::Kind::Undecodable;
   else
@@ -85,11 +88,12 @@ void Decode(ViewerPicture& picture, const std::optional<ScreenSize>& decodeSize,
     return;
   }
   picture.frames = image.GetNumFrames();
-  if (image.GetType() == kFormatGif && picture.frames > 1 && request.animations) {
+  if (PlaysAnimated(image.GetType()) && picture.frames > 1 && request.animations) {
+    const uint32_t type = image.GetType();
     const uint32_t width = image.GetWidth();
     const uint32_t height = image.GetHeight();
     image.Destroy();
-    MakeAnimation(picture, width, height, request);
+    MakeAnimation(picture, type, width, height, request);
     return;
   }
   if (request.preview) {
@@ -150,14 +154,14 @@ std::optional<ViewerPicture> DecodeViewerPictureWithin(const std::string& path,
   // The header tells an animation and the size before any pixel is decoded.
   ImageHeader header;
   const bool probed = ProbeImage(path, kFormatUnknown, header);
-  if (probed && header.type == kFormatGif && header.numFrames > 1 && request.animations) {
+  if (probed && PlaysAnimated(header.type) && header.numFrames > 1 && request.animations) {
     picture.frames = header.numFrames;
     // A preview holds every converted frame at once.
     const uint64_t frames = std::min<uint64_t>(static_cast<uint64_t>(header.numFrames),
                                                static_cast<uint64_t>(kMaxGifFrames));
     if (request.preview && !Fits(frames * header.width * header.height, maxBytes))
       return std::nullopt;
-    MakeAnimation(picture, header.width, header.height, request);
+    MakeAnimation(picture, header.type, header.width, header.height, request);
     return picture;
   }
   std::optional<ScreenSize> decodeSize;

@@ -24,7 +24,7 @@ struct ViewerPicture {
   enum class Kind {
     Missing,      // no file at the path
     Undecodable,  // a file the engine cannot decode
-    Animation,    // a GIF of two or more frames: the animated control plays the file
+    Animation,    // a GIF or WebP of two or more frames: the animated control plays the file
     Still,
   };
   Kind kind = Kind::Missing;
@@ -34,11 +34,11 @@ struct ViewerPicture {
   // fewer pixels than this.
   int width = 0;
   int height = 0;
-  int frames = 0;  // frames of the file (GIF); 1 for other formats
+  int frames = 0;  // frames of the file (GIF, WebP); 1 for other formats
   // Still: RGB32, or ARGB32 premultiplied when the picture has transparency.
   QImage pixels;
-  // Animation in a preview: the converted animation as GIF bytes; empty: the
-  // file plays as it is.
+  // Animation in a preview: the converted animation as GIF or WebP bytes;
+  // empty: the file plays as it is.
   std::vector<uint8_t> animation;
   bool previewed = false;  // made for a preview request
   // Shrunk on load to no less than the size it is fitted to on fitScreen.
@@ -53,7 +53,8 @@ struct PictureRequest {
   // A fitted view (a non-empty screen) may take a JPEG shrunk on load to no
   // less than its fitted size there; an empty screen asks for full size.
   ScreenSize fitScreen;
-  // A multi-frame GIF is an animation; false: its first frame as a still.
+  // A multi-frame GIF or WebP is an animation; false: its first frame as a
+  // still.
   bool animations = true;
   // The settings preview: a still transformed as a run transforms it, and an
   // animation converted frame by frame; null outside a preview. Used on the

@@ -38,6 +38,10 @@ class WebpFrameReader {
   // frame count and the container's profile and metadata. False after the
   // last frame or on damaged data.
   bool Next(CxImage& frame);
+  // Decodes the next frame and lends its canvas: top-down blue, green, red,
+  // alpha rows of Width() x 4 bytes, valid until the next call; ms is how
+  // long the frame shows, in milliseconds. False as for Next.
+  bool NextCanvas(const uint8_t*& bgra, uint32_t& ms);
   // Skips frames until the one with index frame (0-based) is next.
   bool SkipTo(int32_t frame);
 

@@ -159,21 +159,28 @@ bool WebpFrameReader::SkipTo(int32_t frame) {
   return m_next == frame;
 }
 
-bool WebpFrameReader::Next(CxImage& frame) {
+bool WebpFrameReader::NextCanvas(const uint8_t*& bgra, uint32_t& ms) {
   uint8_t* canvas = nullptr;
   int timestamp = 0;
-  if (!Advance(&canvas, &timestamp)) {
+  if (!Advance(&canvas, &timestamp)) return false;
+  ms = static_cast<uint32_t>(std::max(0, timestamp - m_lastTimestamp));
+  m_lastTimestamp = timestamp;
+  bgra = canvas;
+  return true;
+}
+
+bool WebpFrameReader::Next(CxImage& frame) {
+  const uint8_t* canvas = nullptr;
+  uint32_t shown = 0;
+  if (!NextCanvas(canvas, shown)) {
     frame.SetLastError("WebP: damaged or missing frame");
     return false;
   }
-  const int shown = std::max(0, timestamp - m_lastTimestamp);
-  m_lastTimestamp = timestamp;
   if (!frame.Create(m_width, m_height, 24, kFormatWebp) ||
       !StoreBgra(canvas, static_cast<size_t>(m_width) * 4, frame))
     return false;
   frame.SetNumFrames(m_frameCount);
-  frame.SetFrameDelay((static_cast<uint32_t>(shown) + kMillisecondsPerDelayUnit / 2) /
-                      kMillisecondsPerDelayUnit);
+  frame.SetFrameDelay((shown + kMillisecondsPerDelayUnit / 2) / kMillisecondsPerDelayUnit);
   TakeChunks(WebPAnimDecoderGetDemuxer(m_decoder), frame);
   return true;
 }

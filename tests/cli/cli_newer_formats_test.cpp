@@ -195,9 +195,13 @@ TEST_F(CliNewerFormats, AnimatedGifBecomesAnimatedWebpAndBack) {
   }
 }
 
-// Resized, an animated WebP stays animated in its own format.
+// Resized, an animated WebP stays animated in its own format, and its EXIF
+// tells the new pixel size.
 TEST_F(CliNewerFormats, AnimatedWebpKeepsItsFramesWhenResized) {
-  ASSERT_TRUE(WriteFileBytes(In("clip.webp"), LibwebpAnimation(Frames(), {100, 300, 500}, 0)));
+  FixtureMetadata metadata;
+  metadata.exif = SmallExif(1);
+  ASSERT_TRUE(
+      WriteFileBytes(In("clip.webp"), LibwebpAnimation(Frames(), {100, 300, 500}, 0, metadata)));
   const CliResult r = RunCli({"--quiet", "--resize", "exact", "--width", "20", "--height", "16",
                               "--out", dir.File("out"), In("clip.webp")});
   ASSERT_EQ(r.exitCode, 0) << r.err;
@@ -207,4 +211,8 @@ TEST_F(CliNewerFormats, AnimatedWebpKeepsItsFramesWhenResized) {
   EXPECT_EQ(webp.FrameCount(), 3);
   EXPECT_EQ(webp.Width(), 20u);
   EXPECT_EQ(webp.Loops(), 0);
+  const FoundTags found = ReadTags(ReadBytes(Out("clip.webp")));
+  EXPECT_EQ(found.Exif("Exif.Image.Make"), kSmallExifMake);
+  EXPECT_EQ(found.Exif("Exif.Photo.PixelXDimension"), "20");
+  EXPECT_EQ(found.Exif("Exif.Photo.PixelYDimension"), "16");
 }

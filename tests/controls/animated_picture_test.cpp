@@ -13,9 +13,11 @@
 #include "animated_picture.h"
 #include "animation_stepper.h"
 #include "gif_builder.h"
+#include "modern_format_files.h"
 #include "picture_frames.h"
 #include "pixel_limit_guard.h"
 #include "temp_dir.h"
+#include "test_images.h"
 
 namespace {
 
@@ -48,6 +50,26 @@ Bytes TwoFrames(uint16_t delay, const char* version = "GIF89a") {
   gif.Control(delay, 1).Fill(0, 0, 4, 3, GifBuilder::kRed);
   gif.Control(delay, 1).Fill(0, 0, 4, 3, GifBuilder::kBlue);
   return gif.Trailer().Bytes();
+}
+
+// A frame of one colour for a WebP fixture; transparentAt >= 0 makes that
+// column fully transparent.
+CxImage Solid(uint32_t width, uint32_t height, QRgb colour, int transparentAt = -1) {
+  CxImage image = MakeSolidImage(
+      width, height,
+      RgbQuad{static_cast<uint8_t>(qBlue(colour)), static_cast<uint8_t>(qGreen(colour)),
+              static_cast<uint8_t>(qRed(colour)), 0});
+  if (transparentAt >= 0) {
+    image.AlphaCreate();
+    for (uint32_t y = 0; y < height; ++y)
+      image.AlphaScanLine(y)[static_cast<uint32_t>(transparentAt)] = 0;
+  }
+  return image;
+}
+
+// The WebP counterpart of TwoFrames: red, then blue, each shown for ms.
+Bytes TwoWebpFrames(int ms) {
+  return LibwebpAnimation({Solid(4, 3, kRed), Solid(4, 3, kBlue)}, {ms, ms}, 0);
 }
 
 // The canvas as the control prepares it, for stepping without a thread.
@@ -133,6 +155,43 @@ TEST(AnimatedPicture, DisposalsAndTheClearAfterTheLastFrame) {
   EXPECT_EQ(stepper.FrameIndex(), 0u);
 }
 
+// An animated WebP: whole frames with their durations in milliseconds; a
+// frame with transparency shows the canvas colour through it, not the frame
+// before.
+TEST(AnimatedPicture, WebpFramesCarryTheirDurationsAndShowTheCanvasThroughAlpha) {
+  const struct {
+    int32_t durationMs;
+    int ms;
+  } rule[] = {{0, 100}, {10, 100}, {11, 11}, {40, 40}, {250, 250}};
+  for (const auto& c : rule) EXPECT_EQ(DurationShowMilliseconds(c.durationMs), c.ms);
+
+  SteppedAnimation animation(
+      LibwebpAnimation({Solid(3, 1, kRed), Solid(3, 1, kBlue, 0)}, {40, 250}, 0));
+  EXPECT_FALSE(animation.picture.isGif);
+  EXPECT_EQ(animation.picture.size, QSize(3, 1));
+  ASSERT_EQ(animation.picture.frames.size(), 2u);
+  AnimationStepper stepper(animation.picture.frames, animation.canvas);
+
+  const QRgb R = kRed, B = kBlue, K = kGrey;
+  using Row = std::vector<QRgb>;
+  stepper.Begin();
+  EXPECT_EQ(stepper.ShowMilliseconds(), 40);
+  EXPECT_TRUE(stepper.RenderFrame());
+  EXPECT_EQ(animation.Row(), (Row{R, R, R}));
+  stepper.Advance();
+  EXPECT_EQ(animation.Row(), (Row{K, K, K}));
+  EXPECT_EQ(stepper.ShowMilliseconds(), 250);
+  EXPECT_TRUE(stepper.RenderFrame());
+  EXPECT_EQ(animation.Row(), (Row{K, B, B}));
+  stepper.Advance();
+  EXPECT_EQ(stepper.FrameIndex(), 0u);
+
+  // Opaque frames simply replace each other.
+  SteppedAnimation opaque(LibwebpAnimation({Solid(3, 1, kRed), Solid(3, 1, kBlue)}, {40, 40}, 0));
+  ASSERT_EQ(opaque.picture.frames.size(), 2u);
+  for (const AnimationFrame& frame : opaque.picture.frames) EXPECT_EQ(frame.disposal, 0);
+}
+
 // Stopped during a frame with disposal 3 and started again, the frame is
 // taken off first and drawn anew over what was under it.
 TEST(AnimatedPicture, AStartAfterAStopDisposesTheFrameShown) {
@@ -164,6 +223,9 @@ TEST(AnimatedPicture, SinglePicturesAreDrawnOnceAtTheirOwnSize) {
       {"one-frame GIF", GifBuilder(7, 2).Fill(0, 0, 7, 2, GifBuilder::kRed).Trailer().Bytes(),
        QSize(7, 2), kRed},
       {"PNG", Png(png), QSize(5, 3), kGreen},
+      {"still WebP", LibwebpFile(Solid(6, 4, kBlue), Compression::Lossless), QSize(6, 4), kBlue},
+      {"one-frame animated WebP", LibwebpAnimation({Solid(6, 4, kRed)}, {100}, 0), QSize(6, 4),
+       kRed},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -179,27 +241,34 @@ TEST(AnimatedPicture, SinglePicturesAreDrawnOnceAtTheirOwnSize) {
 }
 
 TEST(AnimatedPicture, AnAnimationPlaysOnItsThreadUntilStopped) {
-  CAnimatedPicture control;
-  ASSERT_TRUE(Load(control, TwoFrames(5)));
-  EXPECT_EQ(control.FrameCount(), 2);
-  EXPECT_EQ(control.size(), QSize(4, 3));
-  EXPECT_FALSE(control.StartDisplay());
-  EXPECT_TRUE(control.IsPlaying());
-  // Both frames come round (a 50 ms delay each).
-  bool sawRed = false, sawBlue = false;
-  EXPECT_TRUE(QTest::qWaitFor(
-      [&] {
-        const QRgb pixel = Shown(control).pixel(1, 1) | 0xFF000000;
-        sawRed |= pixel == kRed;
-        sawBlue |= pixel == kBlue;
-        return sawRed && sawBlue;
-      },
-      10000));
-  control.StopAnimation();
-  EXPECT_FALSE(control.IsPlaying());
-  control.ReleasePicture();
-  EXPECT_FALSE(control.StartDisplay());
-  EXPECT_EQ(control.FrameCount(), 0);
+  const struct {
+    const char* name;
+    Bytes bytes;
+  } cases[] = {{"GIF", TwoFrames(5)}, {"WebP", TwoWebpFrames(50)}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CAnimatedPicture control;
+    ASSERT_TRUE(Load(control, c.bytes));
+    EXPECT_EQ(control.FrameCount(), 2);
+    EXPECT_EQ(control.size(), QSize(4, 3));
+    EXPECT_FALSE(control.StartDisplay());
+    EXPECT_TRUE(control.IsPlaying());
+    // Both frames come round (50 ms each).
+    bool sawRed = false, sawBlue = false;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+          const QRgb pixel = Shown(control).pixel(1, 1) | 0xFF000000;
+          sawRed |= pixel == kRed;
+          sawBlue |= pixel == kBlue;
+          return sawRed && sawBlue;
+        },
+        10000));
+    control.StopAnimation();
+    EXPECT_FALSE(control.IsPlaying());
+    control.ReleasePicture();
+    EXPECT_FALSE(control.StartDisplay());
+    EXPECT_EQ(control.FrameCount(), 0);
+  }
 }
 
 // Frames of 60 s: stopping, loading anew and destroying all end the thread
@@ -287,6 +356,13 @@ TEST(AnimatedPicture, HostileAnimationsLoadWithinTheBudgetOrFail) {
     return gif;
   };
   const Bytes two = frames(2, 10).Trailer().Bytes();
+  // Frames of 10 x 10, each unlike the one before.
+  const auto webpFrames = [](int count) {
+    std::vector<CxImage> images;
+    for (int i = 0; i < count; ++i) images.push_back(MakePlasma(10, 10, static_cast<uint32_t>(i)));
+    return LibwebpAnimation(images, std::vector<int>(images.size(), 100), 0);
+  };
+  const Bytes webp = webpFrames(3);
   // An image descriptor of 20 000 x 20 000 pixels with almost no data.
   const Bytes kHugeFrame = {0x2C, 0, 0, 0, 0, 0x20, 0x4E, 0x20, 0x4E, 0, 8, 2, 0, 1, 0};
   const struct {
@@ -324,6 +400,11 @@ TEST(AnimatedPicture, HostileAnimationsLoadWithinTheBudgetOrFail) {
        GifBuilder(50, 50).Raw(kHugeFrame).Fill(0, 0, 2, 2, 1).Trailer().Bytes(), -1},
       {"a screen beyond the budget",
        GifBuilder(200, 200).Fill(0, 0, 2, 2, 1).Fill(0, 0, 2, 2, 1).Trailer().Bytes(), -1},
+      {"WebP cut short", Bytes(webp.begin(), webp.end() - 6), -1},
+      {"WebP with a damaged first frame", WebpWithDamagedFrame(webp, 0), -1},
+      {"WebP with a damaged second frame", WebpWithDamagedFrame(webp, 1), 1},
+      {"WebP frames until the budget is spent", webpFrames(150), 100},
+      {"WebP canvas beyond the budget", WebpClaiming(webp, 200, 200), -1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -8,7 +8,9 @@
 #include <webp/encode.h>
 #include <webp/mux.h>
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -116,7 +118,8 @@ std::vector<uint8_t> LibwebpFile(const CxImage& image, Compression compression,
 }
 
 std::vector<uint8_t> LibwebpAnimation(const std::vector<CxImage>& frames,
-                                      const std::vector<int>& delaysMs, int loops) {
+                                      const std::vector<int>& delaysMs, int loops,
+                                      const FixtureMetadata& metadata) {
   WebPAnimEncoderOptions options;
   WebPAnimEncoderOptionsInit(&options);
   options.anim_params.loop_count = loops;
@@ -142,7 +145,18 @@ std::vector<uint8_t> LibwebpAnimation(const std::vector<CxImage>& frames,
   WebPData data{nullptr, 0};
   WebPAnimEncoderAssemble(encoder, &data);
   WebPAnimEncoderDelete(encoder);
-  return TakeBytes(data);
+  return WithWebpChunks(TakeBytes(data), metadata);
+}
+
+std::vector<uint8_t> WebpWithDamagedFrame(std::vector<uint8_t> animation, int frame) {
+  const std::string text(animation.begin(), animation.end());
+  size_t at = text.find("ANMF");
+  for (int i = 0; i < frame && at != std::string::npos; ++i) at = text.find("ANMF", at + 4);
+  // Past the VP8L chunk header (8 bytes) and the bitstream header (5).
+  const size_t data = text.find("VP8L", at) + 8 + 5;
+  if (at == std::string::npos || data + 4 > animation.size()) return {};
+  std::fill_n(animation.begin() + static_cast<std::ptrdiff_t>(data), 4, uint8_t{0xFF});
+  return animation;
 }
 
 CxImage LibwebpDecode(const std::vector<uint8_t>& file) {

@@ -31,9 +31,15 @@ enum class Compression { Lossless, Lossy };
 std::vector<uint8_t> LibwebpFile(const CxImage& image, Compression compression,
                                  const FixtureMetadata& metadata = {});
 // Frames of one size as an animated WebP, lossless, each shown delaysMs[i];
-// loops 0 plays forever.
+// loops 0 plays forever. libwebp merges a frame equal to the one before
+// into it.
 std::vector<uint8_t> LibwebpAnimation(const std::vector<CxImage>& frames,
-                                      const std::vector<int>& delaysMs, int loops);
+                                      const std::vector<int>& delaysMs, int loops,
+                                      const FixtureMetadata& metadata = {});
+// The animation (lossless, as LibwebpAnimation writes it) with the first
+// bytes of its frame-th frame's image data (0-based) overwritten, every chunk
+// header left intact.
+std::vector<uint8_t> WebpWithDamagedFrame(std::vector<uint8_t> animation, int frame);
 // libwebp's own decode: 24 bits with an alpha plane.
 CxImage LibwebpDecode(const std::vector<uint8_t>& file);
 

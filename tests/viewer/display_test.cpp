@@ -1,5 +1,5 @@
 // What the viewer shows: the layout of a still, the error picture, an
-// animation, the zoom and size commands, panning, and the decoded picture
+// animation (GIF and WebP), the zoom and size commands, panning, and the decoded picture
 // kept while its file is unchanged.
 #include <sys/stat.h>
 
@@ -13,6 +13,7 @@
 #include "colour_picker.h"
 #include "dialog_builder.h"
 #include "dialog_driver.h"
+#include "modern_format_files.h"
 #include "resource_ids.h"
 #include "viewer_fixture.h"
 
@@ -108,17 +109,45 @@ TEST_F(DisplayTest, AFileDeletedMeanwhileShowsTheErrorPicture) {
   EXPECT_TRUE(viewer->isVisible());
 }
 
-TEST_F(DisplayTest, AnAnimatedGifPlaysCentredAndRefusesZoom) {
+TEST_F(DisplayTest, AnAnimationPlaysCentredAndRefusesZoom) {
   AddAnimation("moving.gif", 3);
+  paths.push_back(WriteAnimatedWebp(dir.File("moving.webp"), 3));
   Open();
-  EXPECT_TRUE(viewer->IsAnimation());
-  EXPECT_FALSE(viewer->IsOpenError());
-  EXPECT_FALSE(viewer->IsDecodeError());
-  EXPECT_TRUE(viewer->Animation()->isVisible());
-  EXPECT_EQ(viewer->Animation()->size(), QSize(16, 12));
-  viewer->ZoomIn();
-  viewer->ZoomOut();
-  EXPECT_FALSE(viewer->IsZoomed());
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(paths[static_cast<size_t>(i)]);
+    EXPECT_TRUE(viewer->IsAnimation());
+    EXPECT_FALSE(viewer->IsOpenError());
+    EXPECT_FALSE(viewer->IsDecodeError());
+    EXPECT_TRUE(viewer->Animation()->isVisible());
+    EXPECT_TRUE(viewer->Animation()->IsPlaying());
+    EXPECT_EQ(viewer->Animation()->FrameCount(), 3);
+    EXPECT_EQ(viewer->Animation()->size(), QSize(16, 12));
+    viewer->ZoomIn();
+    viewer->ZoomOut();
+    EXPECT_FALSE(viewer->IsZoomed());
+    viewer->ShowNext();
+  }
+}
+
+// A damaged animated WebP shows the error picture, whether its damage shows
+// in the header or only in the first frame's data.
+TEST_F(DisplayTest, ADamagedAnimatedWebpShowsTheErrorPicture) {
+  const std::string good = WriteAnimatedWebp(dir.File("good.webp"), 3);
+  const std::vector<uint8_t> bytes = ReadFileBytes(good);
+  ASSERT_TRUE(WriteFileBytes(dir.File("cut.webp"),
+                             std::vector<uint8_t>(bytes.begin(), bytes.begin() + 60)));
+  ASSERT_TRUE(WriteFileBytes(dir.File("damaged.webp"), WebpWithDamagedFrame(bytes, 0)));
+  paths = {dir.File("cut.webp"), dir.File("damaged.webp")};
+  Open();
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(paths[static_cast<size_t>(i)]);
+    EXPECT_TRUE(viewer->IsAnimation());
+    EXPECT_FALSE(viewer->IsOpenError());
+    EXPECT_TRUE(viewer->Animation()->isVisible());
+    EXPECT_FALSE(viewer->Animation()->IsPlaying());
+    EXPECT_EQ(viewer->Animation()->size(), QSize(142, 21));
+    viewer->ShowNext();
+  }
 }
 
 TEST_F(DisplayTest, ZoomInStopsAfterTheFifthStep) {

@@ -200,6 +200,32 @@ TEST_F(PreviewTest, AnAnimationThatStaysGifPlaysConvertedWithItsProperties) {
   EXPECT_EQ(viewer->Picture()->pixels.size(), QSize(32, 24));
 }
 
+// Between GIF and WebP an animation plays converted too: the bytes a run
+// writes, GIF or WebP.
+TEST_F(PreviewTest, AnimationsBetweenGifAndWebpPlayConverted) {
+  const std::string gif = WriteAnimatedGif(dir.File("moving.gif"), 3);
+  const std::string webp = WriteAnimatedWebp(dir.File("moving.webp"), 3);
+  const struct {
+    std::string path;
+    const char* format;
+  } cases[] = {{webp, ""}, {webp, "gif"}, {gif, "webp"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path + " as " + c.format);
+    ConversionOptions options = FitWithin(32, 32);
+    options.szFormat = c.format;
+    viewer.reset();
+    paths = {c.path};
+    OpenPreview(options);
+    ASSERT_TRUE(viewer->IsAnimation());
+    EXPECT_FALSE(viewer->IsDecodeError());
+    EXPECT_EQ(viewer->Animation()->FrameCount(), 3);
+    EXPECT_EQ(viewer->Animation()->size(), QSize(32, 24));
+    const PreparedFile run = PrepareFile(SourceFile(c.path), options);
+    ASSERT_EQ(run.failure, FileFailure::None);
+    EXPECT_EQ(viewer->Picture()->animation, run.bytes);
+  }
+}
+
 TEST_F(PreviewTest, AnAnimationThatCannotBeConvertedShowsTheErrorPicture) {
   paths.emplace_back(WriteTaggedAnimation(dir.File("moving.gif")));
   OpenPreview(FitWithin(0, 0));  // the engine refuses a size of 0

@@ -6,6 +6,7 @@
 
 #include "codecs/cx_image_gif.h"
 #include "io/cx_file.h"
+#include "modern_format_files.h"
 #include "temp_dir.h"
 #include "test_images.h"
 
@@ -28,6 +29,15 @@ std::string WriteAnimatedGif(const std::string& path, int frames) {
   CxIOFile out;
   if (!out.Open(path, "wb") || !gif.Encode(out, table.data(), frames, false)) return {};
   return out.Close() ? path : std::string();
+}
+
+std::string WriteAnimatedWebp(const std::string& path, int frames) {
+  std::vector<CxImage> images;
+  for (int i = 0; i < frames; ++i)
+    images.push_back(MakePlasma(16, 12, static_cast<uint32_t>(i + 1)));
+  const std::vector<uint8_t> bytes =
+      LibwebpAnimation(images, std::vector<int>(images.size(), 100), 0);
+  return WriteFileBytes(path, bytes) ? path : std::string();
 }
 
 std::string WriteCorruptFile(const std::string& path) {

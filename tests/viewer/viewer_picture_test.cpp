@@ -23,6 +23,7 @@ TEST(ViewerPicture, TellsWhatAFileHolds) {
   TempDir dir;
   const std::string still = WritePicture(dir.File("a.png"), 30, 20, kFormatPng);
   const std::string gif = WriteAnimatedGif(dir.File("moving.gif"), 3);
+  const std::string webp = WriteAnimatedWebp(dir.File("moving.webp"), 3);
   const std::string broken = WriteCorruptFile(dir.File("broken.jpg"));
 
   EXPECT_EQ(DecodeViewerPicture(dir.File("gone.png"), {}).kind, Kind::Missing);
@@ -36,19 +37,23 @@ TEST(ViewerPicture, TellsWhatAFileHolds) {
   EXPECT_EQ(picture.height, 20);
   EXPECT_EQ(picture.pixels.format(), QImage::Format_RGB32);
 
-  const ViewerPicture animation = DecodeViewerPicture(gif, {});
-  EXPECT_EQ(animation.kind, Kind::Animation);
-  EXPECT_TRUE(animation.pixels.isNull());
-  EXPECT_EQ(animation.frames, 3);
+  for (const std::string& path : {gif, webp}) {
+    SCOPED_TRACE(path);
+    const ViewerPicture animation = DecodeViewerPicture(path, {});
+    EXPECT_EQ(animation.kind, Kind::Animation);
+    EXPECT_TRUE(animation.pixels.isNull());
+    EXPECT_EQ(animation.frames, 3);
+    EXPECT_EQ(animation.width, 16);
 
-  // Without animations (a preview into another format): the first frame.
-  PictureRequest stills;
-  stills.animations = false;
-  const ViewerPicture first = DecodeViewerPicture(gif, stills);
-  ASSERT_EQ(first.kind, Kind::Still);
-  EXPECT_EQ(first.pixels.size(), QSize(16, 12));
-  EXPECT_FALSE(Satisfies(first, {}));
-  EXPECT_TRUE(Satisfies(first, stills));
+    // Without animations (a preview into another format): the first frame.
+    PictureRequest stills;
+    stills.animations = false;
+    const ViewerPicture first = DecodeViewerPicture(path, stills);
+    ASSERT_EQ(first.kind, Kind::Still);
+    EXPECT_EQ(first.pixels.size(), QSize(16, 12));
+    EXPECT_FALSE(Satisfies(first, {}));
+    EXPECT_TRUE(Satisfies(first, stills));
+  }
 }
 
 TEST(ViewerPicture, TheEnginesPixelsShowUnchanged) {
