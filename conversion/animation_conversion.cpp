@@ -130,8 +130,9 @@ class WebpSink final : public FrameSink {
       // size of the output.
       const PhotoMetadata metadata =
           m_keepMetadata ? MetadataFromBlocks(frame.GetExif(), frame.GetXmp()) : PhotoMetadata{};
+      MetadataReport report;  // --verbose speaks of still images only
       AttachMetadata(m_first, kFormatWebp, metadata,
-                     MetadataUpdate{frame.GetWidth(), frame.GetHeight(), false});
+                     MetadataUpdate{frame.GetWidth(), frame.GetHeight(), false}, report);
     }
     return m_writer.Add(frame, frame.GetFrameDelay());
   }

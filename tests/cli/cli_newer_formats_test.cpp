@@ -195,11 +195,12 @@ TEST_F(CliNewerFormats, AnimatedGifBecomesAnimatedWebpAndBack) {
   }
 }
 
-// Resized, an animated WebP stays animated in its own format, and its EXIF
-// tells the new pixel size.
+// Resized, an animated WebP stays animated in its own format, and the pixel
+// size its camera EXIF states becomes the new one.
 TEST_F(CliNewerFormats, AnimatedWebpKeepsItsFramesWhenResized) {
   FixtureMetadata metadata;
-  metadata.exif = SmallExif(1);
+  metadata.exif =
+      ReadMetadataOf(TaggedFile(MakePlasma(8, 8), kFormatJpeg, FixtureTags{.camera = true})).exif;
   ASSERT_TRUE(
       WriteFileBytes(In("clip.webp"), LibwebpAnimation(Frames(), {100, 300, 500}, 0, metadata)));
   const CliResult r = RunCli({"--quiet", "--resize", "exact", "--width", "20", "--height", "16",
@@ -212,7 +213,7 @@ TEST_F(CliNewerFormats, AnimatedWebpKeepsItsFramesWhenResized) {
   EXPECT_EQ(webp.Width(), 20u);
   EXPECT_EQ(webp.Loops(), 0);
   const FoundTags found = ReadTags(ReadBytes(Out("clip.webp")));
-  EXPECT_EQ(found.Exif("Exif.Image.Make"), kSmallExifMake);
+  EXPECT_EQ(found.Exif("Exif.Image.Make"), kMake);
   EXPECT_EQ(found.Exif("Exif.Photo.PixelXDimension"), "20");
   EXPECT_EQ(found.Exif("Exif.Photo.PixelYDimension"), "16");
 }

@@ -220,9 +220,10 @@ TEST_F(PreviewTest, AnimationsBetweenGifAndWebpPlayConverted) {
     EXPECT_FALSE(viewer->IsDecodeError());
     EXPECT_EQ(viewer->Animation()->FrameCount(), 3);
     EXPECT_EQ(viewer->Animation()->size(), QSize(32, 24));
-    const PreparedFile run = PrepareFile(SourceFile(c.path), options);
+    const TempDir folder;
+    const PreparedFile run = PrepareFile(SourceFile(c.path), options, folder.Path());
     ASSERT_EQ(run.failure, FileFailure::None);
-    EXPECT_EQ(viewer->Picture()->animation, run.bytes);
+    EXPECT_EQ(viewer->Picture()->animation, ReadFileBytes(run.output.TempPath()));
   }
 }
 
