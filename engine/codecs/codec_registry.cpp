@@ -46,8 +46,14 @@ constexpr std::array kCodecs = {
     // AVIF before HEIF: an AVIF file may list the general HEIF brands too.
     CodecEntry{
         kFormatAvif, "AVIF", {"avif"}, SniffAvif, DecodeAvif, EncodeAvif, nullptr, ProbeAvif},
-    CodecEntry{
-        kFormatHeif, "HEIF", {"heic", "heif"}, SniffHeif, DecodeHeif, EncodeHeif, nullptr, ProbeHeif},
+    CodecEntry{kFormatHeif,
+               "HEIF",
+               {"heic", "heif"},
+               SniffHeif,
+               DecodeHeif,
+               EncodeHeif,
+               nullptr,
+               ProbeHeif},
     CodecEntry{kFormatJxl, "JPEG XL", {"jxl"}, SniffJxl, DecodeJxl, EncodeJxl, nullptr, ProbeJxl},
     CodecEntry{kFormatBmp, "BMP", {"bmp"}, SniffBmp, DecodeBmp, EncodeBmp, nullptr, ProbeBmp},
     CodecEntry{kFormatPcx, "PCX", {"pcx"}, SniffPcx, DecodePcx, EncodePcx, nullptr, ProbePcx},
