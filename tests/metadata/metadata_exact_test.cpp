@@ -374,8 +374,8 @@ INSTANTIATE_TEST_SUITE_P(Formats, ContainerRun, ::testing::Values("WEBP", "AVIF"
 using DamageRun = ExactRun;
 
 TEST_P(DamageRun, IptcRunningPastItsSegmentKeepsTheWholeDatasets) {
-  Bytes cut = IptcDataset(2, 25, "truncated keyword");
-  cut.resize(cut.size() - 5);
+  const Bytes dataset = IptcDataset(2, 25, "truncated keyword");
+  const Bytes cut(dataset.begin(), dataset.end() - 5);
   const Bytes whole = IptcDataset(2, 25, "harbour");
   const Bytes output =
       Convert(JpegWith({{kApp13Marker, Prefixed(kPhotoshopSegmentId,
