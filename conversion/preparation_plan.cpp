@@ -35,13 +35,10 @@ uint64_t Area(PixelSize size) {
 uint64_t DecodedArea(const ImageHeader& header, PixelSize least) {
   const uint64_t w = header.width, h = header.height;
   if (header.type != kFormatJpeg || (least.width <= 0 && least.height <= 0)) return Area(w, h);
-  for (uint64_t n = 1; n < 8; ++n) {
-    const uint64_t ow = (w * n + 7) / 8, oh = (h * n + 7) / 8;
-    if (ow >= static_cast<uint64_t>(std::max(least.width, 0)) &&
-        oh >= static_cast<uint64_t>(std::max(least.height, 0)))
-      return Area(ow, oh);
-  }
-  return Area(w, h);
+  const uint64_t n = JpegScaleNumerator(header.width, header.height,
+                                        static_cast<uint32_t>(std::max(least.width, 0)),
+                                        static_cast<uint32_t>(std::max(least.height, 0)));
+  return Area((w * n + 7) / 8, (h * n + 7) / 8);
 }
 
 // The size of the picture after the transform steps (before any watermark).

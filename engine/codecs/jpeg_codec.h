@@ -12,3 +12,9 @@ bool ProbeJpeg(CxFile& in, ImageHeader& header);
 // at the quality: fitting the Huffman tables needs every block before the
 // first is written.
 uint64_t JpegEncoderBytes(uint32_t width, uint32_t height, int quality);
+
+// The DCT scale n/8 at which a width x height JPEG decodes for a minimum
+// size: the smallest of 1/8, 1/4, 1/2 and 1 whose output still covers it
+// (libjpeg-turbo has SIMD code for those four; the others are several times
+// slower than decoding at the next larger of them). 8 without a minimum.
+uint32_t JpegScaleNumerator(uint32_t width, uint32_t height, uint32_t minWidth, uint32_t minHeight);

@@ -24,16 +24,13 @@ bool Failed(CxImage& image, const JpegErrorManager& err) {
   return false;
 }
 
-// Sets the output size: the smallest DCT scale n/8 whose output still covers
-// the minimum size, or full size when no minimum is asked for.
+// Sets the output size for the minimum size (JpegScaleNumerator).
 bool ScaleOutput(JpegDecoder& d, uint32_t minWidth, uint32_t minHeight) {
   if (setjmp(d.err.jump)) return false;
   jpeg_decompress_struct& c = d.cinfo;
   c.scale_denom = 8;
-  for (c.scale_num = (minWidth || minHeight) ? 1 : 8;; ++c.scale_num) {
-    jpeg_calc_output_dimensions(&c);
-    if (c.scale_num == 8 || (c.output_width >= minWidth && c.output_height >= minHeight)) break;
-  }
+  c.scale_num = JpegScaleNumerator(c.image_width, c.image_height, minWidth, minHeight);
+  jpeg_calc_output_dimensions(&c);
   return true;
 }
 
@@ -74,6 +71,17 @@ uint8_t FindOrientation(const jpeg_decompress_struct& c) {
 }
 
 }  // namespace
+
+uint32_t JpegScaleNumerator(uint32_t width, uint32_t height, uint32_t minWidth,
+                            uint32_t minHeight) {
+  if (!minWidth && !minHeight) return 8;
+  for (uint32_t n = 1; n < 8; n *= 2) {
+    // libjpeg rounds a scaled side up.
+    const uint64_t w = (uint64_t{width} * n + 7) / 8, h = (uint64_t{height} * n + 7) / 8;
+    if (w >= minWidth && h >= minHeight) return n;
+  }
+  return 8;
+}
 
 bool ChooseJpegOutput(J_COLOR_SPACE fileSpace, JpegOutput& out) {
   switch (fileSpace) {

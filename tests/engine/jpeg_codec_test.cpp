@@ -138,10 +138,11 @@ TEST(JpegDecode, ShrinkOnLoadPicksTheSmallestScaleThatCovers) {
   struct Case {
     uint32_t minW, minH, w, h;
   };
-  // Scales n/8 of 200 x 120 give 25 x 15, 50 x 30, ... 175 x 105.
+  // Scales 1/8, 1/4, 1/2 and 1 of 200 x 120 give 25 x 15, 50 x 30, 100 x 60
+  // and 200 x 120; the scales between them are never used.
   const Case cases[] = {{0, 0, 200, 120},   {25, 15, 25, 15},    {26, 1, 50, 30},
-                        {1, 16, 50, 30},    {100, 0, 100, 60},   {0, 61, 125, 75},
-                        {176, 0, 200, 120}, {400, 400, 200, 120}};
+                        {1, 16, 50, 30},    {100, 0, 100, 60},   {0, 61, 200, 120},
+                        {101, 0, 200, 120}, {400, 400, 200, 120}};
   for (const Source& s : sources) {
     ASSERT_FALSE(s.bytes.empty());
     for (const Case& c : cases) {
