@@ -10,7 +10,7 @@ jobs=${QV_JOBS:-$(nproc 2>/dev/null || echo 2)}
 export QT_QPA_PLATFORM=offscreen
 
 QV_EXTRA_PACKAGES="clang-format clang-tidy desktop-file-utils appstream xvfb openbox xdotool" scripts/setup.sh build
-scripts/lint.sh build
+QV_LINT_TESTS=0 scripts/lint.sh build
 ctest --test-dir build --output-on-failure -j "$jobs"
 
 # -O1 -g1 (line tables) is what the sanitizers need for clear reports; it
