@@ -73,7 +73,8 @@ uint64_t HeldSourceBytes(const std::string& path) {
   std::error_code error;
   const uintmax_t size = std::filesystem::file_size(path, error);
   if (error) return 0;
-  return std::min<uint64_t>(size, static_cast<uint64_t>(SourceRead::kWholeSourceBytes));
+  return static_cast<uint64_t>(
+      SourceRead::HeldBytes(static_cast<int64_t>(std::min<uintmax_t>(size, INT64_MAX))));
 }
 
 uint64_t StillImageBytes(const PreparationPlan& plan, const std::string& path,

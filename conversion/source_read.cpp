@@ -11,7 +11,7 @@ SourceRead::SourceRead(const std::string& path) : m_path(path) {
   if (size <= 0) return;
   m_whole = size <= kWholeSourceBytes;
   try {
-    m_bytes.resize(static_cast<size_t>(m_whole ? size : kHeadBytes));
+    m_bytes.resize(static_cast<size_t>(HeldBytes(size)));
   } catch (const std::bad_alloc&) {
     m_bytes.clear();
     m_whole = false;
@@ -21,12 +21,6 @@ SourceRead::SourceRead(const std::string& path) : m_path(path) {
     m_bytes.clear();
     m_whole = false;
   }
-}
-
-bool SourceRead::Probe(uint32_t imageType, ImageHeader& header) const {
-  if (!m_whole) return ProbeImage(m_path, imageType, header);
-  CxMemFile stream(m_bytes.data(), m_bytes.size());
-  return ProbeImage(stream, imageType, header);
 }
 
 bool SourceRead::Load(CxImage& image, uint32_t imageType) const {

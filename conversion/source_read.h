@@ -4,22 +4,25 @@
 #include <string>
 #include <vector>
 
-#include "codecs/codec.h"
 #include "image/cx_image.h"
 
-// One read of a source file, shared by the size probe, the decoder and the
-// metadata reader. A file up to kWholeSourceBytes is held whole; of a larger
-// one only the head is held, which holds a JPEG's or PNG's metadata (not a
-// trailer, nor a TIFF's tags), and the probe and the decoder read the file
-// itself, so memory stays bounded.
+// One read of a source file, shared by the decoder and the metadata reader.
+// A file up to kWholeSourceBytes is held whole; of a larger one only the
+// head is held, which holds a JPEG's or PNG's metadata (not a trailer, nor a
+// TIFF's tags), and the decoder reads the file itself, so memory stays
+// bounded.
 class SourceRead {
  public:
   static constexpr int64_t kWholeSourceBytes = int64_t{256} << 20;
   static constexpr int64_t kHeadBytes = int64_t{16} << 20;
 
+  // The bytes held of a file of fileSize bytes.
+  static int64_t HeldBytes(int64_t fileSize) {
+    return fileSize <= kWholeSourceBytes ? fileSize : kHeadBytes;
+  }
+
   explicit SourceRead(const std::string& path);
 
-  bool Probe(uint32_t imageType, ImageHeader& header) const;
   bool Load(CxImage& image, uint32_t imageType) const;
   // The bytes held: the whole file, or its head; empty when it could not
   // be read.
