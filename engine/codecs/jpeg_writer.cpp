@@ -7,6 +7,7 @@
 #include "codecs/grey_encoding.h"
 #include "codecs/jpeg_codec.h"
 #include "codecs/jpeg_glue.h"
+#include "codecs/jpeg_huffman_recoder.h"
 #include "metadata/jpeg_metadata_segments.h"
 
 namespace {
@@ -21,6 +22,7 @@ struct JpegEncoder {
   jpeg_compress_struct cinfo{};
   JpegErrorManager err{};
   JpegDestination destination{};
+  CxMemFile encoded;  // the file with the standard Huffman tables
 
   JpegEncoder() { cinfo.err = InstallJpegErrors(err); }
   ~JpegEncoder() { jpeg_destroy_compress(&cinfo); }
@@ -46,13 +48,13 @@ void PaletteRow(const ImageRows& rows, const uint8_t* row, JpegInput input, JSAM
 
 // rowBuffer: 3 * width samples for palette input, else unused. The
 // segments are made before, so that nothing here needs a destructor.
-bool WriteJpeg(JpegEncoder& e, CxFile& out, ImageRows& source, JpegInput input, JSAMPLE* rowBuffer,
-               const std::vector<JpegMarkerSegment>& segments) {
+bool EncodeWithStandardTables(JpegEncoder& e, ImageRows& source, JpegInput input,
+                              JSAMPLE* rowBuffer, const std::vector<JpegMarkerSegment>& segments) {
   const CxImage& image = source.Facts();
   if (setjmp(e.err.jump)) return false;
   jpeg_compress_struct& c = e.cinfo;
   jpeg_create_compress(&c);
-  AttachJpegDestination(&c, e.destination, out);
+  AttachJpegDestination(&c, e.destination, e.encoded);
   c.image_width = source.Width();
   c.image_height = source.Height();
   const bool grey = input == JpegInput::GreyPalette;
@@ -64,9 +66,9 @@ bool WriteJpeg(JpegEncoder& e, CxFile& out, ImageRows& source, JpegInput input, 
   // At high qualities halving the chroma would cost more than the quantiser.
   if (quality >= kFullChromaQuality)
     c.comp_info[0].h_samp_factor = c.comp_info[0].v_samp_factor = 1;
-  // Huffman tables fitted to the image: a few per cent smaller for the
-  // same pixels, at the price of a second pass over the coefficients.
-  c.optimize_coding = TRUE;
+  // The Huffman tables are fitted afterwards, from the encoded bytes: libjpeg
+  // would keep every coefficient of the image to fit them.
+  c.optimize_coding = FALSE;
   jpeg_start_compress(&c, TRUE);
   for (const JpegMarkerSegment& segment : segments)
     jpeg_write_marker(&c, segment.marker, segment.payload.data(),
@@ -122,5 +124,6 @@ bool EncodeJpegRows(CxFile& out, ImageRows& rows) {
   const std::vector<JpegMarkerSegment> segments =
       metadata ? JpegMetadataSegments(*metadata) : std::vector<JpegMarkerSegment>{};
   JpegEncoder e;
-  return WriteJpeg(e, out, rows, input, row.data(), segments);
+  if (!EncodeWithStandardTables(e, rows, input, row.data(), segments)) return false;
+  return WriteJpegWithFittedTables(out, e.encoded.TakeBuffer());
 }

@@ -244,6 +244,10 @@ TEST(JpegEncode, ChromaByQualityWithFittedHuffmanTables) {
     const std::vector<uint8_t> standard = WriteJpegWithLibjpeg(
         ImageSamples(plasma), {.fullChroma = c.fullChroma, .quality = c.quality});
     EXPECT_LT(ours.size(), standard.size());
+    // Byte for byte what libjpeg writes when it fits the tables itself.
+    EXPECT_TRUE(ours == WriteJpegWithLibjpeg(
+                            ImageSamples(plasma),
+                            {.fullChroma = c.fullChroma, .optimize = true, .quality = c.quality}));
     EXPECT_TRUE(
         SamePixels(DecodeFromBytes(ours, kFormatJpeg), DecodeFromBytes(standard, kFormatJpeg)));
   }

@@ -25,6 +25,7 @@ std::vector<uint8_t> WriteJpegWithLibjpeg(const JpegSamples& samples,
   if (options.fullChroma) c.comp_info[0].h_samp_factor = c.comp_info[0].v_samp_factor = 1;
   if (options.progressive) jpeg_simple_progression(&c);
   c.arith_code = options.arithmetic ? TRUE : FALSE;
+  c.optimize_coding = options.optimize ? TRUE : FALSE;
   c.restart_in_rows = options.restartRows;
   jpeg_start_compress(&c, TRUE);
   if (!options.icc.empty())

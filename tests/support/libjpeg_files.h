@@ -22,6 +22,7 @@ struct LibjpegOptions {
   bool progressive = false;
   bool arithmetic = false;  // arithmetic instead of Huffman coding
   bool fullChroma = false;  // 4:4:4 instead of 4:2:0
+  bool optimize = false;    // Huffman tables fitted by libjpeg
   int restartRows = 0;
   int quality = 95;
   int bigMarkers = 0;             // APP1 markers of 65000 bytes before the image
