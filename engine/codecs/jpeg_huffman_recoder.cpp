@@ -213,51 +213,69 @@ struct SlotCoders {
   std::array<HuffmanEncoder, kSlots> encoders;
 };
 
-// The next symbol, or -1 for a code not in the table.
-inline int DecodeSymbol(ScanReader& bits, const HuffmanDecoder& table) {
-  bits.Fill();
-  const uint16_t entry = table.fast[bits.Peek(kHuffmanLookaheadBits)];
-  if (entry) {
-    bits.Skip(entry >> 8);
-    return entry & 0xFF;
-  }
+// A code longer than the lookahead, as a fast-table entry; 0 when it is not
+// in the table.
+uint32_t LookUpLongCode(uint32_t window, const HuffmanDecoder& table, HuffmanClass kind) {
   for (int length = kHuffmanLookaheadBits + 1; length <= 16; ++length) {
-    const auto code = static_cast<int32_t>(bits.Peek(length));
+    const auto code = static_cast<int32_t>(window >> (32 - length));
     if (code <= table.maxCode[length]) {
-      bits.Skip(length);
-      return table.values[static_cast<size_t>(table.valueOffset[length] + code)];
+      const int symbol = table.values[static_cast<size_t>(table.valueOffset[length] + code)];
+      return static_cast<uint32_t>(symbol | (length << 8) |
+                                   ((length + ExtraBitsOf(kind, symbol)) << 16));
     }
   }
-  return -1;
+  return 0;
 }
 
-// Decodes one block (F.2.2), handing each symbol to symbol(bits, slot,
-// symbol, extra bits), which takes the extra bits off the reader. False when
-// the block is not valid.
+// The next code of the scan as a fast-table entry, not yet taken off; 0 when
+// it is not in the table. window holds the next 32 bits.
+inline uint32_t LookUp(ScanReader& bits, const HuffmanDecoder& table, HuffmanClass kind,
+                       uint32_t& window) {
+  bits.Fill();
+  window = bits.Window();
+  const uint32_t entry = table.fast[window >> (32 - kHuffmanLookaheadBits)];
+  return entry ? entry : LookUpLongCode(window, table, kind);
+}
+
+// The extra bits (F.1.2.1) after the code of an entry.
+inline uint32_t ExtraBits(uint32_t window, uint32_t entry) {
+  const int length = static_cast<int>(entry >> 8) & 0xFF;
+  const int extra = static_cast<int>(entry >> 16) - length;
+  return static_cast<uint32_t>((uint64_t{window} << length & 0xFFFFFFFFu) >> (32 - extra));
+}
+
+// Decodes one block (F.2.2), handing each symbol to symbol(slot, symbol,
+// number of extra bits, extra bits). False when the block is not valid.
 template <typename OnSymbol>
 inline bool DecodeBlock(ScanReader& bits, const SlotCoders& coders, int dc, int ac,
                         OnSymbol& symbol) {
-  const int size = DecodeSymbol(bits, coders.decoders[dc]);
-  if (size < 0 || size > kMaxDcSize) return false;
-  symbol(bits, dc, size, size);
+  uint32_t window = 0;
+  uint32_t entry = LookUp(bits, coders.decoders[dc], HuffmanClass::Dc, window);
+  const int size = static_cast<int>(entry & 0xFF);
+  if (!entry || size > kMaxDcSize) return false;
+  symbol(dc, size, size, ExtraBits(window, entry));
+  bits.Skip(static_cast<int>(entry >> 16));
+  const HuffmanDecoder& acTable = coders.decoders[ac];
   for (int k = 1; k < 64;) {
-    const int rs = DecodeSymbol(bits, coders.decoders[ac]);
-    if (rs < 0) return false;
+    entry = LookUp(bits, acTable, HuffmanClass::Ac, window);
+    if (!entry) return false;
+    const int rs = static_cast<int>(entry & 0xFF);
     const int run = rs >> 4;
     const int extra = rs & 15;
+    bits.Skip(static_cast<int>(entry >> 16));
     if (extra == 0) {
       if (run == 0) {  // end of block
-        symbol(bits, ac, rs, 0);
+        symbol(ac, rs, 0, 0u);
         break;
       }
       if (run != 15 || k + 16 > 64) return false;
-      symbol(bits, ac, rs, 0);  // sixteen zeros
+      symbol(ac, rs, 0, 0u);  // sixteen zeros
       k += 16;
       continue;
     }
     k += run;
     if (extra > kMaxAcSize || k > 63) return false;
-    symbol(bits, ac, rs, extra);
+    symbol(ac, rs, extra, ExtraBits(window, entry));
     ++k;
   }
   return true;
@@ -297,14 +315,15 @@ JpegRecodeResult RecodeJpegHuffman(const uint8_t* data, size_t size, std::vector
   if (parsed != JpegRecodeResult::Recoded) return parsed;
   SlotCoders coders;
   for (int slot = 0; slot < kSlots; ++slot)
-    if (jpeg.defined[slot] && !MakeHuffmanDecoder(jpeg.tables[slot], coders.decoders[slot]))
+    if (jpeg.defined[slot] &&
+        !MakeHuffmanDecoder(jpeg.tables[slot], slot < kAcSlot ? HuffmanClass::Dc : HuffmanClass::Ac,
+                            coders.decoders[slot]))
       return JpegRecodeResult::Damaged;
 
   // First pass: count the symbols of each table, and check the whole scan.
   std::array<HuffmanCounts, kSlots> counts{};
-  auto count = [&counts](ScanReader& bits, int slot, int symbol, int extra) {
+  auto count = [&counts](int slot, int symbol, int, uint32_t) {
     ++counts[static_cast<size_t>(slot)][static_cast<size_t>(symbol)];
-    bits.Skip(extra);
   };
   if (!DecodeScan(data, jpeg, coders, count)) return JpegRecodeResult::Damaged;
 
@@ -327,10 +346,8 @@ JpegRecodeResult RecodeJpegHuffman(const uint8_t* data, size_t size, std::vector
   // Second pass: the same symbols with their new codes. The first pass
   // checked the scan, so this one cannot fail.
   ScanWriter writer(out);
-  auto write = [&coders, &writer](ScanReader& bits, int slot, int symbol, int extra) {
+  auto write = [&coders, &writer](int slot, int symbol, int extra, uint32_t extraBits) {
     const HuffmanEncoder& table = coders.encoders[static_cast<size_t>(slot)];
-    const uint32_t extraBits = bits.Peek(extra);
-    bits.Skip(extra);
     writer.Put((uint32_t{table.code[symbol]} << extra) | extraBits, table.length[symbol] + extra);
   };
   DecodeScan(data, jpeg, coders, write);

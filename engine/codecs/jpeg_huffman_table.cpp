@@ -102,7 +102,7 @@ HuffmanTableSpec FitHuffmanTable(const HuffmanCounts& counts) {
   return spec;
 }
 
-bool MakeHuffmanDecoder(const HuffmanTableSpec& spec, HuffmanDecoder& decoder) {
+bool MakeHuffmanDecoder(const HuffmanTableSpec& spec, HuffmanClass kind, HuffmanDecoder& decoder) {
   decoder = HuffmanDecoder{};
   decoder.maxCode.fill(-1);
   decoder.values = spec.values;
@@ -120,7 +120,8 @@ bool MakeHuffmanDecoder(const HuffmanTableSpec& spec, HuffmanDecoder& decoder) {
   return ForEachCode(spec, [&](int length, uint32_t c, uint8_t symbol) {
     if (length > kHuffmanLookaheadBits) return;
     const int spare = kHuffmanLookaheadBits - length;
-    const auto entry = static_cast<uint16_t>((length << 8) | symbol);
+    const auto entry = static_cast<uint32_t>(symbol | (length << 8) |
+                                             ((length + ExtraBitsOf(kind, symbol)) << 16));
     for (uint32_t fill = 0; fill < (1u << spare); ++fill) decoder.fast[(c << spare) | fill] = entry;
   });
 }

@@ -27,12 +27,21 @@ HuffmanTableSpec FitHuffmanTable(const HuffmanCounts& counts);
 // Codes looked up in one step when they are at most this long.
 constexpr int kHuffmanLookaheadBits = 10;
 
+// The two kinds of table: a DC symbol is the number of extra bits after its
+// code, an AC symbol a run of zeros (high nibble) and that number.
+enum class HuffmanClass { Dc, Ac };
+
+inline int ExtraBitsOf(HuffmanClass kind, int symbol) {
+  return kind == HuffmanClass::Dc ? symbol : symbol & 15;
+}
+
 // A table for decoding: codes up to kHuffmanLookaheadBits long are found
 // through `fast`, longer ones through the canonical code ranges.
 struct HuffmanDecoder {
-  // (code length << 8) | symbol for every kHuffmanLookaheadBits-bit prefix;
-  // 0 where the code is longer or not in the table.
-  std::array<uint16_t, 1u << kHuffmanLookaheadBits> fast{};
+  // For every kHuffmanLookaheadBits-bit prefix: symbol | (code length << 8)
+  // | ((code length + extra bits) << 16); 0 where the code is longer or not
+  // in the table.
+  std::array<uint32_t, 1u << kHuffmanLookaheadBits> fast{};
   std::array<int32_t, 17> maxCode{};      // largest code of each length, -1 for none
   std::array<int32_t, 17> valueOffset{};  // index in values minus the first code
   std::array<uint8_t, 256> values{};
@@ -46,5 +55,5 @@ struct HuffmanEncoder {
 };
 
 // False when the table is not a prefix code (too many codes of a length).
-bool MakeHuffmanDecoder(const HuffmanTableSpec& spec, HuffmanDecoder& decoder);
+bool MakeHuffmanDecoder(const HuffmanTableSpec& spec, HuffmanClass kind, HuffmanDecoder& decoder);
 bool MakeHuffmanEncoder(const HuffmanTableSpec& spec, HuffmanEncoder& encoder);

@@ -2,8 +2,8 @@
 
 // The bits of a JPEG scan's entropy-coded data (ITU T.81, F.1.2.3 and
 // F.1.2.4): read most significant bit first with the zero byte after each
-// 0xFF dropped, and written the same way, with the last byte filled with
-// one bits.
+// 0xFF dropped, and written the same way, the last byte filled with one
+// bits.
 
 #include <cstddef>
 #include <cstdint>
@@ -23,16 +23,14 @@ inline bool HasFF64(uint64_t v) {
   const uint64_t inverted = ~v;
   return ((inverted - 0x0101010101010101ull) & v & 0x8080808080808080ull) != 0;
 }
-inline bool HasFF32(uint32_t v) {
-  const uint32_t inverted = ~v;
-  return ((inverted - 0x01010101u) & v & 0x80808080u) != 0;
-}
 
 }  // namespace jpeg_scan_bits
 
 // Reads the bits of [begin, end), the data up to the marker that ends the
 // scan. Past the end it gives zero bits and counts them, so that decoding
 // never reads outside the range and a scan cut short shows as Overran().
+// The unread bits stand at the top of a 64-bit word, so that the next code
+// is found with a fixed shift.
 class ScanReader {
  public:
   ScanReader(const uint8_t* begin, const uint8_t* end) : m_next(begin), m_end(end) {}
@@ -41,11 +39,12 @@ class ScanReader {
   void Fill() {
     if (m_bits < 32) Refill();
   }
-  // The next n (0..32) bits, as a number.
-  uint32_t Peek(int n) const {
-    return static_cast<uint32_t>((m_acc >> (m_bits - n)) & ((uint64_t{1} << n) - 1));
+  // The next 32 bits.
+  uint32_t Window() const { return static_cast<uint32_t>(m_acc >> 32); }
+  void Skip(int n) {
+    m_acc <<= n;
+    m_bits -= n;
   }
-  void Skip(int n) { m_bits -= n; }
 
   // Whether bits past the end were taken.
   bool Overran() const { return m_bits < m_madeUpBits; }
@@ -59,8 +58,8 @@ class ScanReader {
     if (m_end - m_next >= 8) {
       const uint64_t word = jpeg_scan_bits::LoadBigEndian64(m_next);
       if (!jpeg_scan_bits::HasFF64(word)) {
-        const int bytes = (63 - m_bits) >> 3;
-        m_acc = (m_acc << (8 * bytes)) | (word >> (64 - 8 * bytes));
+        const int bytes = (64 - m_bits) >> 3;
+        m_acc |= (word >> (64 - 8 * bytes)) << (64 - m_bits - 8 * bytes);
         m_bits += 8 * bytes;
         m_next += bytes;
         return;
@@ -79,67 +78,72 @@ class ScanReader {
         m_end = m_next;  // a marker: the data ends here
         continue;
       }
-      m_acc = (m_acc << 8) | byte;
+      m_acc |= uint64_t{byte} << (56 - m_bits);
       m_bits += 8;
     }
   }
 
-  uint64_t m_acc = 0;  // the low m_bits bits are unread
+  uint64_t m_acc = 0;  // the top m_bits bits are unread, the rest zero
   int m_bits = 0;
-  int m_madeUpBits = 0;  // zero bits past the end, the lowest of m_acc
+  int m_madeUpBits = 0;  // zero bits past the end, the last of the m_bits
   const uint8_t* m_next;
   const uint8_t* m_end;
 };
 
-// Writes bits to the end of a byte vector, a zero byte after each 0xFF.
+// Writes bits to the end of a byte vector. The bits go out without the
+// stuffed zero bytes and without a test for 0xFF or a branch on how many
+// bits are waiting (a full word is stored at each call and the position
+// moves by the bytes completed); Finish puts the zero after each 0xFF in
+// one pass at the end.
 class ScanWriter {
  public:
-  explicit ScanWriter(std::vector<uint8_t>& out) : m_out(out), m_size(out.size()) {
-    m_out.resize(m_size + kMinRoom);
+  explicit ScanWriter(std::vector<uint8_t>& out)
+      : m_out(out), m_begin(out.size()), m_size(out.size()) {
+    m_out.resize(m_size + kRoom);
   }
 
-  // n (0..32) bits of v; at most 32 together with the bits not yet written.
+  // n (1..32) bits of v.
   void Put(uint32_t v, int n) {
     m_acc = (m_acc << n) | v;
     m_bits += n;
-    if (m_bits >= 32) {
-      m_bits -= 32;
-      WriteWord(static_cast<uint32_t>(m_acc >> m_bits));
-    }
+    if (m_out.size() - m_size < kRoom) m_out.resize(m_out.size() + m_out.size() / 2 + kRoom);
+    const uint64_t word = __builtin_bswap64(m_acc << (64 - m_bits));
+    std::memcpy(m_out.data() + m_size, &word, sizeof word);
+    m_size += static_cast<size_t>(m_bits >> 3);
+    m_bits &= 7;
   }
 
-  // Fills the last byte with one bits and trims the vector to what was written.
+  // Fills the last byte with one bits, stuffs the zero bytes and trims the
+  // vector to what was written.
   void Finish() {
-    m_acc = (m_acc << 7) | 0x7F;
-    m_bits += 7;
-    while (m_bits >= 8) {
-      m_bits -= 8;
-      WriteByte(static_cast<uint8_t>(m_acc >> m_bits));
+    if (m_bits) Put((1u << (8 - m_bits)) - 1, 8 - m_bits);
+    size_t stuffed = 0;
+    for (size_t i = m_begin; i < m_size; ++i) stuffed += m_out[i] == 0xFF;
+    m_out.resize(m_size + stuffed);
+    // From the end, so that every byte moves once.
+    size_t read = m_size;
+    size_t write = m_size + stuffed;
+    while (write != read) {
+      if (read - m_begin >= 8 &&
+          !jpeg_scan_bits::HasFF64(jpeg_scan_bits::LoadBigEndian64(m_out.data() + read - 8))) {
+        read -= 8;
+        write -= 8;
+        std::memmove(m_out.data() + write, m_out.data() + read, 8);
+        continue;
+      }
+      const uint8_t byte = m_out[--read];
+      if (byte == 0xFF) m_out[--write] = 0;
+      m_out[--write] = byte;
     }
-    m_out.resize(m_size);
   }
 
  private:
-  static constexpr size_t kMinRoom = 8;
-
-  void WriteWord(uint32_t word) {
-    if (m_out.size() - m_size < kMinRoom) m_out.resize(m_out.size() + m_out.size() / 2 + kMinRoom);
-    if (!jpeg_scan_bits::HasFF32(word)) {
-      const uint32_t big = __builtin_bswap32(word);
-      std::memcpy(m_out.data() + m_size, &big, sizeof big);
-      m_size += sizeof big;
-      return;
-    }
-    for (int shift = 24; shift >= 0; shift -= 8) WriteByte(static_cast<uint8_t>(word >> shift));
-  }
-  void WriteByte(uint8_t byte) {
-    if (m_out.size() - m_size < 2) m_out.resize(m_out.size() + kMinRoom);
-    m_out[m_size++] = byte;
-    if (byte == 0xFF) m_out[m_size++] = 0;
-  }
+  // Put stores 8 bytes; 32 bits make at most 5 complete.
+  static constexpr size_t kRoom = 16;
 
   std::vector<uint8_t>& m_out;
-  size_t m_size;  // bytes written; the vector holds spare room past them
+  size_t m_begin;  // where the scan data starts
+  size_t m_size;   // bytes complete; the vector holds spare room past them
   uint64_t m_acc = 0;
-  int m_bits = 0;
+  int m_bits = 0;  // bits waiting at the bottom of m_acc, fewer than 8
 };
