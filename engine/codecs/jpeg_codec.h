@@ -8,9 +8,13 @@ bool EncodeJpeg(CxFile& out, const CxImage& image);
 bool EncodeJpegRows(CxFile& out, ImageRows& rows);
 bool ProbeJpeg(CxFile& in, ImageHeader& header);
 
-// The coefficient buffer the encoder holds for a width x height colour image
-// at the quality: fitting the Huffman tables needs every block before the
-// first is written.
+// The size a width x height JPEG at the quality is expected to take with
+// libjpeg's standard Huffman tables (photographs; noise takes more).
+uint64_t ExpectedJpegBytes(uint32_t width, uint32_t height, int quality);
+
+// The memory the encoder holds for a width x height colour image at the
+// quality: the encoded file and the file with its Huffman tables fitted.
+// Metadata segments and profiles come on top, once each.
 uint64_t JpegEncoderBytes(uint32_t width, uint32_t height, int quality);
 
 // The DCT scale n/8 at which a width x height JPEG decodes for a minimum

@@ -100,6 +100,39 @@ void TermDestination(j_compress_ptr cinfo) {
   if (used && dest->file->Write(dest->buffer, 1, used) != used) ERREXIT(cinfo, JERR_FILE_WRITE);
 }
 
+// --- memory destination --------------------------------------------------------
+
+JpegMemoryDestination* MemoryDestinationOf(j_compress_ptr cinfo) {
+  return reinterpret_cast<JpegMemoryDestination*>(cinfo->dest);
+}
+
+// Makes room for kBufferBytes more past what libjpeg has written.
+void GrowMemoryDestination(JpegMemoryDestination* dest) {
+  std::vector<uint8_t>& bytes = dest->bytes;
+  const size_t used = bytes.size();
+  if (bytes.capacity() - used < kBufferBytes) bytes.reserve(used + used / 2 + kBufferBytes);
+  bytes.resize(used + kBufferBytes);
+  dest->pub.next_output_byte = bytes.data() + used;
+  dest->pub.free_in_buffer = kBufferBytes;
+}
+
+void InitMemoryDestination(j_compress_ptr cinfo) {
+  JpegMemoryDestination* dest = MemoryDestinationOf(cinfo);
+  dest->bytes.clear();
+  dest->bytes.reserve(std::max(dest->expectedBytes, kBufferBytes));
+  GrowMemoryDestination(dest);
+}
+
+boolean EmptyMemoryDestination(j_compress_ptr cinfo) {
+  GrowMemoryDestination(MemoryDestinationOf(cinfo));
+  return TRUE;
+}
+
+void TermMemoryDestination(j_compress_ptr cinfo) {
+  JpegMemoryDestination* dest = MemoryDestinationOf(cinfo);
+  dest->bytes.resize(dest->bytes.size() - dest->pub.free_in_buffer);
+}
+
 // --- scan limit ----------------------------------------------------------------
 
 void LimitScans(j_common_ptr cinfo) {
@@ -155,6 +188,15 @@ void AttachJpegDestination(j_compress_ptr cinfo, JpegDestination& destination, C
   destination.pub.init_destination = InitDestination;
   destination.pub.empty_output_buffer = EmptyOutputBuffer;
   destination.pub.term_destination = TermDestination;
+  cinfo->dest = &destination.pub;
+}
+
+void AttachJpegMemoryDestination(j_compress_ptr cinfo, JpegMemoryDestination& destination,
+                                 size_t expectedBytes) {
+  destination.expectedBytes = expectedBytes;
+  destination.pub.init_destination = InitMemoryDestination;
+  destination.pub.empty_output_buffer = EmptyMemoryDestination;
+  destination.pub.term_destination = TermMemoryDestination;
   cinfo->dest = &destination.pub;
 }
 

@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>  // jpeglib.h uses FILE and size_t without including them
+#include <vector>
 
 #include <jpeglib.h>
 
@@ -72,6 +73,18 @@ struct JpegDestination {
   JOCTET* buffer;
 };
 void AttachJpegDestination(j_compress_ptr cinfo, JpegDestination& destination, CxFile& file);
+
+// Writes the compressed data to memory, into a buffer reserved for
+// expectedBytes at the start and grown by half whenever it fills; after
+// jpeg_finish_compress `bytes` holds the file. Pages the file never reaches
+// are reserved, not used.
+struct JpegMemoryDestination {
+  jpeg_destination_mgr pub;  // first, so that cinfo->dest converts back to this
+  std::vector<uint8_t> bytes;
+  size_t expectedBytes;
+};
+void AttachJpegMemoryDestination(j_compress_ptr cinfo, JpegMemoryDestination& destination,
+                                 size_t expectedBytes);
 
 // Caps the decoder's working memory, the coefficients a progressive file
 // keeps for the whole image, at the size of the largest image the pixel

@@ -336,7 +336,8 @@ JpegRecodeResult RecodeJpegHuffman(const uint8_t* data, size_t size, std::vector
     MakeHuffmanEncoder(fitted[slot], coders.encoders[slot]);
   }
 
-  out.reserve(size + size / 16);
+  // Fitted tables make the file smaller; the scan writer grows it if not.
+  out.reserve(size);
   for (const Piece& piece : jpeg.pieces) {
     if (piece.slot >= 0)
       AppendTable(out, piece.slot, fitted[static_cast<size_t>(piece.slot)]);

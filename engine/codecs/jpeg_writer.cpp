@@ -2,6 +2,8 @@
 // source (JCS_EXT_BGR), palette rows through one converted row; the metadata
 // segments and the ICC profile between the JFIF segment and the frame.
 #include <algorithm>
+#include <iterator>
+#include <utility>
 #include <vector>
 
 #include "codecs/grey_encoding.h"
@@ -21,8 +23,7 @@ constexpr int kFullChromaQuality = 90;
 struct JpegEncoder {
   jpeg_compress_struct cinfo{};
   JpegErrorManager err{};
-  JpegDestination destination{};
-  CxMemFile encoded;  // the file with the standard Huffman tables
+  JpegMemoryDestination encoded{};  // the file with the standard Huffman tables
 
   JpegEncoder() { cinfo.err = InstallJpegErrors(err); }
   ~JpegEncoder() { jpeg_destroy_compress(&cinfo); }
@@ -48,13 +49,15 @@ void PaletteRow(const ImageRows& rows, const uint8_t* row, JpegInput input, JSAM
 
 // rowBuffer: 3 * width samples for palette input, else unused. The
 // segments are made before, so that nothing here needs a destructor.
+// expectedBytes: the size to reserve for the file.
 bool EncodeWithStandardTables(JpegEncoder& e, ImageRows& source, JpegInput input,
-                              JSAMPLE* rowBuffer, const std::vector<JpegMarkerSegment>& segments) {
+                              JSAMPLE* rowBuffer, const std::vector<JpegMarkerSegment>& segments,
+                              size_t expectedBytes) {
   const CxImage& image = source.Facts();
   if (setjmp(e.err.jump)) return false;
   jpeg_compress_struct& c = e.cinfo;
   jpeg_create_compress(&c);
-  AttachJpegDestination(&c, e.destination, e.encoded);
+  AttachJpegMemoryDestination(&c, e.encoded, expectedBytes);
   c.image_width = source.Width();
   c.image_height = source.Height();
   const bool grey = input == JpegInput::GreyPalette;
@@ -97,15 +100,35 @@ bool EncodeWithStandardTables(JpegEncoder& e, ImageRows& source, JpegInput input
 
 }  // namespace
 
+uint64_t ExpectedJpegBytes(uint32_t width, uint32_t height, int quality) {
+  // Bytes a pixel (in thousandths) of files with the standard Huffman
+  // tables, by quality up to: twice what detailed 4000 x 3000 photographs
+  // take (0.26 at 85 with 4:2:0, 0.44 at 95 and 0.80 at 100 with 4:4:4).
+  // Noise takes more (0.76 at 85, 2.4 at 95, 4.1 at 100); the buffers then
+  // grow past the estimate.
+  struct QualityBytes {
+    int quality;
+    uint64_t milliBytesPerPixel;
+  };
+  constexpr QualityBytes kBytes[] = {{50, 110}, {70, 210},  {80, 240},  {89, 560},
+                                     {95, 890}, {98, 1200}, {100, 1610}};
+  // Tables, frame and scan headers, the JFIF segment.
+  constexpr uint64_t kHeaderBytes = 4096;
+  uint64_t milli = kBytes[std::size(kBytes) - 1].milliBytesPerPixel;
+  for (const QualityBytes& q : kBytes)
+    if (quality <= q.quality) {
+      milli = q.milliBytesPerPixel;
+      break;
+    }
+  return uint64_t{width} * height * milli / 1000 + kHeaderBytes;
+}
+
 uint64_t JpegEncoderBytes(uint32_t width, uint32_t height, int quality) {
-  // 64 two-byte coefficients a block; the image is padded to whole MCUs of
-  // 8 x 8 (4:4:4) or 16 x 16 pixels (4:2:0, the chroma planes a quarter each).
-  constexpr uint64_t kBlockBytes = 64 * sizeof(JCOEF);
-  const bool full = quality >= kFullChromaQuality;
-  const uint64_t mcu = full ? 8 : 16;
-  const uint64_t mcus = ((uint64_t{width} + mcu - 1) / mcu) * ((uint64_t{height} + mcu - 1) / mcu);
-  const uint64_t blocksPerMcu = full ? 3 : 6;
-  return mcus * blocksPerMcu * kBlockBytes;
+  // The file with the standard tables, in a buffer reserved at the expected
+  // size, and the re-coded file, reserved at the size of the first (fitted
+  // tables make it smaller). libjpeg's own working memory for a row of
+  // blocks is a few hundred kilobytes at most.
+  return 2 * ExpectedJpegBytes(width, height, quality);
 }
 
 bool EncodeJpeg(CxFile& out, const CxImage& image) {
@@ -123,7 +146,11 @@ bool EncodeJpegRows(CxFile& out, ImageRows& rows) {
   const MetadataBlocks* metadata = image.GetMetadataToWrite();
   const std::vector<JpegMarkerSegment> segments =
       metadata ? JpegMetadataSegments(*metadata) : std::vector<JpegMarkerSegment>{};
+  size_t segmentBytes = ProfileToWrite(image, input == JpegInput::GreyPalette).size();
+  for (const JpegMarkerSegment& segment : segments) segmentBytes += 4 + segment.payload.size();
+  const uint64_t expected =
+      ExpectedJpegBytes(rows.Width(), rows.Height(), image.GetJpegQuality()) + segmentBytes;
   JpegEncoder e;
-  if (!EncodeWithStandardTables(e, rows, input, row.data(), segments)) return false;
-  return WriteJpegWithFittedTables(out, e.encoded.TakeBuffer());
+  if (!EncodeWithStandardTables(e, rows, input, row.data(), segments, expected)) return false;
+  return WriteJpegWithFittedTables(out, std::move(e.encoded.bytes));
 }
