@@ -219,9 +219,8 @@ uint32_t LookUpLongCode(uint32_t window, const HuffmanDecoder& table, HuffmanCla
   for (int length = kHuffmanLookaheadBits + 1; length <= 16; ++length) {
     const auto code = static_cast<int32_t>(window >> (32 - length));
     if (code <= table.maxCode[length]) {
-      const int symbol = table.values[static_cast<size_t>(table.valueOffset[length] + code)];
-      return static_cast<uint32_t>(symbol | (length << 8) |
-                                   ((length + ExtraBitsOf(kind, symbol)) << 16));
+      const int index = table.valueOffset[length] + code;
+      return HuffmanEntry(table.values[static_cast<size_t>(index)], length, kind);
     }
   }
   return 0;

@@ -120,8 +120,7 @@ bool MakeHuffmanDecoder(const HuffmanTableSpec& spec, HuffmanClass kind, Huffman
   return ForEachCode(spec, [&](int length, uint32_t c, uint8_t symbol) {
     if (length > kHuffmanLookaheadBits) return;
     const int spare = kHuffmanLookaheadBits - length;
-    const auto entry = static_cast<uint32_t>(symbol | (length << 8) |
-                                             ((length + ExtraBitsOf(kind, symbol)) << 16));
+    const uint32_t entry = HuffmanEntry(symbol, length, kind);
     for (uint32_t fill = 0; fill < (1u << spare); ++fill) decoder.fast[(c << spare) | fill] = entry;
   });
 }

@@ -35,12 +35,18 @@ inline int ExtraBitsOf(HuffmanClass kind, int symbol) {
   return kind == HuffmanClass::Dc ? symbol : symbol & 15;
 }
 
+// A symbol with its code length as the decoder's tables hold it.
+inline uint32_t HuffmanEntry(int symbol, int length, HuffmanClass kind) {
+  return static_cast<uint32_t>(symbol | (length << 8) |
+                               ((length + ExtraBitsOf(kind, symbol)) << 16));
+}
+
 // A table for decoding: codes up to kHuffmanLookaheadBits long are found
 // through `fast`, longer ones through the canonical code ranges.
 struct HuffmanDecoder {
-  // For every kHuffmanLookaheadBits-bit prefix: symbol | (code length << 8)
-  // | ((code length + extra bits) << 16); 0 where the code is longer or not
-  // in the table.
+  // For every kHuffmanLookaheadBits-bit prefix, the HuffmanEntry of the
+  // code it starts with: symbol | (code length << 8) | ((code length + extra
+  // bits) << 16); 0 where the code is longer or not in the table.
   std::array<uint32_t, 1u << kHuffmanLookaheadBits> fast{};
   std::array<int32_t, 17> maxCode{};      // largest code of each length, -1 for none
   std::array<int32_t, 17> valueOffset{};  // index in values minus the first code

@@ -4,11 +4,13 @@
 #include <climits>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "codecs/codec.h"
 #include "codecs/cx_image_gif.h"
 #include "codecs/gif_blocks.h"
 #include "codecs/gif_codec.h"
+#include "codecs/jpeg_huffman_recoder.h"
 #include "image/cx_image.h"
 #include "image/orientation.h"
 #include "metadata/colour_profile.h"
@@ -239,6 +241,16 @@ const char* CheckGifBlocksInput(const uint8_t* data, size_t size) {
   return cut == counted ? nullptr : "frames counted and cut out differ";
 }
 
+const char* CheckJpegRecodeInput(const uint8_t* data, size_t size) {
+  std::vector<uint8_t> recoded;
+  if (RecodeJpegHuffman(data, size, recoded) != JpegRecodeResult::Recoded)
+    return recoded.empty() ? nullptr : "a refused file left bytes behind";
+  std::vector<uint8_t> again;
+  if (RecodeJpegHuffman(recoded.data(), recoded.size(), again) != JpegRecodeResult::Recoded)
+    return "a re-coded file is refused";
+  return again == recoded ? nullptr : "a re-coded file changes when re-coded again";
+}
+
 FuzzCheck FindFuzzCheck(std::string_view target) {
   struct Entry {
     std::string_view name;
@@ -252,6 +264,7 @@ FuzzCheck FindFuzzCheck(std::string_view target) {
       {"heif", CheckDecode<kFormatHeif>},      {"avif", CheckDecode<kFormatAvif>},
       {"jxl", CheckDecode<kFormatJxl>},        {"metadata", CheckMetadataInput},
       {"profile", CheckProfileInput},          {"gifblocks", CheckGifBlocksInput},
+      {"jpegrecode", CheckJpegRecodeInput},
   };
   for (const Entry& e : kTargets)
     if (e.name == target) return e.check;
