@@ -6,27 +6,11 @@
 
 #include "codecs/grey_encoding.h"
 #include "codecs/jpeg_codec.h"
+#include "codecs/jpeg_encoder.h"
 #include "codecs/jpeg_glue.h"
 #include "metadata/jpeg_metadata_segments.h"
 
 namespace {
-
-// jpeg_write_icc_profile splits a profile into at most 255 APP2 markers.
-constexpr size_t kMaxIccBytes = 255u * 65519u;
-
-// From this quality on, colour is written with full-resolution chroma (4:4:4).
-constexpr int kFullChromaQuality = 90;
-
-struct JpegEncoder {
-  jpeg_compress_struct cinfo{};
-  JpegErrorManager err{};
-  JpegDestination destination{};
-
-  JpegEncoder() { cinfo.err = InstallJpegErrors(err); }
-  ~JpegEncoder() { jpeg_destroy_compress(&cinfo); }
-  JpegEncoder(const JpegEncoder&) = delete;
-  JpegEncoder& operator=(const JpegEncoder&) = delete;
-};
 
 // How image rows become encoder input.
 enum class JpegInput { Bgr, GreyPalette, ColourPalette };
@@ -50,30 +34,16 @@ bool WriteJpeg(JpegEncoder& e, CxFile& out, ImageRows& source, JpegInput input, 
                const std::vector<JpegMarkerSegment>& segments) {
   const CxImage& image = source.Facts();
   if (setjmp(e.err.jump)) return false;
-  jpeg_compress_struct& c = e.cinfo;
-  jpeg_create_compress(&c);
-  AttachJpegDestination(&c, e.destination, out);
-  c.image_width = source.Width();
-  c.image_height = source.Height();
   const bool grey = input == JpegInput::GreyPalette;
-  c.input_components = grey ? 1 : 3;
-  c.in_color_space = grey ? JCS_GRAYSCALE : JCS_EXT_BGR;
-  jpeg_set_defaults(&c);  // YCbCr with 4:2:0 subsampling for colour, baseline
-  const int quality = std::max(1, static_cast<int>(image.GetJpegQuality()));
-  jpeg_set_quality(&c, quality, TRUE);
-  // At high qualities halving the chroma would cost more than the quantiser.
-  if (quality >= kFullChromaQuality)
-    c.comp_info[0].h_samp_factor = c.comp_info[0].v_samp_factor = 1;
-  // Huffman tables fitted to the image: a few per cent smaller for the
-  // same pixels, at the price of a second pass over the coefficients.
-  c.optimize_coding = TRUE;
-  jpeg_start_compress(&c, TRUE);
-  for (const JpegMarkerSegment& segment : segments)
-    jpeg_write_marker(&c, segment.marker, segment.payload.data(),
-                      static_cast<unsigned int>(segment.payload.size()));
-  const std::vector<uint8_t>& icc = ProfileToWrite(image, grey);
-  if (!icc.empty() && icc.size() <= kMaxIccBytes)
-    jpeg_write_icc_profile(&c, icc.data(), static_cast<unsigned int>(icc.size()));
+  JpegFrameSetup frame;
+  frame.width = source.Width();
+  frame.height = source.Height();
+  frame.grey = grey;
+  frame.quality = image.GetJpegQuality();
+  frame.segments = &segments;
+  frame.icc = &ProfileToWrite(image, grey);
+  StartJpegFrame(e, out, frame);
+  jpeg_compress_struct& c = e.cinfo;
   while (c.next_scanline < c.image_height) {
     const JDIMENSION y = c.next_scanline;
     JSAMPROW rows[kJpegRowsPerCall];
@@ -99,7 +69,7 @@ uint64_t JpegEncoderBytes(uint32_t width, uint32_t height, int quality) {
   // 64 two-byte coefficients a block; the image is padded to whole MCUs of
   // 8 x 8 (4:4:4) or 16 x 16 pixels (4:2:0, the chroma planes a quarter each).
   constexpr uint64_t kBlockBytes = 64 * sizeof(JCOEF);
-  const bool full = quality >= kFullChromaQuality;
+  const bool full = JpegKeepsFullChroma(quality);
   const uint64_t mcu = full ? 8 : 16;
   const uint64_t mcus = ((uint64_t{width} + mcu - 1) / mcu) * ((uint64_t{height} + mcu - 1) / mcu);
   const uint64_t blocksPerMcu = full ? 3 : 6;

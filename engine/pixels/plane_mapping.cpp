@@ -13,6 +13,13 @@ PlaneMapping MappingOf(ImageTurn turn, uint32_t srcWidth, uint32_t srcHeight) {
   return {ax, bx, cx, ay, by, cy};
 }
 
+PlaneMapping BandMappingOf(ImageTurn turn, uint32_t srcWidth, uint32_t srcHeight, uint32_t first) {
+  PlaneMapping m = MappingOf(turn, srcWidth, srcHeight);
+  m.cx += m.bx * static_cast<ptrdiff_t>(first);
+  m.cy += m.by * static_cast<ptrdiff_t>(first);
+  return m;
+}
+
 template <size_t PixelBytes>
 void MapPlane(PixelPlane src, PixelPlane dst, uint32_t dstWidth, uint32_t dstHeight,
               const PlaneMapping& m) {
