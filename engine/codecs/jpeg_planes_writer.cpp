@@ -1,7 +1,8 @@
-// Encoding turned planes through libjpeg's raw data input: each band of one
-// iMCU row is mapped from the unturned planes (plane_mapping.h) and padded
-// to whole blocks by repeating its last column and row, as libjpeg pads the
-// rows it converts itself.
+// Encoding turned planes through libjpeg's raw data input: each band of
+// kBandLumaRows rows (a few iMCU rows, so that a quarter turn reads whole
+// cache lines of the unturned planes) is mapped from the unturned planes
+// (plane_mapping.h) and padded to whole blocks by repeating its last column
+// and row, as libjpeg pads the rows it converts itself.
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -13,13 +14,16 @@
 
 namespace {
 
-// One component's band: the turned plane's rows of one iMCU row.
+constexpr int kBandLumaRows = 64;  // the tile of MapPlane
+
+// One component's band: the turned plane's rows of a few iMCU rows.
 struct TurnedBand {
   const SamplePlane* plane = nullptr;
   uint32_t width = 0;  // the turned plane's
   uint32_t height = 0;
-  int rows = 0;       // a band's rows: v_samp_factor * DCTSIZE
-  size_t stride = 0;  // whole blocks
+  int rowsPerPass = 0;  // v_samp_factor * DCTSIZE
+  int rows = 0;         // a band's: kBandLumaRows / max_v_samp_factor
+  size_t stride = 0;    // whole blocks
   uint8_t* samples = nullptr;
 };
 
@@ -44,22 +48,24 @@ bool WriteBands(JpegEncoder& e, CxFile& out, const JpegFrameSetup& frame, Turned
   StartJpegFrame(e, out, frame);
   jpeg_compress_struct& c = e.cinfo;
   for (int ci = 0; ci < count; ++ci)
-    if (c.comp_info[ci].v_samp_factor * DCTSIZE != bands[ci].rows ||
+    if (c.comp_info[ci].v_samp_factor * DCTSIZE != bands[ci].rowsPerPass ||
         size_t{c.comp_info[ci].width_in_blocks} * DCTSIZE != bands[ci].stride)
       JpegFail(reinterpret_cast<j_common_ptr>(&c), "unexpected sampling");
-  JSAMPROW rows[3][2 * DCTSIZE];
+  JSAMPROW rows[3][kBandLumaRows];
   JSAMPARRAY data[3];
-  for (int ci = 0; ci < count; ++ci) {
+  for (int ci = 0; ci < count; ++ci)
     for (int r = 0; r < bands[ci].rows; ++r)
       rows[ci][r] = bands[ci].samples + static_cast<size_t>(r) * bands[ci].stride;
-    data[ci] = rows[ci];
-  }
   const auto linesPerPass = static_cast<JDIMENSION>(c.max_v_samp_factor * DCTSIZE);
-  for (uint32_t pass = 0; c.next_scanline < c.image_height; ++pass) {
+  const int passesPerBand = kBandLumaRows / static_cast<int>(linesPerPass);
+  for (uint32_t band = 0; c.next_scanline < c.image_height; ++band) {
     for (int ci = 0; ci < count; ++ci)
-      FillBand(bands[ci], turn, pass * static_cast<uint32_t>(bands[ci].rows));
-    if (jpeg_write_raw_data(&c, data, linesPerPass) == 0)
-      JpegFail(reinterpret_cast<j_common_ptr>(&c), "encoder made no progress");
+      FillBand(bands[ci], turn, band * static_cast<uint32_t>(bands[ci].rows));
+    for (int pass = 0; pass < passesPerBand && c.next_scanline < c.image_height; ++pass) {
+      for (int ci = 0; ci < count; ++ci) data[ci] = rows[ci] + pass * bands[ci].rowsPerPass;
+      if (jpeg_write_raw_data(&c, data, linesPerPass) == 0)
+        JpegFail(reinterpret_cast<j_common_ptr>(&c), "encoder made no progress");
+    }
   }
   jpeg_finish_compress(&c);
   return true;
@@ -86,7 +92,8 @@ bool EncodeJpegPlanes(CxFile& out, const JpegPlanes& planes, ImageTurn turn, int
       b.plane = &planes.planes[static_cast<size_t>(ci)];
       b.width = swap ? b.plane->height : b.plane->width;
       b.height = swap ? b.plane->width : b.plane->height;
-      b.rows = (half && ci == 0 ? 2 : 1) * DCTSIZE;
+      b.rowsPerPass = (half && ci == 0 ? 2 : 1) * DCTSIZE;
+      b.rows = half && ci != 0 ? kBandLumaRows / 2 : kBandLumaRows;
       b.stride = (size_t{b.width} + DCTSIZE - 1) / DCTSIZE * DCTSIZE;
       samples[ci] =
           std::make_unique_for_overwrite<uint8_t[]>(b.stride * static_cast<size_t>(b.rows));

@@ -11,7 +11,8 @@ ChromaHalver::ChromaHalver(uint32_t width, uint32_t height, ImageTurn turn, Pixe
       m_rowShift(TurnReversesRows(turn) && height % 2 ? 1 : 0),
       m_out(out),
       m_first(width + 2),
-      m_second(width + 2) {
+      m_second(width + 2),
+      m_sums(2 * size_t{m_halfWidth}) {
   // libjpeg's bias runs along the rows of the turned picture: along this
   // plane's rows, or down its columns when the turn swaps the sides.
   const TurnMatrix t = MatrixOf(turn);
@@ -49,12 +50,15 @@ void ChromaHalver::AddRow(uint32_t y, const uint8_t* row) {
 void ChromaHalver::Emit(const std::vector<uint8_t>& top, const std::vector<uint8_t>& bottom,
                         uint32_t y) {
   // Buffer index j holds column j - 1; output sample i pairs columns
-  // 2i - shift and the one after.
+  // 2i - shift and the one after. The sums down come first, in a loop the
+  // compiler vectorises.
   const uint8_t* a = top.data() + 1 - m_columnShift;
   const uint8_t* b = bottom.data() + 1 - m_columnShift;
+  uint16_t* sums = m_sums.data();
+  const uint32_t n = 2 * m_halfWidth;
+  for (uint32_t j = 0; j < n; ++j) sums[j] = static_cast<uint16_t>(a[j] + b[j]);
   const uint8_t* bias = m_bias[y % 2].data();
   uint8_t* out = m_out.top + static_cast<ptrdiff_t>(y) * m_out.stride;
   for (uint32_t i = 0; i < m_halfWidth; ++i)
-    out[i] =
-        static_cast<uint8_t>((a[2 * i] + a[2 * i + 1] + b[2 * i] + b[2 * i + 1] + bias[i]) >> 2);
+    out[i] = static_cast<uint8_t>((sums[2 * i] + sums[2 * i + 1] + bias[i]) >> 2);
 }

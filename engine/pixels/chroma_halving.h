@@ -17,7 +17,7 @@
 class ChromaHalver {
  public:
   // width x height: the full plane; out: the halved one, (width + 1) / 2 x
-  // (height + 1) / 2 samples. Allocates two rows; may throw std::bad_alloc.
+  // (height + 1) / 2 samples. Allocates a few rows; may throw std::bad_alloc.
   ChromaHalver(uint32_t width, uint32_t height, ImageTurn turn, PixelPlane out);
 
   // Takes row y of the full plane (width samples), rows in order.
@@ -37,4 +37,5 @@ class ChromaHalver {
   std::vector<uint8_t> m_bias[2];  // by the parity of the output row
   std::vector<uint8_t> m_first;    // the first row of a pair, padded
   std::vector<uint8_t> m_second;
+  std::vector<uint16_t> m_sums;  // of the two rows, column by column
 };
