@@ -27,7 +27,7 @@ class TurnedJpegRun : public ::testing::Test {
   }
 
   std::string Put(const std::string& name, const std::vector<uint8_t>& bytes) {
-    const std::string path = dir.File(name);
+    std::string path = dir.File(name);
     EXPECT_TRUE(WriteFileBytes(path, bytes));
     return path;
   }
