@@ -231,9 +231,16 @@ ImageTurn StillImageTurn(uint8_t orientation, const ConversionOptions& options) 
   return FollowedBy(UprightTurn(orientation), RotationTurn(options));
 }
 
+bool OnlyTurns(const ConversionOptions& options) {
+  return !options.bResize() && !options.bSharpen && !DrawsStamp(options);
+}
+
 bool TurnsWhileEncoding(ImageTurn turn, const ConversionOptions& options, uint32_t outputType) {
-  return TurnSwapsSides(turn) && !options.bResize() && !options.bSharpen && !DrawsStamp(options) &&
-         EncodesRows(outputType);
+  return TurnSwapsSides(turn) && OnlyTurns(options) && EncodesRows(outputType);
+}
+
+int32_t OutputQuality(int32_t quality, bool stampDrawn) {
+  return std::clamp<int32_t>(stampDrawn ? kStampQuality : quality, 0, 100);
 }
 
 void PrepareForOutput(CxImage& image, uint32_t outputType, bool stampDrawn, int32_t quality) {
@@ -243,8 +250,7 @@ void PrepareForOutput(CxImage& image, uint32_t outputType, bool stampDrawn, int3
   if (TakesQuality(outputType)) {
     if (outputType == kFormatJpeg && image.GetNumColors() != 0 && !image.IsGrayScale())
       image.IncreaseBpp(24);
-    const int32_t q = stampDrawn ? kStampQuality : quality;
-    image.SetJpegQuality(static_cast<uint8_t>(q < 0 ? 0 : (q > 100 ? 100 : q)));
+    image.SetJpegQuality(static_cast<uint8_t>(OutputQuality(quality, stampDrawn)));
   } else if (outputType == kFormatGif) {
     PrepareForGif(image);
   }

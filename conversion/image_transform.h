@@ -43,6 +43,10 @@ PixelSize ShrinkOnLoadSize(const ImageHeader& header, const ConversionOptions& o
 // then the rotation step.
 ImageTurn StillImageTurn(uint8_t orientation, const ConversionOptions& options);
 
+// Whether no step after the turn changes pixels: no resize, sharpening or
+// watermark.
+bool OnlyTurns(const ConversionOptions& options);
+
 // Whether the writer makes the turn: a quarter turn or transpose with no
 // step after it that changes pixels, into a format whose writer takes rows.
 // The writer then reads the turned rows a band at a time from the unturned
@@ -76,3 +80,6 @@ bool TransformTurnedImage(CxImage& image, const ConversionOptions& options, Enla
 // its palette has exactly 8 entries, and pixels less than half opaque
 // become one transparent index (the other 255 entries octree colours).
 void PrepareForOutput(CxImage& image, uint32_t outputType, bool stampDrawn, int32_t quality);
+// The quality PrepareForOutput gives: the set one (95 after a watermark),
+// within 0..100.
+int32_t OutputQuality(int32_t quality, bool stampDrawn);

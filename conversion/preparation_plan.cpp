@@ -7,11 +7,13 @@
 #include "animated_gif.h"
 #include "animation_conversion.h"
 #include "codecs/jpeg_codec.h"
+#include "codecs/jpeg_planes.h"
 #include "image/orientation.h"
 #include "metadata/metadata.h"
 #include "output_naming.h"
 #include "pixels/turned_rows.h"
 #include "source_read.h"
+#include "turned_jpeg.h"
 
 namespace {
 
@@ -77,6 +79,18 @@ uint64_t HeldSourceBytes(const std::string& path) {
       SourceRead::HeldBytes(static_cast<int64_t>(std::min<uintmax_t>(size, INT64_MAX))));
 }
 
+// The planes held and the encoder's memory, for a JPEG turned through its
+// planes.
+uint64_t TurnedPlanesBytes(const ImageHeader& header, StoredSampling held, const std::string& path,
+                           const ConversionOptions& options) {
+  const uint64_t planes = JpegPlanesBytes(header.width, header.height, held);
+  const PixelSize outputSize = TransformedSize(header, options);
+  return kBaseBytes + header.decoderBytes + HeldSourceBytes(path) + planes +
+         JpegEncoderBytes(static_cast<uint32_t>(std::max(outputSize.width, 0)),
+                          static_cast<uint32_t>(std::max(outputSize.height, 0)),
+                          OutputQuality(options.nQuality, false));
+}
+
 uint64_t StillImageBytes(const PreparationPlan& plan, const std::string& path,
                          const ConversionOptions& options) {
   const ImageHeader& header = *plan.header;
@@ -133,8 +147,14 @@ PreparationPlan PlanPreparation(const SourceFile& source, const ConversionOption
     plan.leastDecodeSize = {1, 1};
   else if (options.bResize())
     plan.leastDecodeSize = ShrinkOnLoadSize(header.width, header.height, options);
-  plan.bytes = !plan.copy && Animates(header, plan.outputType)
-                   ? kBaseBytes + AnimationBytes(header, options)
-                   : StillImageBytes(plan, source.path, options);
+  const StoredSampling held =
+      plan.copy ? StoredSampling::kOther : PlannedJpegPlanes(header, options, plan.outputType);
+  plan.turnsJpegPlanes = held != StoredSampling::kOther;
+  if (plan.turnsJpegPlanes)
+    plan.bytes = TurnedPlanesBytes(header, held, source.path, options);
+  else
+    plan.bytes = !plan.copy && Animates(header, plan.outputType)
+                     ? kBaseBytes + AnimationBytes(header, options)
+                     : StillImageBytes(plan, source.path, options);
   return plan;
 }

@@ -18,6 +18,8 @@ struct PreparationPlan {
   std::optional<ImageHeader> header;  // the stored size; when it could be read
   // The least size to decode at (stored orientation); (0, 0): full size.
   PixelSize leastDecodeSize;
+  // A JPEG turned through its YCbCr planes (turned_jpeg.h), not a frame.
+  bool turnsJpegPlanes = false;
   uint64_t bytes = 0;  // decoded pixels, working buffers and bytes in flight
 };
 

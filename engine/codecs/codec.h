@@ -35,6 +35,11 @@ struct DecodeRequest {
   }
 };
 
+// How a JPEG stores its samples: grey, YCbCr with full-resolution chroma
+// (4:4:4) or with chroma halved both ways (4:2:0), or anything else (other
+// sampling, RGB, CMYK, other formats).
+enum class StoredSampling : uint8_t { kOther, kGrey, kFullChroma, kHalfChroma };
+
 // What a cheap look at the header tells, without decoding pixels.
 struct ImageHeader {
   uint32_t type = kFormatUnknown;
@@ -48,6 +53,7 @@ struct ImageHeader {
   // Working memory the decoder holds beyond the pixels it delivers, at any
   // output scale: the coefficients of a whole progressive JPEG. 0 when small.
   uint64_t decoderBytes = 0;
+  StoredSampling sampling = StoredSampling::kOther;
 };
 
 struct CodecEntry {

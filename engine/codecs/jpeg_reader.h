@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "codecs/codec.h"
 #include "codecs/jpeg_glue.h"
 
 // One decompression. The destructor releases what libjpeg allocated, whether
@@ -34,6 +35,10 @@ struct JpegOutput {
 };
 
 bool ChooseJpegOutput(J_COLOR_SPACE fileSpace, JpegOutput& out);
+
+// How the file read so far stores its samples (jpeg_planes.h takes the
+// planes of grey, 4:4:4 and 4:2:0 files).
+StoredSampling SamplingOf(const jpeg_decompress_struct& c);
 
 // Reads the markers up to the first scan; the APP1 markers are kept for the
 // orientation tag. keepIcc: also collect the APP2 markers and assemble the

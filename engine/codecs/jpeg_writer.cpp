@@ -3,33 +3,15 @@
 // segments and the ICC profile between the JFIF segment and the frame.
 #include <algorithm>
 #include <iterator>
-#include <utility>
 #include <vector>
 
 #include "codecs/grey_encoding.h"
 #include "codecs/jpeg_codec.h"
+#include "codecs/jpeg_encoder.h"
 #include "codecs/jpeg_glue.h"
-#include "codecs/jpeg_huffman_recoder.h"
 #include "metadata/jpeg_metadata_segments.h"
 
 namespace {
-
-// jpeg_write_icc_profile splits a profile into at most 255 APP2 markers.
-constexpr size_t kMaxIccBytes = 255u * 65519u;
-
-// From this quality on, colour is written with full-resolution chroma (4:4:4).
-constexpr int kFullChromaQuality = 90;
-
-struct JpegEncoder {
-  jpeg_compress_struct cinfo{};
-  JpegErrorManager err{};
-  JpegMemoryDestination encoded{};  // the file with the standard Huffman tables
-
-  JpegEncoder() { cinfo.err = InstallJpegErrors(err); }
-  ~JpegEncoder() { jpeg_destroy_compress(&cinfo); }
-  JpegEncoder(const JpegEncoder&) = delete;
-  JpegEncoder& operator=(const JpegEncoder&) = delete;
-};
 
 // How image rows become encoder input.
 enum class JpegInput { Bgr, GreyPalette, ColourPalette };
@@ -49,36 +31,20 @@ void PaletteRow(const ImageRows& rows, const uint8_t* row, JpegInput input, JSAM
 
 // rowBuffer: 3 * width samples for palette input, else unused. The
 // segments are made before, so that nothing here needs a destructor.
-// expectedBytes: the size to reserve for the file.
 bool EncodeWithStandardTables(JpegEncoder& e, ImageRows& source, JpegInput input,
-                              JSAMPLE* rowBuffer, const std::vector<JpegMarkerSegment>& segments,
-                              size_t expectedBytes) {
+                              JSAMPLE* rowBuffer, const std::vector<JpegMarkerSegment>& segments) {
   const CxImage& image = source.Facts();
   if (setjmp(e.err.jump)) return false;
-  jpeg_compress_struct& c = e.cinfo;
-  jpeg_create_compress(&c);
-  AttachJpegMemoryDestination(&c, e.encoded, expectedBytes);
-  c.image_width = source.Width();
-  c.image_height = source.Height();
   const bool grey = input == JpegInput::GreyPalette;
-  c.input_components = grey ? 1 : 3;
-  c.in_color_space = grey ? JCS_GRAYSCALE : JCS_EXT_BGR;
-  jpeg_set_defaults(&c);  // YCbCr with 4:2:0 subsampling for colour, baseline
-  const int quality = std::max(1, static_cast<int>(image.GetJpegQuality()));
-  jpeg_set_quality(&c, quality, TRUE);
-  // At high qualities halving the chroma would cost more than the quantiser.
-  if (quality >= kFullChromaQuality)
-    c.comp_info[0].h_samp_factor = c.comp_info[0].v_samp_factor = 1;
-  // The Huffman tables are fitted afterwards, from the encoded bytes: libjpeg
-  // would keep every coefficient of the image to fit them.
-  c.optimize_coding = FALSE;
-  jpeg_start_compress(&c, TRUE);
-  for (const JpegMarkerSegment& segment : segments)
-    jpeg_write_marker(&c, segment.marker, segment.payload.data(),
-                      static_cast<unsigned int>(segment.payload.size()));
-  const std::vector<uint8_t>& icc = ProfileToWrite(image, grey);
-  if (!icc.empty() && icc.size() <= kMaxIccBytes)
-    jpeg_write_icc_profile(&c, icc.data(), static_cast<unsigned int>(icc.size()));
+  JpegFrameSetup frame;
+  frame.width = source.Width();
+  frame.height = source.Height();
+  frame.grey = grey;
+  frame.quality = image.GetJpegQuality();
+  frame.segments = &segments;
+  frame.icc = &ProfileToWrite(image, grey);
+  StartJpegFrame(e, frame);
+  jpeg_compress_struct& c = e.cinfo;
   while (c.next_scanline < c.image_height) {
     const JDIMENSION y = c.next_scanline;
     JSAMPROW rows[kJpegRowsPerCall];
@@ -146,11 +112,7 @@ bool EncodeJpegRows(CxFile& out, ImageRows& rows) {
   const MetadataBlocks* metadata = image.GetMetadataToWrite();
   const std::vector<JpegMarkerSegment> segments =
       metadata ? JpegMetadataSegments(*metadata) : std::vector<JpegMarkerSegment>{};
-  size_t segmentBytes = ProfileToWrite(image, input == JpegInput::GreyPalette).size();
-  for (const JpegMarkerSegment& segment : segments) segmentBytes += 4 + segment.payload.size();
-  const uint64_t expected =
-      ExpectedJpegBytes(rows.Width(), rows.Height(), image.GetJpegQuality()) + segmentBytes;
   JpegEncoder e;
-  if (!EncodeWithStandardTables(e, rows, input, row.data(), segments, expected)) return false;
-  return WriteJpegWithFittedTables(out, std::move(e.encoded.bytes));
+  return EncodeWithStandardTables(e, rows, input, row.data(), segments) &&
+         WriteFinishedJpeg(e, out);
 }

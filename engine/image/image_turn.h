@@ -47,6 +47,17 @@ constexpr TurnMatrix MatrixOf(ImageTurn turn) {
   }
 }
 
+// Whether the turned picture runs the source's columns (x) or rows (y)
+// backwards: its first column or row then comes from the source's last.
+constexpr bool TurnReversesColumns(ImageTurn turn) {
+  const TurnMatrix t = MatrixOf(turn);
+  return t.xx + t.yx < 0;
+}
+constexpr bool TurnReversesRows(ImageTurn turn) {
+  const TurnMatrix t = MatrixOf(turn);
+  return t.xy + t.yy < 0;
+}
+
 // The one turn that does what first and then second do.
 constexpr ImageTurn FollowedBy(ImageTurn first, ImageTurn second) {
   const TurnMatrix a = MatrixOf(first), b = MatrixOf(second);

@@ -23,6 +23,9 @@ struct PlaneMapping {
 
 // The mapping that turns a srcWidth x srcHeight plane.
 PlaneMapping MappingOf(ImageTurn turn, uint32_t srcWidth, uint32_t srcHeight);
+// The same for a band of the turned plane whose top row is row first: the
+// band's row 0 maps to the turned plane's row first.
+PlaneMapping BandMappingOf(ImageTurn turn, uint32_t srcWidth, uint32_t srcHeight, uint32_t first);
 
 // Copies every pixel of the dstWidth x dstHeight destination from its source
 // in square tiles, so that a quarter turn reads and writes within a few cache

@@ -15,14 +15,6 @@ uint32_t TurnedHeight(const CxImage& image, ImageTurn turn) {
   return TurnSwapsSides(turn) ? image.GetWidth() : image.GetHeight();
 }
 
-// The mapping for the band whose top row is row first of the turned picture.
-PlaneMapping BandMapping(const CxImage& image, ImageTurn turn, uint32_t first) {
-  PlaneMapping m = MappingOf(turn, image.GetWidth(), image.GetHeight());
-  m.cx += m.bx * static_cast<ptrdiff_t>(first);
-  m.cy += m.by * static_cast<ptrdiff_t>(first);
-  return m;
-}
-
 }  // namespace
 
 TurnedRows::TurnedRows(const CxImage& image, ImageTurn turn)
@@ -54,7 +46,7 @@ const uint8_t* TurnedRows::AlphaRow(uint32_t y) {
 void TurnedRows::FillBand(uint32_t first) {
   const CxImage& image = Facts();
   const uint32_t rows = std::min(kBandRows, Height() - first);
-  const PlaneMapping m = BandMapping(image, m_turn, first);
+  const PlaneMapping m = BandMappingOf(m_turn, image.GetWidth(), image.GetHeight(), first);
   // The image's rows lie bottom-up; its top row is ScanLine(0).
   const PixelPlane source{const_cast<uint8_t*>(image.ScanLine(0)),
                           -static_cast<ptrdiff_t>(image.GetEffWidth())};

@@ -16,12 +16,15 @@ struct DepthCase {
   bool alpha;
 };
 
-// Sizes that are not multiples of 8 (packed rows) nor of the 64-pixel tiles.
+// Sizes that are not multiples of 8 (packed rows) nor of the 64-pixel tiles;
+// one of 1-byte pixels larger than a tile, whose quarter turns go in 8 x 8
+// blocks with edges left over.
 const DepthCase kDepths[] = {
     {"1 bit", 13, 7, 1, 2, false},
     {"4 bit, 11 colours", 13, 7, 4, 11, false},
     {"8 bit, 37 colours", 13, 7, 8, 37, false},
     {"8 bit with alpha", 9, 4, 8, 5, true},
+    {"8 bit, 200 colours, with alpha", 83, 70, 8, 200, true},
     {"24 bit", 131, 67, 24, 0, false},
     {"24 bit with alpha", 13, 7, 24, 0, true},
 };

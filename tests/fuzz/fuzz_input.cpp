@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,8 @@
 #include "codecs/cx_image_gif.h"
 #include "codecs/gif_blocks.h"
 #include "codecs/gif_codec.h"
+#include "codecs/jpeg_codec.h"
+#include "codecs/jpeg_planes.h"
 #include "codecs/jpeg_huffman_recoder.h"
 #include "image/cx_image.h"
 #include "image/orientation.h"
@@ -118,6 +121,50 @@ CxImage MakeSmallImage(uint32_t bpp) {
   return image;
 }
 
+constexpr ImageTurn kTurns[] = {ImageTurn::kRight, ImageTurn::kHalf, ImageTurn::kTransverse,
+                                ImageTurn::kMirror};
+
+// A JPEG's planes (for a turn and quality the selector picks) decode where
+// the first frame does (frameDecoded, or unknown), fill every row they
+// claim, and encode turned.
+const char* DecodePlanes(const uint8_t* file, size_t size, uint8_t selector,
+                         std::optional<bool> frameDecoded) {
+  if (!SniffJpeg(file, size)) return nullptr;
+  const ImageTurn turn = kTurns[(selector >> 4) & 3];
+  const int quality = selector & 0x40 ? 95 : 85;
+  CxMemFile stream(file, size);
+  JpegPlanesReader reader;
+  if (!reader.ReadHeader(stream)) return nullptr;
+  const StoredSampling held =
+      HeldSampling(reader.Sampling(), reader.Width(), reader.Height(), turn, quality);
+  if (held == StoredSampling::kOther) return nullptr;
+  JpegPlanes planes;
+  const bool decoded = reader.ReadPlanes(held, turn, planes);
+  if (frameDecoded && decoded != *frameDecoded)
+    return "the planes and the frame disagree on decoding";
+  if (!decoded) return nullptr;
+  volatile uint8_t sink = 0;
+  for (int p = 0; p < planes.PlaneCount(); ++p) {
+    const SamplePlane& plane = planes.planes[static_cast<size_t>(p)];
+    const bool full = p == 0 || held == StoredSampling::kFullChroma;
+    if (plane.width != (full ? planes.width : (planes.width + 1) / 2) ||
+        plane.height != (full ? planes.height : (planes.height + 1) / 2) ||
+        plane.stride < plane.width)
+      return "a plane of the wrong size";
+    for (uint32_t y = 0; y < plane.height; ++y)
+      for (uint32_t x = 0; x < plane.width; ++x) sink = sink ^ plane.Row(y)[x];
+  }
+  if (uint64_t{planes.width} * planes.height > kMaxPixelsToEncode) return nullptr;
+  CxMemFile out;
+  if (!EncodeJpegPlanes(out, planes, turn, quality, nullptr)) return "the planes do not encode";
+  CxImage again;
+  if (!again.Decode(out.GetBuffer(), static_cast<size_t>(out.Size()), kFormatJpeg))
+    return "the encoded planes do not decode";
+  const bool swap = TurnSwapsSides(turn);
+  if (again.GetWidth() != (swap ? planes.height : planes.width)) return "the planes turned wrong";
+  return nullptr;
+}
+
 template <uint32_t Type>
 const char* CheckDecode(const uint8_t* data, size_t size) {
   return CheckFuzzInput(data, size, Type);
@@ -144,6 +191,10 @@ const char* CheckFuzzInput(const uint8_t* data, size_t size, uint32_t type) {
     return "a failed decode left an image";
   }
   if (const char* why = Probe(file, fileSize, type, decoded ? &image : nullptr)) return why;
+  if (type == kFormatJpeg || type == kFormatUnknown)
+    if (const char* why = DecodePlanes(file, fileSize, selector,
+                                       frame == 0 ? std::optional<bool>(decoded) : std::nullopt))
+      return why;
   if (decoded && !image.GetIccProfile().empty() && SmallEnoughToEncode(image)) {
     CxImage copy = image;
     if (const char* why = ConvertProfile(copy)) return why;

@@ -54,7 +54,9 @@ std::vector<uint8_t> WholeFrameOutput(const std::string& path, const Rotation& r
 
 // The orientation tag's turn and the rotation step are made as one turn: in
 // place, by the writer from bands of rows, or as one turned frame. Each
-// way gives the bytes of turning the whole frame step by step.
+// way gives the bytes of turning the whole frame step by step; a JPEG
+// written as JPEG is turned through its YCbCr planes, which skips the colour
+// conversions and so differs by their rounding only.
 TEST(TurnedConversion, OneTurnWritesWhatTheStepsOnTheWholeFrameWrite) {
   TempDir dir;
   // More than one band of rows either way round; no turn maps it onto itself.
@@ -75,8 +77,13 @@ TEST(TurnedConversion, OneTurnWritesWhatTheStepsOnTheWholeFrameWrite) {
         options.nRotateType = rotation.type;
         const PreparedFile file = PrepareFile(SourceFile(path), options, dir.Path());
         ASSERT_EQ(file.failure, FileFailure::None);
-        EXPECT_EQ(ReadFileBytes(file.output.TempPath()),
-                  WholeFrameOutput(path, rotation, output, options.nQuality));
+        const std::vector<uint8_t> written = ReadFileBytes(file.output.TempPath());
+        const std::vector<uint8_t> wholeFrame =
+            WholeFrameOutput(path, rotation, output, options.nQuality);
+        if (output.type == kFormatJpeg)
+          EXPECT_GE(Psnr(DecodeFromBytes(written), DecodeFromBytes(wholeFrame)), 40.0);
+        else
+          EXPECT_EQ(written, wholeFrame);
       }
   }
 }
