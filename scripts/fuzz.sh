@@ -6,7 +6,7 @@
 # Targets: detect bmp gif jpeg png tiff pcx webp heif avif jxl (the
 # decoders), metadata (exiv2
 # and our EXIF readers), profile (lcms2), gifblocks (the GIF block walk that
-# cuts animations into frames), jpegrecode (the JPEG Huffman re-coder);
+# cuts animations into frames), jpegentropy (JPEG entropy coding with fitted tables);
 # default: all, 60 seconds each.
 # Environment:
 #   QV_JOBS           parallel build jobs (default: one per core; use 4 or
@@ -24,7 +24,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-60}
 [ $# -gt 0 ] && shift
 targets=("$@")
-[ ${#targets[@]} -eq 0 ] && targets=(detect bmp gif jpeg png tiff pcx webp heif avif jxl metadata profile gifblocks jpegrecode)
+[ ${#targets[@]} -eq 0 ] && targets=(detect bmp gif jpeg png tiff pcx webp heif avif jxl metadata profile gifblocks jpegentropy)
 parallel=${QV_FUZZ_PARALLEL:-1}
 
 sudo=""

@@ -3,12 +3,15 @@
 // The set-up every JPEG this program writes shares, whether its samples come
 // as colour rows (jpeg_writer.cpp) or as YCbCr planes (jpeg_planes_writer.cpp):
 // quality, chroma sampling, Huffman coding, the metadata segments and the
-// ICC profile, and the destination: the file is encoded with the standard
-// Huffman tables into memory, then written with tables fitted to it.
+// ICC profile, and the entropy coding: libjpeg writes the headers into
+// memory, our entropy encoder keeps the scan's symbols
+// (jpeg_fitted_entropy.h), and the file is written with tables fitted to
+// them.
 
 #include <cstdint>
 #include <vector>
 
+#include "codecs/jpeg_fitted_entropy.h"
 #include "codecs/jpeg_glue.h"
 #include "io/cx_file.h"
 #include "metadata/jpeg_metadata_segments.h"
@@ -24,7 +27,8 @@ inline bool JpegKeepsFullChroma(int quality) { return quality >= kFullChromaQual
 struct JpegEncoder {
   jpeg_compress_struct cinfo{};
   JpegErrorManager err{};
-  JpegMemoryDestination encoded{};  // the file with the standard Huffman tables
+  JpegMemoryDestination encoded{};  // the headers, with the standard Huffman tables
+  JpegFittedEntropy entropy{};      // the scan's symbols
 
   JpegEncoder() { cinfo.err = InstallJpegErrors(err); }
   ~JpegEncoder() { jpeg_destroy_compress(&cinfo); }
@@ -46,11 +50,13 @@ struct JpegFrameSetup {
   const std::vector<uint8_t>* icc = nullptr;  // written when it fits in the markers
 };
 
-// Creates the compression into e.encoded (reserved at the expected size of
-// the file) and starts the frame: after it the samples follow, then
+// Creates the compression, its headers into e.encoded and its scan into
+// e.entropy, and starts the frame: after it the samples follow, then
 // jpeg_finish_compress. Runs inside the caller's setjmp scope (jpeg_glue.h):
 // an error jumps back there.
 void StartJpegFrame(JpegEncoder& e, const JpegFrameSetup& frame);
 
-// Writes the finished file of e to out with Huffman tables fitted to it.
+// Writes the finished file of e to out with Huffman tables fitted to it;
+// false when out takes fewer bytes (its own state then tells why) or memory
+// ran out.
 bool WriteFinishedJpeg(JpegEncoder& e, CxFile& out);

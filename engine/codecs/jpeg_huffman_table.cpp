@@ -102,29 +102,6 @@ HuffmanTableSpec FitHuffmanTable(const HuffmanCounts& counts) {
   return spec;
 }
 
-bool MakeHuffmanDecoder(const HuffmanTableSpec& spec, HuffmanClass kind, HuffmanDecoder& decoder) {
-  decoder = HuffmanDecoder{};
-  decoder.maxCode.fill(-1);
-  decoder.values = spec.values;
-  int index = 0;
-  uint32_t code = 0;
-  for (int length = 1; length <= kMaxLength; ++length) {
-    if (spec.bits[length]) {
-      decoder.valueOffset[length] = index - static_cast<int32_t>(code);
-      index += spec.bits[length];
-      code += spec.bits[length];
-      decoder.maxCode[length] = static_cast<int32_t>(code) - 1;
-    }
-    code <<= 1;
-  }
-  return ForEachCode(spec, [&](int length, uint32_t c, uint8_t symbol) {
-    if (length > kHuffmanLookaheadBits) return;
-    const int spare = kHuffmanLookaheadBits - length;
-    const uint32_t entry = HuffmanEntry(symbol, length, kind);
-    for (uint32_t fill = 0; fill < (1u << spare); ++fill) decoder.fast[(c << spare) | fill] = entry;
-  });
-}
-
 bool MakeHuffmanEncoder(const HuffmanTableSpec& spec, HuffmanEncoder& encoder) {
   encoder = HuffmanEncoder{};
   return ForEachCode(spec, [&](int length, uint32_t code, uint8_t symbol) {

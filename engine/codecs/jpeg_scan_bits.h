@@ -1,9 +1,8 @@
 #pragma once
 
 // The bits of a JPEG scan's entropy-coded data (ITU T.81, F.1.2.3 and
-// F.1.2.4): read most significant bit first with the zero byte after each
-// 0xFF dropped, and written the same way, the last byte filled with one
-// bits.
+// F.1.2.4): written most significant bit first with a zero byte after each
+// 0xFF, the last byte filled with one bits.
 
 #include <cstddef>
 #include <cstdint>
@@ -25,70 +24,6 @@ inline bool HasFF64(uint64_t v) {
 }
 
 }  // namespace jpeg_scan_bits
-
-// Reads the bits of [begin, end), the data up to the marker that ends the
-// scan. Past the end it gives zero bits and counts them, so that decoding
-// never reads outside the range and a scan cut short shows as Overran().
-// The unread bits stand at the top of a 64-bit word, so that the next code
-// is found with a fixed shift.
-class ScanReader {
- public:
-  ScanReader(const uint8_t* begin, const uint8_t* end) : m_next(begin), m_end(end) {}
-
-  // At least 32 bits ready for Peek and Skip.
-  void Fill() {
-    if (m_bits < 32) Refill();
-  }
-  // The next 32 bits.
-  uint32_t Window() const { return static_cast<uint32_t>(m_acc >> 32); }
-  void Skip(int n) {
-    m_acc <<= n;
-    m_bits -= n;
-  }
-
-  // Whether bits past the end were taken.
-  bool Overran() const { return m_bits < m_madeUpBits; }
-  // Whether the data ended with less than a byte left over: the fill bits.
-  bool AtPadding() const {
-    return m_next == m_end && m_bits >= m_madeUpBits && m_bits - m_madeUpBits < 8;
-  }
-
- private:
-  void Refill() {
-    if (m_end - m_next >= 8) {
-      const uint64_t word = jpeg_scan_bits::LoadBigEndian64(m_next);
-      if (!jpeg_scan_bits::HasFF64(word)) {
-        const int bytes = (64 - m_bits) >> 3;
-        m_acc |= (word >> (64 - 8 * bytes)) << (64 - m_bits - 8 * bytes);
-        m_bits += 8 * bytes;
-        m_next += bytes;
-        return;
-      }
-    }
-    while (m_bits <= 56) {
-      uint8_t byte = 0;
-      if (m_next == m_end) {
-        m_madeUpBits += 8;
-      } else if (m_next[0] != 0xFF) {
-        byte = *m_next++;
-      } else if (m_end - m_next >= 2 && m_next[1] == 0) {
-        byte = 0xFF;
-        m_next += 2;
-      } else {
-        m_end = m_next;  // a marker: the data ends here
-        continue;
-      }
-      m_acc |= uint64_t{byte} << (56 - m_bits);
-      m_bits += 8;
-    }
-  }
-
-  uint64_t m_acc = 0;  // the top m_bits bits are unread, the rest zero
-  int m_bits = 0;
-  int m_madeUpBits = 0;  // zero bits past the end, the last of the m_bits
-  const uint8_t* m_next;
-  const uint8_t* m_end;
-};
 
 // Writes bits to the end of a byte vector. The bits go out without the
 // stuffed zero bytes and without a test for 0xFF or a branch on how many

@@ -8,6 +8,7 @@
 #include "codecs/grey_encoding.h"
 #include "codecs/jpeg_codec.h"
 #include "codecs/jpeg_encoder.h"
+#include "codecs/jpeg_fitted_entropy.h"
 #include "codecs/jpeg_glue.h"
 #include "metadata/jpeg_metadata_segments.h"
 
@@ -90,11 +91,11 @@ uint64_t ExpectedJpegBytes(uint32_t width, uint32_t height, int quality) {
 }
 
 uint64_t JpegEncoderBytes(uint32_t width, uint32_t height, int quality) {
-  // The file with the standard tables, in a buffer reserved at the expected
-  // size, and the re-coded file, reserved at the size of the first (fitted
-  // tables make it smaller). libjpeg's own working memory for a row of
+  // The scan's symbols as our entropy encoder keeps them, and the file,
+  // reserved at its exact size. libjpeg's own working memory for a row of
   // blocks is a few hundred kilobytes at most.
-  return 2 * ExpectedJpegBytes(width, height, quality);
+  const uint64_t file = ExpectedJpegBytes(width, height, quality);
+  return ExpectedSymbolBytes(file) + file;
 }
 
 bool EncodeJpeg(CxFile& out, const CxImage& image) {

@@ -13,9 +13,9 @@
 #include "codecs/gif_codec.h"
 #include "codecs/jpeg_codec.h"
 #include "codecs/jpeg_planes.h"
-#include "codecs/jpeg_huffman_recoder.h"
 #include "image/cx_image.h"
 #include "image/orientation.h"
+#include "libjpeg_files.h"
 #include "metadata/colour_profile.h"
 #include "metadata/exif_orientation.h"
 #include "metadata/metadata.h"
@@ -292,14 +292,23 @@ const char* CheckGifBlocksInput(const uint8_t* data, size_t size) {
   return cut == counted ? nullptr : "frames counted and cut out differ";
 }
 
-const char* CheckJpegRecodeInput(const uint8_t* data, size_t size) {
-  std::vector<uint8_t> recoded;
-  if (RecodeJpegHuffman(data, size, recoded) != JpegRecodeResult::Recoded)
-    return recoded.empty() ? nullptr : "a refused file left bytes behind";
-  std::vector<uint8_t> again;
-  if (RecodeJpegHuffman(recoded.data(), recoded.size(), again) != JpegRecodeResult::Recoded)
-    return "a re-coded file is refused";
-  return again == recoded ? nullptr : "a re-coded file changes when re-coded again";
+const char* CheckJpegEntropyInput(const uint8_t* data, size_t size) {
+  constexpr size_t kHeader = 3;
+  if (size < kHeader) return nullptr;
+  const bool grey = (data[0] & 1) != 0;
+  const int components = grey ? 1 : 3;
+  const uint32_t width = 1u + data[2] % 64u;
+  const size_t rows = (size - kHeader) / components / width;
+  if (rows == 0 || rows > 65535) return nullptr;
+  JpegSamples samples{width, static_cast<uint32_t>(rows), components, {}};
+  samples.data.assign(data + kHeader, data + kHeader + rows * width * components);
+  LibjpegOptions options{.space = grey ? JCS_GRAYSCALE : JCS_YCbCr,
+                         .fullChroma = (data[0] & 2) != 0,
+                         .quality = 1 + data[1] % 100};
+  const std::vector<uint8_t> fitted = WriteJpegWithFittedEntropy(samples, options);
+  options.optimize = true;
+  return fitted == WriteJpegWithLibjpeg(samples, options) ? nullptr
+                                                          : "fitted tables differ from libjpeg's";
 }
 
 FuzzCheck FindFuzzCheck(std::string_view target) {
@@ -315,7 +324,7 @@ FuzzCheck FindFuzzCheck(std::string_view target) {
       {"heif", CheckDecode<kFormatHeif>},      {"avif", CheckDecode<kFormatAvif>},
       {"jxl", CheckDecode<kFormatJxl>},        {"metadata", CheckMetadataInput},
       {"profile", CheckProfileInput},          {"gifblocks", CheckGifBlocksInput},
-      {"jpegrecode", CheckJpegRecodeInput},
+      {"jpegentropy", CheckJpegEntropyInput},
   };
   for (const Entry& e : kTargets)
     if (e.name == target) return e.check;

@@ -40,11 +40,12 @@ const char* CheckProfileInput(const uint8_t* data, size_t size);
 // with the frames cut out.
 const char* CheckGifBlocksInput(const uint8_t* data, size_t size);
 
-// JPEG Huffman re-coding: the input as a JPEG to fit the tables of. A
-// refusal leaves no bytes, and a re-coded file re-codes to itself.
-const char* CheckJpegRecodeInput(const uint8_t* data, size_t size);
+// JPEG entropy coding with fitted tables: the input as a flag byte (bit 0
+// grey, bit 1 full chroma), the quality, the width and then the samples.
+// The file equals libjpeg's own with optimised coding.
+const char* CheckJpegEntropyInput(const uint8_t* data, size_t size);
 
 // The check of a fuzz target by its name (detect, bmp, gif, jpeg, png, tiff,
-// pcx, webp, heif, avif, jxl, metadata, profile, gifblocks, jpegrecode), or
+// pcx, webp, heif, avif, jxl, metadata, profile, gifblocks, jpegentropy), or
 // null.
 FuzzCheck FindFuzzCheck(std::string_view target);

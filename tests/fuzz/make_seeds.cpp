@@ -4,7 +4,7 @@
 // the detect target gets them all. The metadata target gets the JPEG, PNG
 // and TIFF samples with and without tags written by exiv2, the profile
 // target profiles made by lcms2, the gifblocks target the GIF files and the
-// jpegrecode target the JPEG files (without a selector byte).
+// jpegentropy target the JPEG files as samples (without a selector byte).
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -134,7 +134,7 @@ int main(int argc, char** argv) {
       ok = WriteSeed(out / "gif", name + "-frame1", 1, s.bytes) && ok;
       ok = WriteSeed(out / "gifblocks", name, s.bytes) && ok;
     }
-    if (s.type == kFormatJpeg) ok = WriteSeed(out / "jpegrecode", name, s.bytes) && ok;
+    if (s.type == kFormatJpeg) ok = WriteSeed(out / "jpegentropy", name, s.bytes) && ok;
   }
   Exiv2::XmpParser::initialize();
   for (const SampleFile& s : MakeSampleFiles()) {

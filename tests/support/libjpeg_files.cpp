@@ -1,5 +1,7 @@
 #include "libjpeg_files.h"
 
+#include "codecs/jpeg_fitted_entropy.h"
+
 #include <csetjmp>
 #include <cstdlib>
 
@@ -28,6 +30,7 @@ std::vector<uint8_t> WriteJpegWithLibjpeg(const JpegSamples& samples,
   c.optimize_coding = options.optimize ? TRUE : FALSE;
   c.restart_in_rows = options.restartRows;
   jpeg_start_compress(&c, TRUE);
+  if (options.afterStart) options.afterStart(&c);
   if (!options.icc.empty())
     jpeg_write_icc_profile(&c, options.icc.data(), static_cast<unsigned>(options.icc.size()));
   const std::vector<JOCTET> marker(65000, 0x5A);
@@ -79,6 +82,16 @@ bool ReadInto(jpeg_decompress_struct& d, const std::vector<uint8_t>& bytes, Jpeg
 }
 
 }  // namespace
+
+std::vector<uint8_t> WriteJpegWithFittedEntropy(const JpegSamples& samples,
+                                                LibjpegOptions options) {
+  JpegFittedEntropy entropy;
+  options.afterStart = [&entropy](j_compress_ptr c) { InstallFittedEntropy(c, entropy); };
+  const std::vector<uint8_t> headers = WriteJpegWithLibjpeg(samples, options);
+  std::vector<uint8_t> file;
+  if (!AssembleFittedJpeg(entropy, headers, file)) file.clear();
+  return file;
+}
 
 JpegSamples DecodeJpegWithLibjpeg(const std::vector<uint8_t>& bytes) {
   jpeg_decompress_struct d;

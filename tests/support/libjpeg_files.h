@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>  // jpeglib.h needs FILE and size_t first
+#include <functional>
 #include <vector>
 
 #include <jpeglib.h>
@@ -27,10 +28,17 @@ struct LibjpegOptions {
   int quality = 95;
   int bigMarkers = 0;             // APP1 markers of 65000 bytes before the image
   std::vector<uint8_t> icc = {};  // an embedded ICC profile
+  // Called right after jpeg_start_compress, for example to replace a module.
+  std::function<void(j_compress_ptr)> afterStart = {};
 };
 
 std::vector<uint8_t> WriteJpegWithLibjpeg(const JpegSamples& samples,
                                           const LibjpegOptions& options);
+
+// The same set-up with our entropy encoder (jpeg_fitted_entropy.h) in
+// place of libjpeg's: the file with its fitted tables, empty when our
+// encoder refuses it.
+std::vector<uint8_t> WriteJpegWithFittedEntropy(const JpegSamples& samples, LibjpegOptions options);
 
 // libjpeg-turbo's own reading of a file, through its memory source, which
 // ends data cut short with a made-up end marker: R, G, B (or grey) samples,
