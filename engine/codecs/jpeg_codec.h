@@ -13,7 +13,7 @@ bool ProbeJpeg(CxFile& in, ImageHeader& header);
 uint64_t ExpectedJpegBytes(uint32_t width, uint32_t height, int quality);
 
 // The memory the encoder holds for a width x height colour image at the
-// quality: the encoded file and the file with its Huffman tables fitted.
+// quality: the scan's symbols and the file with its Huffman tables fitted.
 // Metadata segments and profiles come on top, once each.
 uint64_t JpegEncoderBytes(uint32_t width, uint32_t height, int quality);
 

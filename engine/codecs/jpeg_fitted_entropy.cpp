@@ -81,13 +81,24 @@ inline uint64_t NonzeroMask(const JCOEF* block) {
 #endif
 }
 
+// For each row of a block and each mask of its 8 coefficients, the
+// mask of their zigzag positions: a block's mask is turned by 8 look-ups,
+// without a branch.
+using ZigzagRows = std::array<std::array<uint64_t, 256>, 8>;
+constexpr ZigzagRows kZigzagRows = [] {
+  ZigzagRows rows{};
+  for (size_t row = 0; row < 8; ++row)
+    for (size_t bits = 0; bits < 256; ++bits)
+      for (size_t column = 0; column < 8; ++column)
+        if (bits >> column & 1) rows[row][bits] |= uint64_t{1} << kZigzagIndex[8 * row + column];
+  return rows;
+}();
+
 // The mask in zigzag order, without the DC coefficient.
 inline uint64_t ZigzagAcMask(uint64_t natural) {
-  natural &= ~uint64_t{1};
   uint64_t zigzag = 0;
-  for (; natural; natural &= natural - 1)
-    zigzag |= uint64_t{1} << kZigzagIndex[static_cast<size_t>(__builtin_ctzll(natural))];
-  return zigzag;
+  for (size_t row = 0; row < 8; ++row) zigzag |= kZigzagRows[row][natural >> (8 * row) & 0xFF];
+  return zigzag & ~uint64_t{1};
 }
 
 // The magnitude category of v (F.1.2.1) and its extra bits: v, or v - 1
@@ -221,10 +232,11 @@ class BitUnpacker {
   int m_count = 0;
 };
 
-// Writes the stored blocks with the fitted codes; false when the store
-// holds fewer blocks than were counted.
+// Writes the stored blocks with the fitted codes, which take the bytes
+// that ScanBytes counts; false when the store holds fewer blocks than were
+// counted.
 bool WriteScan(JpegFittedEntropy& e, const std::array<HuffmanEncoder, kHuffmanSlots>& encoders,
-               ScanWriter& out) {
+               ScanWriter::Cursor& out) {
   const std::vector<ChunkedStore<uint8_t>::Chunk>& chunks = e.symbols.Chunks();
   BitUnpacker bits(e.extraBits.Chunks());
   size_t chunk = 0;
@@ -311,7 +323,11 @@ void InstallFittedEntropy(j_compress_ptr c, JpegFittedEntropy& entropy) {
   c->entropy = &entropy.pub;
 }
 
-uint64_t ExpectedSymbolBytes(uint64_t fileBytes) { return 2 * fileBytes + 2 * kFirstChunkBytes; }
+uint64_t ExpectedSymbolBytes(uint64_t fileBytes) {
+  // Photographs keep about 1.1 bytes a symbol, 2.6 times their file at
+  // quality 85 and 1.8 times at 100; ExpectedJpegBytes is twice their file.
+  return fileBytes * 3 / 2 + 2 * kFirstChunkBytes;
+}
 
 bool AssembleFittedJpeg(JpegFittedEntropy& entropy, const std::vector<uint8_t>& headers,
                         std::vector<uint8_t>& out) noexcept {
@@ -335,7 +351,9 @@ bool AssembleFittedJpeg(JpegFittedEntropy& entropy, const std::vector<uint8_t>& 
     out.reserve(headers.size() + scanBytes + scanBytes / 128 + 64);
     if (!AppendSegmentsWithTables(headers.data(), headers.size(), replaced, out)) return false;
     ScanWriter writer(out);
-    if (!WriteScan(entropy, encoders, writer)) return false;
+    ScanWriter::Cursor cursor = writer.Room(scanBytes);
+    if (!WriteScan(entropy, encoders, cursor)) return false;
+    writer.Done(cursor);
     writer.Finish();
     out.insert(out.end(), kJpegEndOfImage.begin(), kJpegEndOfImage.end());
   } catch (const std::bad_alloc&) {

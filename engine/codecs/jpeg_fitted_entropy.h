@@ -85,8 +85,8 @@ struct JpegFittedEntropy {
 // Runs in the caller's setjmp scope: a failure (out of memory) jumps there.
 void InstallFittedEntropy(j_compress_ptr c, JpegFittedEntropy& entropy);
 
-// The symbols' share of JpegEncoderBytes for a file of fileBytes, as
-// measured on photographs and noise (about twice the file).
+// The symbols' share of JpegEncoderBytes for a file expected at fileBytes
+// (ExpectedJpegBytes).
 uint64_t ExpectedSymbolBytes(uint64_t fileBytes);
 
 // After jpeg_finish_compress: the file from what libjpeg wrote (headers

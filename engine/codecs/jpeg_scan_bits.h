@@ -48,6 +48,34 @@ class ScanWriter {
     m_bits &= 7;
   }
 
+  // Bits put without a test for room, by a writer that knows how many bytes
+  // it makes: a cursor from Room(bytes) puts at most that many and is handed
+  // back to Done before the writer is used again. A value, so that its state
+  // stays in registers while bytes are stored through it.
+  struct Cursor {
+    uint8_t* at;
+    uint64_t acc;
+    int bits;
+
+    void Put(uint32_t v, int n) {
+      acc = (acc << n) | v;
+      bits += n;
+      const uint64_t word = __builtin_bswap64(acc << (64 - bits));
+      std::memcpy(at, &word, sizeof word);
+      at += bits >> 3;
+      bits &= 7;
+    }
+  };
+  Cursor Room(size_t bytes) {
+    if (m_out.size() - m_size < bytes + kRoom) m_out.resize(m_size + bytes + kRoom);
+    return {m_out.data() + m_size, m_acc, m_bits};
+  }
+  void Done(const Cursor& cursor) {
+    m_size = static_cast<size_t>(cursor.at - m_out.data());
+    m_acc = cursor.acc;
+    m_bits = cursor.bits;
+  }
+
   // Fills the last byte with one bits, stuffs the zero bytes and trims the
   // vector to what was written.
   void Finish() {
