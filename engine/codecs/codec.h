@@ -3,12 +3,15 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string_view>
 
 #include "image/cx_image.h"
 #include "image/image_rows.h"
 #include "image/orientation.h"
 #include "io/cx_file.h"
+
+class DecodedRows;
 
 // The one interface every format codec implements. Decoders read from the
 // stream's current position, fill the image through CxImage's public
@@ -68,6 +71,12 @@ struct CodecEntry {
   // Null for the others.
   bool (*encodeRows)(CxFile& out, ImageRows& rows);
   bool (*probe)(CxFile& in, ImageHeader& header);
+  // Decoding as rows read while they are asked for (image/decoded_rows.h),
+  // for the decoders that can: facts becomes a 1 x 1 image with the
+  // depth, palette, transparency, colour profile and file facts of the
+  // picture the frame decoder would deliver. Null for the others.
+  std::unique_ptr<DecodedRows> (*decodeRows)(CxFile& in, CxImage& facts,
+                                             const DecodeRequest& request);
 };
 
 constexpr size_t kSniffBytes = 64;
@@ -79,6 +88,13 @@ const CodecEntry* SniffCodec(const uint8_t* head, size_t size);
 // The codec to decode with: the sniffed one when the bytes identify a known
 // format, else the one of the requested type (null for type 0).
 const CodecEntry* ChooseDecoder(const uint8_t* head, size_t size, uint32_t requestedType);
+
+// Opens the picture of the stream (from where it stands) as rows, by the
+// decoder that CxImage::Decode would choose; null, with facts' last error
+// saying why, when the decoder refuses the file, cannot deliver rows, or
+// memory runs out. The stream must outlive the rows.
+std::unique_ptr<DecodedRows> DecodeRows(CxFile& stream, uint32_t imageType, CxImage& facts,
+                                        const DecodeRequest& request);
 
 // True when the writer of the format takes rows (CodecEntry::encodeRows).
 bool EncodesRows(uint32_t type);

@@ -7,6 +7,8 @@ bool DecodeJpeg(CxFile& in, CxImage& image, const DecodeRequest& request);
 bool EncodeJpeg(CxFile& out, const CxImage& image);
 bool EncodeJpegRows(CxFile& out, ImageRows& rows);
 bool ProbeJpeg(CxFile& in, ImageHeader& header);
+std::unique_ptr<DecodedRows> DecodeJpegRows(CxFile& in, CxImage& facts,
+                                            const DecodeRequest& request);
 
 // The coefficient buffer the encoder holds for a width x height colour image
 // at the quality: fitting the Huffman tables needs every block before the
