@@ -10,8 +10,9 @@
 #include "io/cx_atomic_file.h"
 #include "metadata_transfer.h"
 #include "output_naming.h"
-#include "paths.h"
+#include "sealed_output.h"
 #include "source_read.h"
+#include "stream_still_image.h"
 
 namespace {
 
@@ -19,24 +20,6 @@ namespace {
 // when there are others.
 int32_t SkippedPagesOf(const CxImage& image) {
   return image.GetType() == kFormatTiff && image.GetNumFrames() > 1 ? image.GetNumFrames() : 0;
-}
-
-// Writes the output through write(CxFile&) into a temporary in the output
-// folder (named after the source until the ordered stage names it) and
-// seals it.
-template <typename Write>
-void WriteOutput(const std::string& outputFolder, const SourceFile& source, PreparedFile& file,
-                 Write&& write) {
-  AtomicFileWriter writer(paths::Join(outputFolder, source.name));
-  file.writeFailure = writer.Open();
-  if (file.writeFailure) {
-    CxAtomicFile stream(writer);
-    if (write(stream))
-      file.writeFailure = writer.Seal(file.output);
-    else  // a stream that refused bytes says why; otherwise the encoder gave up
-      file.writeFailure = writer.Status();
-  }
-  if (file.output.Empty()) file.failure = FileFailure::Encode;
 }
 
 void WriteBytes(const std::string& outputFolder, const SourceFile& source,
@@ -140,6 +123,9 @@ PreparedFile PrepareFile(const SourceFile& source, const ConversionOptions& opti
                          static_cast<uint32_t>(std::max(least.height, 0)));
   // One read of the file serves the decoder and the metadata.
   SourceRead read(source.path);
+  if (plan.streams &&
+      StreamStillImage(read, source, options, outputFolder, plan, file) == StreamOutcome::Done)
+    return file;
   if (!read.Load(image, file.sourceType)) {
     file.failure = FileFailure::SourceLoad;
     return file;

@@ -27,3 +27,10 @@ bool SourceRead::Load(CxImage& image, uint32_t imageType) const {
   return m_whole ? image.Decode(m_bytes.data(), m_bytes.size(), imageType)
                  : image.Load(m_path, imageType);
 }
+
+std::unique_ptr<CxFile> SourceRead::Open() const {
+  if (m_whole) return std::make_unique<CxMemFile>(m_bytes.data(), m_bytes.size());
+  auto file = std::make_unique<CxIOFile>();
+  if (!file->Open(m_path, "rb")) return nullptr;
+  return file;
+}

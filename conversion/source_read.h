@@ -1,10 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "image/cx_image.h"
+#include "io/cx_file.h"
 
 // One read of a source file, shared by the decoder and the metadata reader.
 // A file up to kWholeSourceBytes is held whole; of a larger one only the
@@ -24,6 +26,11 @@ class SourceRead {
   explicit SourceRead(const std::string& path);
 
   bool Load(CxImage& image, uint32_t imageType) const;
+  // A stream of the file for a decoder that reads it while it works (as
+  // rows): over the bytes held when they are the whole file, else the file
+  // itself; null when it cannot be opened. The bytes stay held while it is
+  // read.
+  std::unique_ptr<CxFile> Open() const;
   // The bytes held: the whole file, or its head; empty when it could not
   // be read.
   const std::vector<uint8_t>& Bytes() const { return m_bytes; }

@@ -98,6 +98,10 @@ std::unique_ptr<DecodedRows> DecodeRows(CxFile& stream, uint32_t imageType, CxIm
 
 // True when the writer of the format takes rows (CodecEntry::encodeRows).
 bool EncodesRows(uint32_t type);
+// Encodes rows as the format's writer that takes rows; false without one.
+bool EncodeRows(CxFile& out, uint32_t type, ImageRows& rows);
+// True when the decoder of the format delivers rows (CodecEntry::decodeRows).
+bool DecodesRows(uint32_t type);
 
 // Reads the header of a file without decoding its pixels. The size is that
 // of the upright picture, as an auto-orienting load gives it.

@@ -114,6 +114,16 @@ bool EncodesRows(uint32_t type) {
   return codec && codec->encodeRows;
 }
 
+bool EncodeRows(CxFile& out, uint32_t type, ImageRows& rows) {
+  const CodecEntry* codec = FindCodec(type);
+  return codec && codec->encodeRows && codec->encodeRows(out, rows);
+}
+
+bool DecodesRows(uint32_t type) {
+  const CodecEntry* codec = FindCodec(type);
+  return codec && codec->decodeRows;
+}
+
 bool ProbeImage(const std::string& path, uint32_t imageType, ImageHeader& header) {
   header = ImageHeader{};
   CxIOFile file;

@@ -195,6 +195,17 @@ const uint8_t* ResampledRows::AlphaRow(uint32_t y) {
   return m_work->alpha.data();
 }
 
+uint64_t ResampledRowsBytes(uint32_t srcWidth, uint32_t srcHeight, uint32_t dstWidth,
+                            uint32_t dstHeight) {
+  constexpr uint64_t kPixelBytes = 4;
+  // Weights of two bytes per tap, and no output has more taps than this.
+  const uint64_t columnTaps = MaxTapCount(srcWidth, dstWidth);
+  const uint64_t window = MaxTapCount(srcHeight, dstHeight);
+  const uint64_t rowTaps = uint64_t{std::min(kStretch, dstHeight)} * window;
+  return kPixelBytes * (window * srcWidth + srcWidth + 3 * uint64_t{dstWidth}) +
+         2 * (uint64_t{dstWidth} * columnTaps + rowTaps);
+}
+
 bool ResampleInto(const CxImage& image, uint32_t dstWidth, uint32_t dstHeight, CxImage& out) {
   if (!out.Create(dstWidth, dstHeight, 24)) return false;
   if (RowReader(image).HasTransparency()) out.AlphaCreate();

@@ -21,6 +21,12 @@ bool ResampleInto(const CxImage& image, uint32_t dstWidth, uint32_t dstHeight, C
 // has transparency (as ResampleInto makes it). Rows are asked for top to
 // bottom; one reader, one thread. The constructor allocates the window and
 // the filter taps and may throw std::bad_alloc.
+// The bytes ResampledRows holds for a source of srcWidth x srcHeight made
+// into dstWidth x dstHeight: the window of converted source rows, the filter
+// taps and the row buffers, at four bytes a pixel.
+uint64_t ResampledRowsBytes(uint32_t srcWidth, uint32_t srcHeight, uint32_t dstWidth,
+                            uint32_t dstHeight);
+
 class ResampledRows final : public ImageRows {
  public:
   ResampledRows(ImageRows& source, const CxImage& facts, uint32_t width, uint32_t height);
