@@ -98,8 +98,9 @@ uint64_t EncoderBytes(uint32_t outputType, const ConversionOptions& options, Pix
 }
 
 // A streamed file holds no frame: the decoder's working memory and its band
-// of rows, the resampler's window, the encoder's memory and the source's
-// bytes, which the decoder reads while the writer writes.
+// of rows, the resampler's window, a band of prepared rows, the encoder's
+// memory and the source's bytes, which the decoder reads while the writer
+// writes.
 uint64_t StreamedBytes(const PreparationPlan& plan, const std::string& path,
                        const ConversionOptions& options) {
   const ImageHeader& header = *plan.header;

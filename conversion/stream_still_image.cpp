@@ -11,12 +11,13 @@
 #include "image_transform.h"
 #include "metadata_transfer.h"
 #include "pixels/resample.h"
+#include "prepared_rows.h"
 #include "sealed_output.h"
 
 namespace {
 
 // What the writer reads of the facts beside the rows: a step that changes
-// any of them would have changed the pixels.
+// any of them changes the pixels too.
 struct PixelLayout {
   uint32_t bpp;
   bool alpha;
@@ -31,17 +32,6 @@ struct PixelLayout {
   friend bool operator==(const PixelLayout&, const PixelLayout&) = default;
 };
 
-// The steps of the frame path before the writer, on the facts alone
-// (a 1 x 1 stand-in of the picture): false when one of them changed the
-// pixels' layout or colours, which the rows would then need too.
-bool PrepareFacts(CxImage& facts, uint32_t outputType, int32_t quality) {
-  const PixelLayout before(facts);
-  MatchOutputColours(facts, outputType);
-  PrepareForOutput(facts, outputType, false, quality);
-  FitOutputProfile(facts, outputType);
-  return PixelLayout(facts) == before;
-}
-
 }  // namespace
 
 bool StreamsStillImage(const ImageHeader& header, const ConversionOptions& options,
@@ -49,8 +39,7 @@ bool StreamsStillImage(const ImageHeader& header, const ConversionOptions& optio
   const uint8_t orientation = options.bAutoOrient ? header.orientation : kOrientationNormal;
   return DecodesRows(header.type) && header.numFrames <= 1 &&
          StillImageTurn(orientation, options) == ImageTurn::kNone &&
-         !TransformNeedsFrame(options) && EncodesRows(outputType) &&
-         !(header.bpp <= 8 && options.bResize());
+         !TransformNeedsFrame(options) && EncodesRows(outputType);
 }
 
 StreamOutcome StreamStillImage(const SourceRead& read, const SourceFile& source,
@@ -80,17 +69,31 @@ StreamOutcome StreamStillImage(const SourceRead& read, const SourceFile& source,
     resizedFacts = facts;
     if (!resizedFacts.Resample(1, 1, 0)) return StreamOutcome::Declined;
   }
-  CxImage& outputFacts = size ? resizedFacts : facts;
-  if (!PrepareFacts(outputFacts, file.outputType, options.nQuality)) return StreamOutcome::Declined;
+  CxImage& resizedOrDecoded = size ? resizedFacts : facts;
+  // The steps before the writer: on the rows a band at a time where they
+  // change the pixels (flattening, raising the depth, converting colours).
+  CxImage preparedFacts = resizedOrDecoded;
+  PrepareOutputFacts(preparedFacts, file.outputType, options.nQuality);
+  const bool prepareRows = !(PixelLayout(preparedFacts) == PixelLayout(resizedOrDecoded));
+  // The facts the writer reads: the prepared ones beside prepared rows, else
+  // the rows' own, prepared likewise (the quality is all that changes).
+  if (!prepareRows) PrepareOutputFacts(resizedOrDecoded, file.outputType, options.nQuality);
+  CxImage& outputFacts = prepareRows ? preparedFacts : resizedOrDecoded;
   std::optional<ResampledRows> resized;
+  std::optional<PreparedRows> prepared;
   try {
     if (size)
-      resized.emplace(*decoded, outputFacts, static_cast<uint32_t>(size->width),
+      resized.emplace(*decoded, resizedFacts, static_cast<uint32_t>(size->width),
                       static_cast<uint32_t>(size->height));
+    ImageRows& beforePreparing = resized ? static_cast<ImageRows&>(*resized) : *decoded;
+    if (prepareRows)
+      prepared.emplace(beforePreparing, outputFacts, file.outputType, options.nQuality);
   } catch (const std::bad_alloc&) {
     return StreamOutcome::Declined;
   }
-  ImageRows& rows = resized ? static_cast<ImageRows&>(*resized) : *decoded;
+  ImageRows& rows = prepared  ? static_cast<ImageRows&>(*prepared)
+                    : resized ? static_cast<ImageRows&>(*resized)
+                              : static_cast<ImageRows&>(*decoded);
 
   file.kind = ProduceKind::StillImage;
   const bool carryMetadata = options.bKeepMetadata && FormatHoldsMetadata(file.outputType);
@@ -98,9 +101,13 @@ StreamOutcome StreamStillImage(const SourceRead& read, const SourceFile& source,
   AttachMetadata(outputFacts, file.outputType, metadata, {rows.Width(), rows.Height(), false},
                  file.metadata);
   WriteOutput(outputFolder, source, file, [&](CxFile& out) {
-    return EncodeRows(out, file.outputType, rows) && !decoded->Failed();
+    return EncodeRows(out, file.outputType, rows) && !decoded->Failed() &&
+           !(prepared && prepared->Failed());
   });
-  if (decoded->Failed()) {
+  if (prepared && prepared->Failed() && !decoded->Failed()) {
+    file.failure = FileFailure::Transform;
+    file.writeFailure = {};
+  } else if (decoded->Failed()) {
     file.failure = FileFailure::SourceLoad;
     file.writeFailure = {};
   }

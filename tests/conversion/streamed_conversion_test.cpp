@@ -58,6 +58,8 @@ std::vector<StreamCase> Cases() {
   cmyk.icc = InkCmykProfile();
   LibjpegOptions plainCmyk{.space = JCS_CMYK};
   LibjpegOptions progressive{.progressive = true};
+  LibjpegOptions greyProfiled{.space = JCS_GRAYSCALE};
+  greyProfiled.icc = LinearGreyProfile();
   return {
       {"JpegToPngWithMetadata",
        TaggedFile(plasma, kFormatJpeg, {.orientation = 1, .camera = true, .xmp = true}), "PNG"},
@@ -69,6 +71,8 @@ std::vector<StreamCase> Cases() {
       {"GreyToPng", WriteJpegWithLibjpeg(SamplesOf(plasma, 1), {.space = JCS_GRAYSCALE}), "PNG"},
       {"GreyToJpegTiff", WriteJpegWithLibjpeg(SamplesOf(plasma, 1), {.space = JCS_GRAYSCALE}),
        "TIF"},
+      // Resized into colour: the grey profile's colours converted a band at a time.
+      {"GreyProfileResized", WriteJpegWithLibjpeg(SamplesOf(plasma, 1), greyProfiled), "PNG", 150},
       {"AdobeYcckWithProfile", WriteJpegWithLibjpeg(SamplesOf(plasma, 4), cmyk), "PNG"},
       {"CmykResized", WriteJpegWithLibjpeg(SamplesOf(plasma, 4), plainCmyk), "JPG", 150},
       {"TruncatedWithWarning", cut, "PNG", 0, true, true},
