@@ -37,7 +37,9 @@ struct PixelLayout {
 bool StreamsStillImage(const ImageHeader& header, const ConversionOptions& options,
                        uint32_t outputType) {
   const uint8_t orientation = options.bAutoOrient ? header.orientation : kOrientationNormal;
-  return DecodesRows(header.type) && header.numFrames <= 1 &&
+  const bool decodesRows = header.rows == RowDecoding::AnyScale ||
+                           (header.rows == RowDecoding::FullSize && !options.bResize());
+  return decodesRows && header.numFrames <= 1 &&
          StillImageTurn(orientation, options) == ImageTurn::kNone &&
          !TransformNeedsFrame(options) && EncodesRows(outputType);
 }

@@ -19,12 +19,14 @@
 // holds a window of rows rather than a frame. The output is the one the
 // frame path writes, byte for byte, and the source's metadata travels as
 // there. (The writers that take rows all hold colour profiles, so no
-// source's colours are matched to a format without them.)
+// source's colours are matched to a format without them; and no streamed
+// file is a palette picture with alpha bound for PNG, whose writer reads
+// such rows twice: a PNG that is not resized and stays PNG is copied.)
 
 // Whether the plan streams a file of this header into outputType: a
-// decoder that delivers rows, one frame, no turn (neither the rotation step
-// nor an upright turn by the orientation tag), no step on the whole frame,
-// a writer that takes rows.
+// decoder that delivers rows (at the scale a resize asks for), one frame, no turn (neither the
+// rotation step nor an upright turn by the orientation tag), no step on the whole frame, a writer
+// that takes rows.
 bool StreamsStillImage(const ImageHeader& header, const ConversionOptions& options,
                        uint32_t outputType);
 

@@ -38,6 +38,13 @@ struct DecodeRequest {
   }
 };
 
+// How a decoder can deliver a file as rows (DecodeRows).
+enum class RowDecoding : uint8_t {
+  None,      // only as a frame
+  FullSize,  // as rows at full size; shrinking on load needs the frame decoder
+  AnyScale,  // as rows at any size a request asks for
+};
+
 // What a cheap look at the header tells, without decoding pixels.
 struct ImageHeader {
   uint32_t type = kFormatUnknown;
@@ -51,6 +58,7 @@ struct ImageHeader {
   // Working memory the decoder holds beyond the pixels it delivers, at any
   // output scale: the coefficients of a whole progressive JPEG. 0 when small.
   uint64_t decoderBytes = 0;
+  RowDecoding rows = RowDecoding::None;
 };
 
 struct CodecEntry {
@@ -100,8 +108,6 @@ std::unique_ptr<DecodedRows> DecodeRows(CxFile& stream, uint32_t imageType, CxIm
 bool EncodesRows(uint32_t type);
 // Encodes rows as the format's writer that takes rows; false without one.
 bool EncodeRows(CxFile& out, uint32_t type, ImageRows& rows);
-// True when the decoder of the format delivers rows (CodecEntry::decodeRows).
-bool DecodesRows(uint32_t type);
 
 // Reads the header of a file without decoding its pixels. The size is that
 // of the upright picture, as an auto-orienting load gives it.

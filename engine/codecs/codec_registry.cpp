@@ -40,7 +40,7 @@ constexpr std::array kCodecs = {
                EncodePng,
                EncodePngRows,
                ProbePng,
-               nullptr},
+               DecodePngRows},
     CodecEntry{
         kFormatGif, "GIF", {"gif"}, SniffGif, DecodeGif, EncodeGif, nullptr, ProbeGif, nullptr},
     CodecEntry{kFormatTiff,
@@ -117,11 +117,6 @@ bool EncodesRows(uint32_t type) {
 bool EncodeRows(CxFile& out, uint32_t type, ImageRows& rows) {
   const CodecEntry* codec = FindCodec(type);
   return codec && codec->encodeRows && codec->encodeRows(out, rows);
-}
-
-bool DecodesRows(uint32_t type) {
-  const CodecEntry* codec = FindCodec(type);
-  return codec && codec->decodeRows;
 }
 
 bool ProbeImage(const std::string& path, uint32_t imageType, ImageHeader& header) {

@@ -41,5 +41,6 @@ bool ProbeJpeg(CxFile& in, ImageHeader& header) {
   header.numFrames = 1;
   header.orientation = d.orientation;
   header.decoderBytes = CoefficientBytes(d.cinfo);
+  header.rows = RowDecoding::AnyScale;
   return true;
 }

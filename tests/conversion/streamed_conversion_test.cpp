@@ -1,13 +1,16 @@
 // A still image that keeps its shape is converted a band of rows at a time;
 // its output is the frame path's, byte for byte, and its plan holds no frame.
+// (A PNG shrinks on load its own way: resized, it stays on the frame path.)
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "file_conversion.h"
 #include "libjpeg_files.h"
+#include "libpng_files.h"
 #include "photo_fixtures.h"
 #include "preparation_plan.h"
 #include "profile_fixtures.h"
@@ -18,7 +21,7 @@ namespace {
 
 struct StreamCase {
   const char* name;
-  std::vector<uint8_t> file;  // a JPEG
+  std::vector<uint8_t> file;  // a JPEG or PNG
   const char* format;         // the output format
   int32_t fit = 0;            // fit within fit x fit; 0: full size
   bool autoOrient = true;
@@ -46,6 +49,33 @@ std::vector<uint8_t> Jpeg(const CxImage& image, uint8_t quality = 90) {
   return EncodeToBytes(copy, kFormatJpeg);
 }
 
+// The image with an alpha plane: a ramp across, clear at the left, with
+// alpha a function of the palette index for palette images.
+CxImage WithAlpha(CxImage image) {
+  EXPECT_TRUE(image.AlphaCreate());
+  for (uint32_t y = 0; y < image.GetHeight(); ++y)
+    for (uint32_t x = 0; x < image.GetWidth(); ++x)
+      image.AlphaScanLine(y)[x] = image.GetBpp() <= 8
+                                      ? static_cast<uint8_t>(image.GetPixelIndex(x, y) * 37)
+                                      : static_cast<uint8_t>(x * 255 / image.GetWidth());
+  return image;
+}
+
+// A 16-bit RGB file with a transparent colour, as libpng writes it.
+LibpngFile SixteenBitKeyed(bool interlaced) {
+  LibpngFile f{.width = 60, .height = 40, .bitDepth = 16, .interlaced = interlaced};
+  f.keyColour = png_color_16{0, 0x1200, 0x3400, 0x5600, 0};
+  for (uint32_t y = 0; y < f.height; ++y) {
+    std::vector<png_byte>& row = f.rows.emplace_back();
+    for (uint32_t x = 0; x < f.width; ++x)
+      for (const uint32_t v : {x * 1111, y * 1500, (x ^ y) * 997})
+        row.insert(row.end(), {static_cast<png_byte>(v >> 8), static_cast<png_byte>(v)});
+    const png_byte key[6] = {0x12, 0, 0x34, 0, 0x56, 0};
+    if (y % 3 == 0) std::copy_n(key, 6, row.begin());  // one clear pixel in every third row
+  }
+  return f;
+}
+
 std::vector<StreamCase> Cases() {
   const CxImage plasma = MakePlasma(300, 200, 7);
   const CxImage large = MakePlasma(1000, 800, 8);
@@ -60,7 +90,22 @@ std::vector<StreamCase> Cases() {
   LibjpegOptions progressive{.progressive = true};
   LibjpegOptions greyProfiled{.space = JCS_GRAYSCALE};
   greyProfiled.icc = LinearGreyProfile();
+  CxImage keyed = MakePaletteImage(300, 200, 8, 4, 40);
+  keyed.SetTransIndex(5);
+  const std::vector<uint8_t> rgba = EncodeToBytes(WithAlpha(plasma), kFormatPng);
+  const std::vector<uint8_t> indexAlpha =
+      EncodeToBytes(WithAlpha(MakePaletteImage(300, 200, 4, 5)), kFormatPng);
   return {
+      {"PaletteToJpeg", EncodeToBytes(MakePaletteImage(300, 200, 8, 3), kFormatPng), "JPG"},
+      {"OneBitToTiff", EncodeToBytes(MakePaletteImage(300, 200, 1, 6), kFormatPng), "TIF"},
+      {"KeyedPaletteOverWhite", EncodeToBytes(keyed, kFormatPng), "JPG"},
+      {"AlphaOverWhite", rgba, "JPG"},
+      {"AlphaToTiff", rgba, "TIF"},
+      {"GreyAlphaOverWhite", EncodeToBytes(WithAlpha(MakeGreyImage(300, 200, 9)), kFormatPng),
+       "JPG"},
+      {"IndexAlphaOverWhite", indexAlpha, "JPG"},
+      {"PngWithProfile", EncodeToBytes(tagged, kFormatPng), "JPG"},
+      {"SixteenBitKeyedOverWhite", WritePngWithLibpng(SixteenBitKeyed(false)), "JPG"},
       {"JpegToPngWithMetadata",
        TaggedFile(plasma, kFormatJpeg, {.orientation = 1, .camera = true, .xmp = true}), "PNG"},
       {"JpegToTiff", Jpeg(plasma), "TIF"},
@@ -112,7 +157,7 @@ TEST(StreamedConversion, WritesTheBytesOfTheFramePath) {
   for (const StreamCase& c : Cases()) {
     SCOPED_TRACE(c.name);
     TempDir dir;
-    const std::string path = dir.File("in.jpg");
+    const std::string path = dir.File(c.file.at(0) == 0x89 ? "in.png" : "in.jpg");
     ASSERT_TRUE(WriteFileBytes(path, c.file));
     const SourceFile source(path);
     const ConversionOptions options = OptionsFor(c);
@@ -172,4 +217,16 @@ TEST(StreamedConversion, PlanHoldsNoFrame) {
     EXPECT_FALSE(turned.streams);
     EXPECT_GT(turned.bytes, frame);
   }
+}
+
+// An interlaced PNG's rows come in passes, and a resized PNG shrinks on load
+// as a frame: both stay on the frame path.
+TEST(StreamedConversion, PngRowsOnlyWhenNonInterlacedAndFullSize) {
+  TempDir dir;
+  const std::string plain = dir.File("plain.png"), interlaced = dir.File("interlaced.png");
+  ASSERT_TRUE(WriteFileBytes(plain, WritePngWithLibpng(SixteenBitKeyed(false))));
+  ASSERT_TRUE(WriteFileBytes(interlaced, WritePngWithLibpng(SixteenBitKeyed(true))));
+  EXPECT_TRUE(PlanPreparation(SourceFile(plain), OptionsFor({"", {}, "JPG"})).streams);
+  EXPECT_FALSE(PlanPreparation(SourceFile(interlaced), OptionsFor({"", {}, "JPG"})).streams);
+  EXPECT_FALSE(PlanPreparation(SourceFile(plain), OptionsFor({"", {}, "JPG", 30})).streams);
 }
