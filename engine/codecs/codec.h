@@ -42,7 +42,7 @@ struct DecodeRequest {
 enum class RowDecoding : uint8_t {
   None,      // only as a frame
   FullSize,  // as rows at full size; shrinking on load needs the frame decoder
-  AnyScale,  // as rows at any size a request asks for
+  AnyScale,  // as rows, as the frame decoder delivers them for any request
 };
 
 // What a cheap look at the header tells, without decoding pixels.
@@ -56,7 +56,8 @@ struct ImageHeader {
   // ProbeImage turns it upright by this tag.
   uint8_t orientation = 1;
   // Working memory the decoder holds beyond the pixels it delivers, at any
-  // output scale: the coefficients of a whole progressive JPEG. 0 when small.
+  // output scale: the coefficients of a whole progressive JPEG, a TIFF's
+  // band of decoded strips or tiles. 0 when small.
   uint64_t decoderBytes = 0;
   RowDecoding rows = RowDecoding::None;
 };
@@ -81,8 +82,9 @@ struct CodecEntry {
   bool (*probe)(CxFile& in, ImageHeader& header);
   // Decoding as rows read while they are asked for (image/decoded_rows.h),
   // for the decoders that can: facts becomes a 1 x 1 image with the
-  // depth, palette, transparency, colour profile and file facts of the
-  // picture the frame decoder would deliver. Null for the others.
+  // depth, palette, transparency, colour profile and file facts (original
+  // size included) of the picture the frame decoder would deliver. Null for
+  // the others.
   std::unique_ptr<DecodedRows> (*decodeRows)(CxFile& in, CxImage& facts,
                                              const DecodeRequest& request);
 };

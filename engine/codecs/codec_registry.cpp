@@ -51,7 +51,7 @@ constexpr std::array kCodecs = {
                EncodeTiff,
                EncodeTiffRows,
                ProbeTiff,
-               nullptr},
+               DecodeTiffRows},
     CodecEntry{kFormatWebp,
                "WebP",
                {"webp"},

@@ -102,7 +102,7 @@ std::unique_ptr<DecodedRows> DecodeRows(CxFile& stream, uint32_t imageType, CxIm
     return nullptr;
   }
   facts.SetType(codec->type);
-  facts.SetNumFrames(1);
+  if (facts.GetNumFrames() < 1) facts.SetNumFrames(1);
   return rows;
 }
 

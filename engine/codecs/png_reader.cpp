@@ -449,6 +449,7 @@ std::unique_ptr<DecodedRows> DecodePngRows(CxFile& in, CxImage& facts,
     return nullptr;
   }
   if (!facts.Create(1, 1, plan.bpp, kFormatPng)) return nullptr;
+  facts.SetOriginalSize(plan.width, plan.height);
   SetPngFacts(*r, plan, facts);
   if (plan.alphaByIndex) facts.AlphaCreate();
   return std::make_unique<PngRowSource>(std::move(r), plan, facts);

@@ -11,6 +11,7 @@
 #include "file_conversion.h"
 #include "libjpeg_files.h"
 #include "libpng_files.h"
+#include "libtiff_files.h"
 #include "photo_fixtures.h"
 #include "preparation_plan.h"
 #include "profile_fixtures.h"
@@ -21,7 +22,7 @@ namespace {
 
 struct StreamCase {
   const char* name;
-  std::vector<uint8_t> file;  // a JPEG or PNG
+  std::vector<uint8_t> file;  // a JPEG, PNG or TIFF
   const char* format;         // the output format
   int32_t fit = 0;            // fit within fit x fit; 0: full size
   bool autoOrient = true;
@@ -76,6 +77,26 @@ LibpngFile SixteenBitKeyed(bool interlaced) {
   return f;
 }
 
+// A tiled TIFF of 16-bit planes with associated alpha, as libtiff writes it.
+std::vector<uint8_t> PlanarTiff() {
+  LibtiffPage page{.width = 70, .height = 45, .samples = 4, .bits = 16};
+  page.planar = PLANARCONFIG_SEPARATE;
+  page.extraSample = EXTRASAMPLE_ASSOCALPHA;
+  page.tileWidth = page.tileLength = 32;
+  page.pixels = [](uint16_t plane, uint32_t x0, uint32_t y, uint32_t count) {
+    std::vector<uint8_t> bytes;
+    for (uint32_t x = x0; x < x0 + count; ++x) {
+      const uint32_t alpha = (x * 900 + y * 300) % 65536;
+      const uint16_t v =
+          plane == 3 ? static_cast<uint16_t>(alpha)
+                     : static_cast<uint16_t>(alpha * (((x + plane * 7) * (y + 3)) % 256) / 255);
+      bytes.insert(bytes.end(), {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8)});
+    }
+    return bytes;
+  };
+  return WriteTiffWithLibtiff({page}, false);
+}
+
 std::vector<StreamCase> Cases() {
   const CxImage plasma = MakePlasma(300, 200, 7);
   const CxImage large = MakePlasma(1000, 800, 8);
@@ -96,6 +117,11 @@ std::vector<StreamCase> Cases() {
   const std::vector<uint8_t> indexAlpha =
       EncodeToBytes(WithAlpha(MakePaletteImage(300, 200, 4, 5)), kFormatPng);
   return {
+      {"TiffResizedToJpeg", EncodeToBytes(plasma, kFormatTiff), "JPG", 160},
+      {"GreyTiffToPng", EncodeToBytes(MakeGreyImage(300, 200, 9), kFormatTiff), "PNG"},
+      {"AlphaTiffOverWhite", EncodeToBytes(WithAlpha(plasma), kFormatTiff), "JPG"},
+      {"PlanarTiffToPng", PlanarTiff(), "PNG"},
+      {"PlanarTiffResizedOverWhite", PlanarTiff(), "JPG", 50},
       {"PaletteToJpeg", EncodeToBytes(MakePaletteImage(300, 200, 8, 3), kFormatPng), "JPG"},
       {"OneBitToTiff", EncodeToBytes(MakePaletteImage(300, 200, 1, 6), kFormatPng), "TIF"},
       {"KeyedPaletteOverWhite", EncodeToBytes(keyed, kFormatPng), "JPG"},
@@ -157,7 +183,10 @@ TEST(StreamedConversion, WritesTheBytesOfTheFramePath) {
   for (const StreamCase& c : Cases()) {
     SCOPED_TRACE(c.name);
     TempDir dir;
-    const std::string path = dir.File(c.file.at(0) == 0x89 ? "in.png" : "in.jpg");
+    const uint8_t first = c.file.at(0);
+    const std::string path = dir.File(first == 0x89   ? "in.png"
+                                      : first == 0xFF ? "in.jpg"
+                                                      : "in.tif");
     ASSERT_TRUE(WriteFileBytes(path, c.file));
     const SourceFile source(path);
     const ConversionOptions options = OptionsFor(c);
