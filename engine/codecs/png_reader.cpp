@@ -325,55 +325,38 @@ void SetPngFacts(const PngReadHandle& r, const PngPlan& plan, CxImage& image) {
 
 // A non-interlaced file's rows, one read from libpng each time the next is
 // asked for.
-class PngRowSource final : public DecodedRows {
+class PngRowSource final : public RowByRowSource {
  public:
   PngRowSource(std::unique_ptr<PngReadHandle> r, const PngPlan& plan, const CxImage& facts)
-      : DecodedRows(facts, plan.width, plan.height),
+      : RowByRowSource(facts, plan.width, plan.height,
+                       (static_cast<size_t>(plan.width) * plan.bpp + 31) / 32 * 4),
         m_r(std::move(r)),
         m_plan(plan),
-        m_row((static_cast<size_t>(plan.width) * plan.bpp + 31) / 32 * 4),
-        m_rowBuffer(plan.rows == PngRows::Direct ? 0 : plan.pngRowBytes) {
-    if (facts.AlphaIsValid()) m_alpha.resize(plan.width);
-  }
-
-  const uint8_t* Row(uint32_t y) override {
-    if (y >= Height()) return nullptr;
-    if (!Failed() && y + 1 < m_next) Fail("PNG: rows asked for out of order");
-    while (!Failed() && y >= m_next) ReadNext();
-    if (Failed()) {
-      std::fill(m_row.begin(), m_row.end(), uint8_t{0});
-      std::fill(m_alpha.begin(), m_alpha.end(), uint8_t{255});
-    }
-    return m_row.data();
-  }
-  const uint8_t* AlphaRow(uint32_t y) override {
-    return m_alpha.empty() || !Row(y) ? nullptr : m_alpha.data();
-  }
-  uint32_t RowsTogether(uint32_t /*y*/) const override { return 1; }
+        m_rowBuffer(plan.rows == PngRows::Direct ? 0 : plan.pngRowBytes) {}
 
  private:
-  void ReadNext() {
+  bool ReadNext(uint32_t y, uint8_t* row, uint8_t* alpha) override {
     PngReadHandle& r = *m_r;
-    if (m_next == 0) {
-      int passes = 0;
-      if (!StartRows(r, m_plan, passes)) return Fail(std::string("PNG: ") + r.err.message);
+    int passes = 0;
+    if ((y == 0 && !StartRows(r, m_plan, passes)) || !ReadRow(row, alpha) ||
+        (y + 1 == Height() && !ReadEnd())) {
+      Fail(std::string("PNG: ") + r.err.message);
+      return false;
     }
-    if (!ReadRow()) return Fail(std::string("PNG: ") + r.err.message);
-    ++m_next;
-    if (m_next == Height() && !ReadEnd()) Fail(std::string("PNG: ") + r.err.message);
+    return true;
   }
 
-  bool ReadRow() {
+  bool ReadRow(uint8_t* row, uint8_t* alpha) {
     PngReadHandle& r = *m_r;
     if (setjmp(png_jmpbuf(r.png))) return false;
     if (m_plan.rows == PngRows::Direct) {
-      png_read_row(r.png, m_row.data(), nullptr);
+      png_read_row(r.png, row, nullptr);
     } else {
       png_read_row(r.png, m_rowBuffer.data(), nullptr);
-      FromPngRow(m_plan.rows, m_rowBuffer.data(), m_plan.width, m_row.data(), m_alpha.data());
+      FromPngRow(m_plan.rows, m_rowBuffer.data(), m_plan.width, row, alpha);
     }
     if (m_plan.alphaByIndex)
-      AlphaFromIndex(m_row.data(), m_plan.bpp, m_plan.width, m_plan.indexAlpha, m_alpha.data());
+      AlphaFromIndex(row, m_plan.bpp, m_plan.width, m_plan.indexAlpha, alpha);
     return true;
   }
 
@@ -386,10 +369,7 @@ class PngRowSource final : public DecodedRows {
 
   std::unique_ptr<PngReadHandle> m_r;
   PngPlan m_plan;
-  std::vector<uint8_t> m_row;
-  std::vector<uint8_t> m_alpha;
   std::vector<uint8_t> m_rowBuffer;
-  uint32_t m_next = 0;  // the row libpng delivers next
 };
 
 }  // namespace

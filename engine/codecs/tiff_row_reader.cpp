@@ -64,7 +64,7 @@ void RgbToBgr(const uint8_t* rgb, uint8_t* bgr, uint32_t width) {
 }
 
 // One directory's rows read while they are asked for, a band at a time.
-class TiffRowSource final : public DecodedRows {
+class TiffRowSource final : public RowByRowSource {
  public:
   struct Open {
     explicit Open(CxFile& in) : tiff(in, TiffHandle::Mode::Read) {}
@@ -73,38 +73,22 @@ class TiffRowSource final : public DecodedRows {
   };
 
   TiffRowSource(std::unique_ptr<Open> open, const CxImage& facts)
-      : DecodedRows(facts, open->layout.width, open->layout.height),
+      : RowByRowSource(facts, open->layout.width, open->layout.height,
+                       (static_cast<size_t>(open->layout.width) * open->layout.bpp + 31) / 32 * 4),
         m_open(std::move(open)),
-        m_reader(m_open->tiff, m_open->layout),
-        m_row((static_cast<size_t>(Width()) * m_open->layout.bpp + 31) / 32 * 4) {
-    if (facts.AlphaIsValid()) m_alpha.resize(Width());
+        m_reader(m_open->tiff, m_open->layout) {
     if (!m_reader.Init()) Fail("TIFF: " + m_open->tiff.Error());
   }
 
-  const uint8_t* Row(uint32_t y) override {
-    if (y >= Height()) return nullptr;
-    if (!Failed() && y + 1 < m_next) Fail("TIFF: rows asked for out of order");
-    for (; !Failed() && y >= m_next; ++m_next)
-      if (!m_reader.Read(m_next, m_row.data(), m_alpha.empty() ? nullptr : m_alpha.data()) ||
-          m_open->tiff.Failed())
-        Fail("TIFF: " + m_open->tiff.Error());
-    if (Failed()) {
-      std::fill(m_row.begin(), m_row.end(), uint8_t{0});
-      std::fill(m_alpha.begin(), m_alpha.end(), uint8_t{255});
-    }
-    return m_row.data();
-  }
-  const uint8_t* AlphaRow(uint32_t y) override {
-    return m_alpha.empty() || !Row(y) ? nullptr : m_alpha.data();
-  }
-  uint32_t RowsTogether(uint32_t /*y*/) const override { return 1; }
-
  private:
+  bool ReadNext(uint32_t y, uint8_t* row, uint8_t* alpha) override {
+    if (m_reader.Read(y, row, alpha) && !m_open->tiff.Failed()) return true;
+    Fail("TIFF: " + m_open->tiff.Error());
+    return false;
+  }
+
   std::unique_ptr<Open> m_open;
   TiffRowReader m_reader;
-  std::vector<uint8_t> m_row;
-  std::vector<uint8_t> m_alpha;
-  uint32_t m_next = 0;  // the row read next
 };
 
 }  // namespace

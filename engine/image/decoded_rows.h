@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "image/image_rows.h"
 
@@ -34,4 +35,28 @@ class DecodedRows : public ImageRows {
  private:
   std::string m_error;
   bool m_incomplete = false;
+};
+
+// Decoded rows read one at a time into one row (and alpha row) buffer, for
+// decoders that deliver a row a call: ReadNext decodes the next row, in
+// order from the top, or fails through Fail.
+class RowByRowSource : public DecodedRows {
+ public:
+  // rowBytes: a row at the depth of facts; an alpha row when facts has
+  // an alpha plane. May throw std::bad_alloc.
+  RowByRowSource(const CxImage& facts, uint32_t width, uint32_t height, size_t rowBytes);
+
+  const uint8_t* Row(uint32_t y) final;
+  const uint8_t* AlphaRow(uint32_t y) final;
+  uint32_t RowsTogether(uint32_t /*y*/) const final { return 1; }
+
+ protected:
+  // Decodes row y (the one after the last) into row and alpha (null
+  // without an alpha plane); false, having called Fail, on an error.
+  virtual bool ReadNext(uint32_t y, uint8_t* row, uint8_t* alpha) = 0;
+
+ private:
+  std::vector<uint8_t> m_row;
+  std::vector<uint8_t> m_alpha;
+  uint32_t m_next = 0;  // the row read next
 };
