@@ -23,7 +23,8 @@ bool IsTemporary(const std::string& name) { return name.find(".qvtmp-") != std::
 // outputs, the second replacing an old file. Afterwards every output name
 // holds a complete image or the old file, or nothing; the sources are as they
 // were; and what is left of the write is a hidden temporary that no one would
-// take for an output.
+// take for an output. One job: with several, the later outputs are written
+// beside the first and renamed right after it, too soon to be interrupted.
 TEST(KilledRun, KillWhileWritingLeavesNoPartialOutput) {
   TempDir dir;
   fs::create_directory(dir.File("in"));
@@ -49,10 +50,10 @@ TEST(KilledRun, KillWhileWritingLeavesNoPartialOutput) {
         return true;
     return false;
   };
-  Program cli{
-      {QV_CLI_PATH, "--format", "BMP", "--out", dir.File("out"), "--on-exists", "overwrite", "--"},
-      {"HOME=" + dir.File("in")},
-      {}};
+  Program cli{{QV_CLI_PATH, "--jobs", "1", "--format", "BMP", "--out", dir.File("out"),
+               "--on-exists", "overwrite", "--"},
+              {"HOME=" + dir.File("in")},
+              {}};
   cli.argv.insert(cli.argv.end(), sources.begin(), sources.end());
   ChildLimits limits;
   if (UnderAddressSanitizer()) limits.memoryBytes = 3ull << 30;
