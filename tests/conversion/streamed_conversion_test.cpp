@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "file_conversion.h"
@@ -208,22 +209,27 @@ TEST(StreamedConversion, WritesTheBytesOfTheFramePath) {
 // half way through the rows, the file fails as unreadable as on the frame
 // path, and its temporary is gone.
 TEST(StreamedConversion, ADecoderFailingHalfWayFailsTheFileAndLeavesNothing) {
-  TempDir dir;
-  std::vector<uint8_t> file = Jpeg(MakeSolidImage(3000, 3000, RgbQuad{40, 90, 160, 0}));
-  file.resize(1500);
-  const std::string path = dir.File("in.jpg");
-  ASSERT_TRUE(WriteFileBytes(path, file));
-  TempDir out;
-  const SourceFile source(path);
-  const ConversionOptions options = OptionsFor({"cut", {}, "PNG"});
-  PreparationPlan plan = PlanPreparation(source, options);
-  ASSERT_TRUE(plan.streams);
-  for (const bool streams : {true, false}) {
-    plan.streams = streams;
-    const PreparedFile prepared = PrepareFile(source, options, out.Path(), plan);
-    EXPECT_EQ(prepared.failure, FileFailure::SourceLoad) << streams;
-    EXPECT_TRUE(prepared.output.Empty());
-    EXPECT_EQ(FilesIn(out.Path()), 0u);
+  std::vector<uint8_t> jpeg = Jpeg(MakeSolidImage(3000, 3000, RgbQuad{40, 90, 160, 0}));
+  jpeg.resize(1500);
+  std::vector<uint8_t> png = EncodeToBytes(MakePlasma(300, 200, 3), kFormatPng);
+  png.resize(png.size() / 2);
+  for (const auto& [name, file] : {std::pair{"in.jpg", jpeg}, std::pair{"in.png", png}}) {
+    SCOPED_TRACE(name);
+    TempDir dir;
+    const std::string path = dir.File(name);
+    ASSERT_TRUE(WriteFileBytes(path, file));
+    TempDir out;
+    const SourceFile source(path);
+    const ConversionOptions options = OptionsFor({"cut", {}, "TIF"});
+    PreparationPlan plan = PlanPreparation(source, options);
+    ASSERT_TRUE(plan.streams);
+    for (const bool streams : {true, false}) {
+      plan.streams = streams;
+      const PreparedFile prepared = PrepareFile(source, options, out.Path(), plan);
+      EXPECT_EQ(prepared.failure, FileFailure::SourceLoad) << streams;
+      EXPECT_TRUE(prepared.output.Empty());
+      EXPECT_EQ(FilesIn(out.Path()), 0u);
+    }
   }
 }
 
