@@ -11,6 +11,7 @@
 #include "output_naming.h"
 #include "sealed_output.h"
 #include "source_read.h"
+#include "stream_still_image.h"
 #include "turned_jpeg.h"
 
 namespace {
@@ -123,6 +124,9 @@ PreparedFile PrepareFile(const SourceFile& source, const ConversionOptions& opti
   // One read of the file serves the decoder and the metadata.
   SourceRead read(source.path);
   if (plan.turnsJpegPlanes && PrepareTurnedJpeg(read, source, options, outputFolder, file))
+    return file;
+  if (plan.streams &&
+      StreamStillImage(read, source, options, outputFolder, plan, file) == StreamOutcome::Done)
     return file;
   if (!read.Load(image, file.sourceType)) {
     file.failure = FileFailure::SourceLoad;

@@ -201,6 +201,10 @@ PixelSize ComputePixelSize(uint32_t width, uint32_t height, ResizeMode resizeTyp
   }
 }
 
+bool TransformNeedsFrame(const ConversionOptions& options) {
+  return options.bSharpen || DrawsStamp(options);
+}
+
 bool TransformImage(CxImage& image, const ConversionOptions& options, EnlargeRule rule,
                     bool& failed) {
   const PixelSize size{static_cast<int32_t>(image.GetWidth()),

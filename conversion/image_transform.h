@@ -53,6 +53,10 @@ bool OnlyTurns(const ConversionOptions& options);
 // frame (CxImage::EncodeTurned), so no second frame is built.
 bool TurnsWhileEncoding(ImageTurn turn, const ConversionOptions& options, uint32_t outputType);
 
+// Whether a transform step needs the whole frame: sharpening or a
+// watermark (a resize can be made a band of rows at a time).
+bool TransformNeedsFrame(const ConversionOptions& options);
+
 // Runs the steps between loading and saving, in this order: rotation, resize,
 // sharpen, watermark. A failing rotation or resample sets failed; while failed
 // is set (also when it comes in set, for the later frames of an animation)

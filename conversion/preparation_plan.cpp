@@ -11,8 +11,10 @@
 #include "image/orientation.h"
 #include "metadata/metadata.h"
 #include "output_naming.h"
+#include "pixels/resample.h"
 #include "pixels/turned_rows.h"
 #include "source_read.h"
+#include "stream_still_image.h"
 #include "turned_jpeg.h"
 
 namespace {
@@ -24,6 +26,8 @@ constexpr uint64_t kUnreadBytes = uint64_t{8} << 20;
 // 24-bit pixels with room for an alpha plane; palette pixels take one byte.
 constexpr uint64_t kColourPixelBytes = 4;
 constexpr int kHighestJpegQuality = 100;
+// The rows a row decoder holds at once.
+constexpr uint64_t kDecodedBandRows = 16;
 
 uint64_t Area(uint64_t width, uint64_t height) { return width * height; }
 
@@ -32,15 +36,17 @@ uint64_t Area(PixelSize size) {
               static_cast<uint64_t>(std::max(size.height, 0)));
 }
 
-// The pixels the decoder delivers: JPEG shrinks on load by eighths; the
+// The size the decoder delivers: JPEG shrinks on load by eighths; the
 // others decode (or inflate, for PNG's shrink) at full size.
-uint64_t DecodedArea(const ImageHeader& header, PixelSize least) {
+PixelSize DecodedSize(const ImageHeader& header, PixelSize least) {
   const uint64_t w = header.width, h = header.height;
-  if (header.type != kFormatJpeg || (least.width <= 0 && least.height <= 0)) return Area(w, h);
-  const uint64_t n = JpegScaleNumerator(header.width, header.height,
-                                        static_cast<uint32_t>(std::max(least.width, 0)),
-                                        static_cast<uint32_t>(std::max(least.height, 0)));
-  return Area((w * n + 7) / 8, (h * n + 7) / 8);
+  uint64_t n = 8;
+  if (header.type == kFormatJpeg && (least.width > 0 || least.height > 0))
+    n = JpegScaleNumerator(header.width, header.height,
+                           static_cast<uint32_t>(std::max(least.width, 0)),
+                           static_cast<uint32_t>(std::max(least.height, 0)));
+  return {static_cast<int32_t>(std::min<uint64_t>((w * n + 7) / 8, INT32_MAX)),
+          static_cast<int32_t>(std::min<uint64_t>((h * n + 7) / 8, INT32_MAX))};
 }
 
 // The size of the picture after the transform steps (before any watermark).
@@ -79,6 +85,41 @@ uint64_t HeldSourceBytes(const std::string& path) {
       SourceRead::HeldBytes(static_cast<int64_t>(std::min<uintmax_t>(size, INT64_MAX))));
 }
 
+// What the encoder holds beyond its input for an output of outputSize.
+uint64_t EncoderBytes(uint32_t outputType, const ConversionOptions& options, PixelSize outputSize) {
+  uint64_t bytes = 0;
+  if (outputType == kFormatJpeg) {
+    // A watermark raises the quality, so it counts at the highest.
+    const int quality = options.bStamp() ? kHighestJpegQuality : options.nQuality;
+    bytes += JpegEncoderBytes(static_cast<uint32_t>(std::max(outputSize.width, 0)),
+                              static_cast<uint32_t>(std::max(outputSize.height, 0)), quality);
+  }
+  // These encoders build the whole output in memory.
+  if (ContainerMetadataTravelsWithImage(outputType)) bytes += Area(outputSize) * kColourPixelBytes;
+  return bytes;
+}
+
+// A streamed file holds no frame: the decoder's working memory and its band
+// of rows, the resampler's window, a band of prepared rows, the encoder's
+// memory and the source's bytes, which the decoder reads while the writer
+// writes.
+uint64_t StreamedBytes(const PreparationPlan& plan, const std::string& path,
+                       const ConversionOptions& options) {
+  const ImageHeader& header = *plan.header;
+  const PixelSize decoded = DecodedSize(header, plan.leastDecodeSize);
+  const PixelSize outputSize = TransformedSize(header, options);
+  const auto width = [](PixelSize size) { return static_cast<uint32_t>(std::max(size.width, 0)); };
+  const auto height = [](PixelSize size) {
+    return static_cast<uint32_t>(std::max(size.height, 0));
+  };
+  uint64_t bytes = kBaseBytes + header.decoderBytes + HeldSourceBytes(path) +
+                   kDecodedBandRows * width(decoded) * kColourPixelBytes;
+  if (outputSize != decoded)
+    bytes +=
+        ResampledRowsBytes(width(decoded), height(decoded), width(outputSize), height(outputSize));
+  return bytes + EncoderBytes(plan.outputType, options, outputSize);
+}
+
 // The planes held and the encoder's memory, for a JPEG turned through its
 // planes.
 uint64_t TurnedPlanesBytes(const ImageHeader& header, StoredSampling held, const std::string& path,
@@ -86,16 +127,14 @@ uint64_t TurnedPlanesBytes(const ImageHeader& header, StoredSampling held, const
   const uint64_t planes = JpegPlanesBytes(header.width, header.height, held);
   const PixelSize outputSize = TransformedSize(header, options);
   return kBaseBytes + header.decoderBytes + HeldSourceBytes(path) + planes +
-         JpegEncoderBytes(static_cast<uint32_t>(std::max(outputSize.width, 0)),
-                          static_cast<uint32_t>(std::max(outputSize.height, 0)),
-                          OutputQuality(options.nQuality, false));
+         EncoderBytes(kFormatJpeg, options, outputSize);
 }
 
 uint64_t StillImageBytes(const PreparationPlan& plan, const std::string& path,
                          const ConversionOptions& options) {
   const ImageHeader& header = *plan.header;
   const uint64_t pixelBytes = header.bpp <= 8 ? 1 : kColourPixelBytes;
-  const uint64_t frame = DecodedArea(header, plan.leastDecodeSize) * pixelBytes;
+  const uint64_t frame = Area(DecodedSize(header, plan.leastDecodeSize)) * pixelBytes;
   uint64_t bytes = kBaseBytes + header.decoderBytes + HeldSourceBytes(path) + frame;
   if (plan.copy) return bytes;
   // A quarter turn builds the turned frame beside the one it comes from,
@@ -113,14 +152,7 @@ uint64_t StillImageBytes(const PreparationPlan& plan, const std::string& path,
   if (options.bResize()) bytes += output;
   if (header.bpp <= 8 && plan.outputType == kFormatJpeg) bytes += output;  // raised to 24 bits
   if (plan.outputType == kFormatGif) bytes += output / kColourPixelBytes;  // quantised copy
-  if (plan.outputType == kFormatJpeg) {
-    // A watermark raises the quality, so it counts at the highest.
-    const int quality = options.bStamp() ? kHighestJpegQuality : options.nQuality;
-    bytes += JpegEncoderBytes(static_cast<uint32_t>(std::max(outputSize.width, 0)),
-                              static_cast<uint32_t>(std::max(outputSize.height, 0)), quality);
-  }
-  // These encoders build the whole output in memory.
-  if (ContainerMetadataTravelsWithImage(plan.outputType)) bytes += output;
+  return bytes + EncoderBytes(plan.outputType, options, outputSize);
   return bytes;
 }
 
@@ -147,14 +179,15 @@ PreparationPlan PlanPreparation(const SourceFile& source, const ConversionOption
     plan.leastDecodeSize = {1, 1};
   else if (options.bResize())
     plan.leastDecodeSize = ShrinkOnLoadSize(header.width, header.height, options);
+  const bool animates = !plan.copy && Animates(header, plan.outputType);
   const StoredSampling held =
       plan.copy ? StoredSampling::kOther : PlannedJpegPlanes(header, options, plan.outputType);
   plan.turnsJpegPlanes = held != StoredSampling::kOther;
-  if (plan.turnsJpegPlanes)
-    plan.bytes = TurnedPlanesBytes(header, held, source.path, options);
-  else
-    plan.bytes = !plan.copy && Animates(header, plan.outputType)
-                     ? kBaseBytes + AnimationBytes(header, options)
-                     : StillImageBytes(plan, source.path, options);
+  plan.streams = !plan.copy && !animates && !plan.turnsJpegPlanes &&
+                 StreamsStillImage(header, options, plan.outputType);
+  plan.bytes = plan.turnsJpegPlanes ? TurnedPlanesBytes(header, held, source.path, options)
+               : animates           ? kBaseBytes + AnimationBytes(header, options)
+               : plan.streams       ? StreamedBytes(plan, source.path, options)
+                                    : StillImageBytes(plan, source.path, options);
   return plan;
 }

@@ -15,6 +15,9 @@ struct PreparationPlan {
   // Nothing changes the pixels and the format stays: the file is copied
   // (and decoded at the smallest size only to prove it readable).
   bool copy = false;
+  // Converted a band of rows at a time, holding no frame
+  // (stream_still_image.h); the preparer may still fall back to the frame.
+  bool streams = false;
   std::optional<ImageHeader> header;  // the stored size; when it could be read
   // The least size to decode at (stored orientation); (0, 0): full size.
   PixelSize leastDecodeSize;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 
 #include "file_conversion.h"
 #include "io/cx_atomic_file.h"
@@ -17,7 +18,7 @@ void WriteOutput(const std::string& outputFolder, const SourceFile& source, Prep
   file.writeFailure = writer.Open();
   if (file.writeFailure) {
     CxAtomicFile stream(writer);
-    if (write(stream))
+    if (std::forward<Write>(write)(stream))
       file.writeFailure = writer.Seal(file.output);
     else  // a stream that refused bytes says why; otherwise the encoder gave up
       file.writeFailure = writer.Status();

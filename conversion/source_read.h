@@ -26,9 +26,10 @@ class SourceRead {
   explicit SourceRead(const std::string& path);
 
   bool Load(CxImage& image, uint32_t imageType) const;
-  // A stream for a decoder of its own, as Load reads: over the bytes held
-  // when they are the whole file (kept until Release), else over the file;
-  // null when the file cannot be opened.
+  // A stream of the file for a decoder of its own, which may read it while
+  // it works (as rows): over the bytes held when they are the whole file
+  // (they stay held until Release), else over the file itself; null when it
+  // cannot be opened.
   std::unique_ptr<CxFile> Stream() const;
   // The bytes held: the whole file, or its head; empty when it could not
   // be read.

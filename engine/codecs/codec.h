@@ -3,12 +3,15 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string_view>
 
 #include "image/cx_image.h"
 #include "image/image_rows.h"
 #include "image/orientation.h"
 #include "io/cx_file.h"
+
+class DecodedRows;
 
 // The one interface every format codec implements. Decoders read from the
 // stream's current position, fill the image through CxImage's public
@@ -40,6 +43,13 @@ struct DecodeRequest {
 // sampling, RGB, CMYK, other formats).
 enum class StoredSampling : uint8_t { kOther, kGrey, kFullChroma, kHalfChroma };
 
+// How a decoder can deliver a file as rows (DecodeRows).
+enum class RowDecoding : uint8_t {
+  None,      // only as a frame
+  FullSize,  // as rows at full size; shrinking on load needs the frame decoder
+  AnyScale,  // as rows, as the frame decoder delivers them for any request
+};
+
 // What a cheap look at the header tells, without decoding pixels.
 struct ImageHeader {
   uint32_t type = kFormatUnknown;
@@ -51,9 +61,11 @@ struct ImageHeader {
   // ProbeImage turns it upright by this tag.
   uint8_t orientation = 1;
   // Working memory the decoder holds beyond the pixels it delivers, at any
-  // output scale: the coefficients of a whole progressive JPEG. 0 when small.
+  // output scale: the coefficients of a whole progressive JPEG, a TIFF's
+  // band of decoded strips or tiles. 0 when small.
   uint64_t decoderBytes = 0;
   StoredSampling sampling = StoredSampling::kOther;
+  RowDecoding rows = RowDecoding::None;
 };
 
 struct CodecEntry {
@@ -74,6 +86,13 @@ struct CodecEntry {
   // Null for the others.
   bool (*encodeRows)(CxFile& out, ImageRows& rows);
   bool (*probe)(CxFile& in, ImageHeader& header);
+  // Decoding as rows read while they are asked for (image/decoded_rows.h),
+  // for the decoders that can: facts becomes a 1 x 1 image with the
+  // depth, palette, transparency, colour profile and file facts (original
+  // size included) of the picture the frame decoder would deliver. Null for
+  // the others.
+  std::unique_ptr<DecodedRows> (*decodeRows)(CxFile& in, CxImage& facts,
+                                             const DecodeRequest& request);
 };
 
 constexpr size_t kSniffBytes = 64;
@@ -86,8 +105,17 @@ const CodecEntry* SniffCodec(const uint8_t* head, size_t size);
 // format, else the one of the requested type (null for type 0).
 const CodecEntry* ChooseDecoder(const uint8_t* head, size_t size, uint32_t requestedType);
 
+// Opens the picture of the stream (from where it stands) as rows, by the
+// decoder that CxImage::Decode would choose; null, with facts' last error
+// saying why, when the decoder refuses the file, cannot deliver rows, or
+// memory runs out. The stream must outlive the rows.
+std::unique_ptr<DecodedRows> DecodeRows(CxFile& stream, uint32_t imageType, CxImage& facts,
+                                        const DecodeRequest& request);
+
 // True when the writer of the format takes rows (CodecEntry::encodeRows).
 bool EncodesRows(uint32_t type);
+// Encodes rows as the format's writer that takes rows; false without one.
+bool EncodeRows(CxFile& out, uint32_t type, ImageRows& rows);
 
 // Reads the header of a file without decoding its pixels. The size is that
 // of the upright picture, as an auto-orienting load gives it.

@@ -30,9 +30,19 @@ constexpr std::array kCodecs = {
                DecodeJpeg,
                EncodeJpeg,
                EncodeJpegRows,
-               ProbeJpeg},
-    CodecEntry{kFormatPng, "PNG", {"png"}, SniffPng, DecodePng, EncodePng, EncodePngRows, ProbePng},
-    CodecEntry{kFormatGif, "GIF", {"gif"}, SniffGif, DecodeGif, EncodeGif, nullptr, ProbeGif},
+               ProbeJpeg,
+               DecodeJpegRows},
+    CodecEntry{kFormatPng,
+               "PNG",
+               {"png"},
+               SniffPng,
+               DecodePng,
+               EncodePng,
+               EncodePngRows,
+               ProbePng,
+               DecodePngRows},
+    CodecEntry{
+        kFormatGif, "GIF", {"gif"}, SniffGif, DecodeGif, EncodeGif, nullptr, ProbeGif, nullptr},
     CodecEntry{kFormatTiff,
                "TIFF",
                {"tif", "tiff"},
@@ -40,12 +50,27 @@ constexpr std::array kCodecs = {
                DecodeTiff,
                EncodeTiff,
                EncodeTiffRows,
-               ProbeTiff},
-    CodecEntry{
-        kFormatWebp, "WebP", {"webp"}, SniffWebp, DecodeWebp, EncodeWebp, nullptr, ProbeWebp},
+               ProbeTiff,
+               DecodeTiffRows},
+    CodecEntry{kFormatWebp,
+               "WebP",
+               {"webp"},
+               SniffWebp,
+               DecodeWebp,
+               EncodeWebp,
+               nullptr,
+               ProbeWebp,
+               nullptr},
     // AVIF before HEIF: an AVIF file may list the general HEIF brands too.
-    CodecEntry{
-        kFormatAvif, "AVIF", {"avif"}, SniffAvif, DecodeAvif, EncodeAvif, nullptr, ProbeAvif},
+    CodecEntry{kFormatAvif,
+               "AVIF",
+               {"avif"},
+               SniffAvif,
+               DecodeAvif,
+               EncodeAvif,
+               nullptr,
+               ProbeAvif,
+               nullptr},
     CodecEntry{kFormatHeif,
                "HEIF",
                {"heic", "heif"},
@@ -53,10 +78,14 @@ constexpr std::array kCodecs = {
                DecodeHeif,
                EncodeHeif,
                nullptr,
-               ProbeHeif},
-    CodecEntry{kFormatJxl, "JPEG XL", {"jxl"}, SniffJxl, DecodeJxl, EncodeJxl, nullptr, ProbeJxl},
-    CodecEntry{kFormatBmp, "BMP", {"bmp"}, SniffBmp, DecodeBmp, EncodeBmp, nullptr, ProbeBmp},
-    CodecEntry{kFormatPcx, "PCX", {"pcx"}, SniffPcx, DecodePcx, EncodePcx, nullptr, ProbePcx},
+               ProbeHeif,
+               nullptr},
+    CodecEntry{
+        kFormatJxl, "JPEG XL", {"jxl"}, SniffJxl, DecodeJxl, EncodeJxl, nullptr, ProbeJxl, nullptr},
+    CodecEntry{
+        kFormatBmp, "BMP", {"bmp"}, SniffBmp, DecodeBmp, EncodeBmp, nullptr, ProbeBmp, nullptr},
+    CodecEntry{
+        kFormatPcx, "PCX", {"pcx"}, SniffPcx, DecodePcx, EncodePcx, nullptr, ProbePcx, nullptr},
 };
 
 }  // namespace
@@ -83,6 +112,11 @@ const CodecEntry* ChooseDecoder(const uint8_t* head, size_t size, uint32_t reque
 bool EncodesRows(uint32_t type) {
   const CodecEntry* codec = FindCodec(type);
   return codec && codec->encodeRows;
+}
+
+bool EncodeRows(CxFile& out, uint32_t type, ImageRows& rows) {
+  const CodecEntry* codec = FindCodec(type);
+  return codec && codec->encodeRows && codec->encodeRows(out, rows);
 }
 
 bool ProbeImage(const std::string& path, uint32_t imageType, ImageHeader& header) {

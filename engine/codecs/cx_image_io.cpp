@@ -1,9 +1,12 @@
 // Loading and saving: format detection and dispatch to the codec table.
+#include <memory>
 #include <new>
 #include <optional>
+#include <string>
 
 #include "codecs/codec.h"
 #include "image/cx_image.h"
+#include "image/decoded_rows.h"
 #include "io/cx_atomic_file.h"
 #include "pixels/turn_upright.h"
 #include "pixels/turned_rows.h"
@@ -11,6 +14,24 @@
 namespace {
 
 constexpr const char* kCannotEncode = "无法编码图像";
+
+// The codec to decode the stream with, the stream left where it stood; null
+// with error set when there is none.
+const CodecEntry* DecoderAt(CxFile& stream, uint32_t imageType, std::string& error) {
+  const int64_t start = stream.Tell();
+  uint8_t head[kSniffBytes];
+  const size_t n = stream.Read(head, 1, sizeof head);
+  const CodecEntry* codec = ChooseDecoder(head, n, imageType);
+  if (!codec) {
+    error = "unknown image format";
+    return nullptr;
+  }
+  if (start < 0 || !stream.Seek(start, SEEK_SET)) {
+    error = "stream cannot seek";
+    return nullptr;
+  }
+  return codec;
+}
 
 }  // namespace
 
@@ -31,18 +52,8 @@ bool CxImage::Decode(const uint8_t* data, size_t size, uint32_t imageType) {
 
 bool CxImage::Decode(CxFile& stream, uint32_t imageType) {
   Destroy();
-  const int64_t start = stream.Tell();
-  uint8_t head[kSniffBytes];
-  const size_t n = stream.Read(head, 1, sizeof head);
-  const CodecEntry* codec = ChooseDecoder(head, n, imageType);
-  if (!codec) {
-    m_lastError = "unknown image format";
-    return false;
-  }
-  if (start < 0 || !stream.Seek(start, SEEK_SET)) {
-    m_lastError = "stream cannot seek";
-    return false;
-  }
+  const CodecEntry* codec = DecoderAt(stream, imageType, m_lastError);
+  if (!codec) return false;
   DecodeRequest request;
   request.frame = m_frame;
   request.minWidth = m_decodeMinWidth;
@@ -65,6 +76,34 @@ bool CxImage::Decode(CxFile& stream, uint32_t imageType) {
   }
   m_lastError.clear();
   return true;
+}
+
+std::unique_ptr<DecodedRows> DecodeRows(CxFile& stream, uint32_t imageType, CxImage& facts,
+                                        const DecodeRequest& request) {
+  facts.Destroy();
+  std::string error;
+  const CodecEntry* codec = DecoderAt(stream, imageType, error);
+  if (codec && !codec->decodeRows) error = std::string(codec->name) + ": cannot decode as rows";
+  std::unique_ptr<DecodedRows> rows;
+  if (codec && codec->decodeRows) {
+    try {
+      rows = codec->decodeRows(stream, facts, request);
+    } catch (const std::bad_alloc&) {
+      rows.reset();
+      facts.SetLastError("out of memory");
+    }
+    if (!rows)
+      error = facts.GetLastError().empty() ? std::string(codec->name) + ": cannot decode"
+                                           : facts.GetLastError();
+  }
+  if (!rows) {
+    facts.Destroy();
+    facts.SetLastError(error);
+    return nullptr;
+  }
+  facts.SetType(codec->type);
+  if (facts.GetNumFrames() < 1) facts.SetNumFrames(1);
+  return rows;
 }
 
 bool CxImage::Encode(CxFile& stream, uint32_t imageType) const {

@@ -42,5 +42,6 @@ bool ProbeJpeg(CxFile& in, ImageHeader& header) {
   header.orientation = d.orientation;
   header.decoderBytes = CoefficientBytes(d.cinfo);
   header.sampling = SamplingOf(d.cinfo);
+  header.rows = RowDecoding::AnyScale;
   return true;
 }

@@ -7,6 +7,8 @@ bool DecodeJpeg(CxFile& in, CxImage& image, const DecodeRequest& request);
 bool EncodeJpeg(CxFile& out, const CxImage& image);
 bool EncodeJpegRows(CxFile& out, ImageRows& rows);
 bool ProbeJpeg(CxFile& in, ImageHeader& header);
+std::unique_ptr<DecodedRows> DecodeJpegRows(CxFile& in, CxImage& facts,
+                                            const DecodeRequest& request);
 
 // The size a width x height JPEG at the quality is expected to take with
 // libjpeg's standard Huffman tables (photographs; noise takes more).

@@ -19,8 +19,8 @@
 
 namespace {
 
-bool Failed(CxImage& image, const JpegErrorManager& err) {
-  image.SetLastError(std::string("JPEG: ") + err.message);
+bool Failed(CxImage& image, const JpegPixels& p) {
+  image.SetLastError(JpegError(p));
   return false;
 }
 
@@ -31,34 +31,6 @@ bool ScaleOutput(JpegDecoder& d, uint32_t minWidth, uint32_t minHeight) {
   c.scale_denom = 8;
   c.scale_num = JpegScaleNumerator(c.image_width, c.image_height, minWidth, minHeight);
   jpeg_calc_output_dimensions(&c);
-  return true;
-}
-
-// Decodes into the image, created at the output size. cmykRow: a row of
-// 4 * width samples when the output is CMYK (turned into colours by cmyk),
-// else null.
-bool ReadPixels(JpegDecoder& d, CxImage& image, JSAMPLE* cmykRow, const CmykToSrgb* cmyk) {
-  if (setjmp(d.err.jump)) return false;
-  jpeg_decompress_struct& c = d.cinfo;
-  jpeg_start_decompress(&c);  // reads every scan of a progressive file
-  if (c.output_width != image.GetWidth() || c.output_height != image.GetHeight())
-    JpegFail(reinterpret_cast<j_common_ptr>(&c), "unexpected output size");
-  while (c.output_scanline < c.output_height) {
-    const JDIMENSION y = c.output_scanline;
-    JSAMPROW rows[kJpegRowsPerCall];
-    JDIMENSION count = 1;
-    if (cmykRow) {
-      rows[0] = cmykRow;
-    } else {
-      count = std::min(kJpegRowsPerCall, c.output_height - y);
-      for (JDIMENSION i = 0; i < count; ++i) rows[i] = image.ScanLine(y + i);
-    }
-    // Our source never suspends, so no rows means no progress: stop.
-    if (jpeg_read_scanlines(&c, rows, count) == 0)
-      JpegFail(reinterpret_cast<j_common_ptr>(&c), "decoder made no progress");
-    if (cmykRow) cmyk->Convert(cmykRow, image.ScanLine(y), c.output_width);
-  }
-  jpeg_finish_decompress(&c);  // reads up to the end marker
   return true;
 }
 
@@ -108,40 +80,100 @@ bool ReadJpegHeader(JpegDecoder& d, CxFile& in, bool keepIcc) {
   return true;
 }
 
-bool DecodeJpeg(CxFile& in, CxImage& image, const DecodeRequest& request) {
-  JpegDecoder d;
-  if (!ReadJpegHeader(d, in, true)) return Failed(image, d.err);
+bool PrepareJpegPixels(JpegPixels& p, CxFile& in, const DecodeRequest& request,
+                       std::string& error) {
+  JpegDecoder& d = p.d;
+  if (!ReadJpegHeader(d, in, true)) {
+    error = JpegError(p);
+    return false;
+  }
   jpeg_decompress_struct& c = d.cinfo;
   if (!IsImageSizeAllowed(c.image_width, c.image_height)) {
-    image.SetLastError("JPEG: image size refused");
+    error = "JPEG: image size refused";
     return false;
   }
   JpegOutput out{};
   if (!ChooseJpegOutput(c.jpeg_color_space, out)) {
-    image.SetLastError("JPEG: unsupported colour space");
+    error = "JPEG: unsupported colour space";
     return false;
   }
   c.out_color_space = out.space;
   uint32_t minWidth = 0, minHeight = 0;
   request.StoredMinimumSize(d.orientation, minWidth, minHeight);
-  if (!ScaleOutput(d, minWidth, minHeight)) return Failed(image, d.err);
-  if (!image.Create(c.output_width, c.output_height, out.bpp, kFormatJpeg)) return false;
-  image.SetOriginalSize(c.image_width, c.image_height);
-  image.SetExifOrientation(d.orientation);
-  std::vector<uint8_t> profile;
-  if (d.icc) profile.assign(d.icc, d.icc + d.iccLength);
-  std::vector<JSAMPLE> cmykRow;
-  std::unique_ptr<CmykToSrgb> cmyk;
+  if (!ScaleOutput(d, minWidth, minHeight)) {
+    error = JpegError(p);
+    return false;
+  }
+  p.width = c.output_width;
+  p.height = c.output_height;
+  p.bpp = out.bpp;
+  if (d.icc) p.profile.assign(d.icc, d.icc + d.iccLength);
   if (out.space == JCS_CMYK) {
     // Adobe applications store CMYK inverted (255 means no ink), others plainly.
-    cmyk = std::make_unique<CmykToSrgb>(profile, c.saw_Adobe_marker != 0);
-    cmykRow.resize(4 * static_cast<size_t>(c.output_width));
+    p.cmyk = std::make_unique<CmykToSrgb>(p.profile, c.saw_Adobe_marker != 0);
+    p.cmykRow.resize(4 * static_cast<size_t>(c.output_width));
     // The pixels are no longer in the profile's colour space.
-    profile = cmyk->UsesProfile() ? SrgbIccProfile() : std::vector<uint8_t>{};
+    p.profile = p.cmyk->UsesProfile() ? SrgbIccProfile() : std::vector<uint8_t>{};
   }
-  image.SetIccProfile(std::move(profile));
-  if (!ReadPixels(d, image, cmyk ? cmykRow.data() : nullptr, cmyk.get()))
-    return Failed(image, d.err);
-  image.SetIncomplete(d.source.endedEarly);
+  return true;
+}
+
+void SetJpegFacts(const JpegPixels& p, CxImage& image) {
+  image.SetOriginalSize(p.d.cinfo.image_width, p.d.cinfo.image_height);
+  image.SetExifOrientation(p.d.orientation);
+  image.SetIccProfile(std::vector<uint8_t>(p.profile));
+}
+
+bool StartJpegPixels(JpegPixels& p) {
+  jpeg_decompress_struct& c = p.d.cinfo;
+  if (setjmp(p.d.err.jump)) return false;
+  jpeg_start_decompress(&c);  // reads every scan of a progressive file
+  if (c.output_width != p.width || c.output_height != p.height)
+    JpegFail(reinterpret_cast<j_common_ptr>(&c), "unexpected output size");
+  return true;
+}
+
+JDIMENSION ReadJpegRows(JpegPixels& p, JSAMPROW* rows, JDIMENSION count) {
+  jpeg_decompress_struct& c = p.d.cinfo;
+  if (setjmp(p.d.err.jump)) return 0;
+  JSAMPROW cmykRow = p.cmyk ? p.cmykRow.data() : nullptr;
+  JDIMENSION n = std::min(count, c.output_height - c.output_scanline);
+  if (cmykRow) n = std::min<JDIMENSION>(n, 1);
+  // Our source never suspends, so no rows means no progress: stop.
+  const JDIMENSION got = n == 0 ? 0 : jpeg_read_scanlines(&c, cmykRow ? &cmykRow : rows, n);
+  if (got == 0) JpegFail(reinterpret_cast<j_common_ptr>(&c), "decoder made no progress");
+  if (cmykRow) p.cmyk->Convert(cmykRow, rows[0], c.output_width);
+  return got;
+}
+
+bool FinishJpegPixels(JpegPixels& p) {
+  if (setjmp(p.d.err.jump)) return false;
+  jpeg_finish_decompress(&p.d.cinfo);  // reads up to the end marker
+  return true;
+}
+
+std::string JpegError(const JpegPixels& p) { return std::string("JPEG: ") + p.d.err.message; }
+
+bool DecodeJpeg(CxFile& in, CxImage& image, const DecodeRequest& request) {
+  JpegPixels p;
+  std::string error;
+  if (!PrepareJpegPixels(p, in, request, error)) {
+    image.SetLastError(error);
+    return false;
+  }
+  if (!image.Create(p.width, p.height, p.bpp, kFormatJpeg)) return false;
+  SetJpegFacts(p, image);
+  if (!StartJpegPixels(p)) return Failed(image, p);
+  // Straight into the image's rows, kJpegRowsPerCall at a time.
+  for (uint32_t y = 0; y < p.height;) {
+    JSAMPROW rows[kJpegRowsPerCall];
+    const uint32_t count = std::min(kJpegRowsPerCall, p.height - y);
+    for (uint32_t i = 0; i < count; ++i) rows[i] = image.ScanLine(y + i);
+    const JDIMENSION got = ReadJpegRows(p, rows, count);
+    if (got == 0) return Failed(image, p);
+    y += got;
+  }
+  if (!FinishJpegPixels(p)) return Failed(image, p);
+  image.SetIncomplete(p.d.source.endedEarly);
   return true;
 }

@@ -34,5 +34,7 @@ bool ProbePng(CxFile& in, ImageHeader& header) {
   header.height = height;
   header.bpp = bpp;
   header.numFrames = 1;
+  // An interlaced file's rows come in several passes over the whole picture.
+  header.rows = b[28] == 0 ? RowDecoding::FullSize : RowDecoding::None;
   return true;
 }

@@ -5,15 +5,19 @@
 // the transparent index.
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "codecs/png_codec.h"
 #include "codecs/png_glue.h"
 #include "codecs/png_reader.h"
 #include "codecs/png_shrink.h"
+#include "image/decoded_rows.h"
 #include "image/grey_ramp.h"
 #include "image/pixel_limit.h"
+#include "image/pixel_rows.h"
 
 namespace {
 
@@ -155,11 +159,8 @@ bool MakePlan(const PngReadHandle& r, PngPlan& plan) {
   return true;
 }
 
-// libpng row -> image row (and alpha plane).
-void FromPngRow(PngRows rows, const uint8_t* src, CxImage& image, uint32_t y) {
-  uint8_t* dst = image.ScanLine(y);
-  uint8_t* alpha = image.AlphaScanLine(y);
-  const uint32_t w = image.GetWidth();
+// libpng row -> image row (and alpha row) of width pixels.
+void FromPngRow(PngRows rows, const uint8_t* src, uint32_t w, uint8_t* dst, uint8_t* alpha) {
   switch (rows) {
     case PngRows::TwoBit:
       for (uint32_t x = 0; x < w; x += 2)
@@ -231,18 +232,26 @@ bool ReadInfo(PngReadHandle& r) {
   return true;
 }
 
-// Decodes into the image, created with the plan's size and depth. rowBuffer:
-// plan.pngRowBytes bytes unless the rows are Direct.
-bool ReadPixels(PngReadHandle& r, const PngPlan& plan, CxImage& image, uint8_t* rowBuffer) {
+// Sets libpng's transforms for the plan; passes: the interlace passes.
+bool StartRows(PngReadHandle& r, const PngPlan& plan, int& passes) {
   if (setjmp(png_jmpbuf(r.png))) return false;
   if (plan.scale16) png_set_scale_16(r.png);
   if (plan.packing) png_set_packing(r.png);
   if (plan.trnsToAlpha) png_set_tRNS_to_alpha(r.png);
   if (plan.bgr) png_set_bgr(r.png);
-  const int passes = png_set_interlace_handling(r.png);
+  passes = png_set_interlace_handling(r.png);
   png_read_update_info(r.png, r.info);
   if (png_get_rowbytes(r.png, r.info) != plan.pngRowBytes)
     png_error(r.png, "unexpected row layout");
+  return true;
+}
+
+// Decodes into the image, created with the plan's size and depth. rowBuffer:
+// plan.pngRowBytes bytes unless the rows are Direct.
+bool ReadPixels(PngReadHandle& r, const PngPlan& plan, CxImage& image, uint8_t* rowBuffer) {
+  int passes = 0;
+  if (!StartRows(r, plan, passes)) return false;
+  if (setjmp(png_jmpbuf(r.png))) return false;
   for (int pass = 0; pass < passes; ++pass) {
     for (uint32_t y = 0; y < plan.height; ++y) {
       if (plan.rows == PngRows::Direct) {
@@ -254,7 +263,7 @@ bool ReadPixels(PngReadHandle& r, const PngPlan& plan, CxImage& image, uint8_t* 
         // passes left it.
         if (pass > 0) ToPngRow(plan.rows, image, y, rowBuffer);
         png_read_row(r.png, rowBuffer, nullptr);
-        FromPngRow(plan.rows, rowBuffer, image, y);
+        FromPngRow(plan.rows, rowBuffer, plan.width, image.ScanLine(y), image.AlphaScanLine(y));
       }
     }
   }
@@ -262,14 +271,106 @@ bool ReadPixels(PngReadHandle& r, const PngPlan& plan, CxImage& image, uint8_t* 
   return true;
 }
 
+// The alpha of a row from the palette index of each pixel.
+void AlphaFromIndex(const uint8_t* row, uint32_t bpp, uint32_t width, const uint8_t* indexAlpha,
+                    uint8_t* alpha) {
+  UnpackIndices(row, bpp, width, alpha);
+  for (uint32_t x = 0; x < width; ++x) alpha[x] = indexAlpha[alpha[x]];
+}
+
 void AlphaFromIndex(CxImage& image, const uint8_t* indexAlpha) {
   image.AlphaCreate();
-  for (uint32_t y = 0; y < image.GetHeight(); ++y) {
-    uint8_t* alpha = image.AlphaScanLine(y);
-    for (uint32_t x = 0; x < image.GetWidth(); ++x)
-      alpha[x] = indexAlpha[image.GetPixelIndex(x, y)];
-  }
+  for (uint32_t y = 0; y < image.GetHeight(); ++y)
+    AlphaFromIndex(image.ScanLine(y), image.GetBpp(), image.GetWidth(), indexAlpha,
+                   image.AlphaScanLine(y));
 }
+
+// Reads the header up to the image data and plans the rows; false with
+// error set when the file is refused.
+bool PreparePng(PngReadHandle& r, PngPlan& plan, std::string& error) {
+  if (!r.Created()) {
+    error = "PNG: out of memory";
+    return false;
+  }
+  if (!ReadInfo(r)) {
+    error = std::string("PNG: ") + r.err.message;
+    return false;
+  }
+  if (!MakePlan(r, plan)) {
+    error = "PNG: unsupported colour type or bit depth";
+    return false;
+  }
+  if (!IsImageSizeAllowed(plan.width, plan.height)) {
+    error = "PNG: image size refused";
+    return false;
+  }
+  return true;
+}
+
+// Gives image, created at the plan's depth, the file's palette,
+// transparency and colour profile; the alpha plane when the pixels have
+// one (alpha by index: once filled, by the frame decoder).
+void SetPngFacts(const PngReadHandle& r, const PngPlan& plan, CxImage& image) {
+  if (plan.paletteSize) image.SetPalette(plan.palette, plan.paletteSize);
+  image.SetTransIndex(plan.transIndex);
+  if (plan.rows == PngRows::GreyAlpha || plan.rows == PngRows::BgrAlpha) image.AlphaCreate();
+  png_charp name = nullptr;
+  int compression = 0;
+  png_bytep profile = nullptr;
+  png_uint_32 profileLength = 0;
+  if (png_get_iCCP(r.png, r.info, &name, &compression, &profile, &profileLength) && profileLength &&
+      !r.chunks.ProfileDamaged())
+    image.SetIccProfile(std::vector<uint8_t>(profile, profile + profileLength));
+}
+
+// A non-interlaced file's rows, one read from libpng each time the next is
+// asked for.
+class PngRowSource final : public RowByRowSource {
+ public:
+  PngRowSource(std::unique_ptr<PngReadHandle> r, const PngPlan& plan, const CxImage& facts)
+      : RowByRowSource(facts, plan.width, plan.height,
+                       (static_cast<size_t>(plan.width) * plan.bpp + 31) / 32 * 4),
+        m_r(std::move(r)),
+        m_plan(plan),
+        m_rowBuffer(plan.rows == PngRows::Direct ? 0 : plan.pngRowBytes) {}
+
+ private:
+  bool ReadNext(uint32_t y, uint8_t* row, uint8_t* alpha) override {
+    PngReadHandle& r = *m_r;
+    int passes = 0;
+    if ((y == 0 && !StartRows(r, m_plan, passes)) || !ReadRow(row, alpha) ||
+        (y + 1 == Height() && !ReadEnd())) {
+      Fail(std::string("PNG: ") + r.err.message);
+      return false;
+    }
+    return true;
+  }
+
+  bool ReadRow(uint8_t* row, uint8_t* alpha) {
+    PngReadHandle& r = *m_r;
+    if (setjmp(png_jmpbuf(r.png))) return false;
+    if (m_plan.rows == PngRows::Direct) {
+      png_read_row(r.png, row, nullptr);
+    } else {
+      png_read_row(r.png, m_rowBuffer.data(), nullptr);
+      FromPngRow(m_plan.rows, m_rowBuffer.data(), m_plan.width, row, alpha);
+    }
+    if (m_plan.alphaByIndex)
+      AlphaFromIndex(row, m_plan.bpp, m_plan.width, m_plan.indexAlpha, alpha);
+    return true;
+  }
+
+  bool ReadEnd() {
+    PngReadHandle& r = *m_r;
+    if (setjmp(png_jmpbuf(r.png))) return false;
+    png_read_end(r.png, nullptr);  // checks the rest of the file up to IEND
+    return true;
+  }
+
+  std::unique_ptr<PngReadHandle> m_r;
+  PngPlan m_plan;
+  std::vector<uint8_t> m_rowBuffer;
+};
 
 }  // namespace
 
@@ -295,33 +396,41 @@ uint32_t PngImageBpp(int colourType, int bitDepth) {
 bool DecodePng(CxFile& in, CxImage& image, const DecodeRequest& request) {
   if (DecodePngShrunk(in, image, request) == PngShrink::Decoded) return true;
   PngReadHandle r(in);
-  if (!r.Created()) {
-    image.SetLastError("PNG: out of memory");
-    return false;
-  }
-  if (!ReadInfo(r)) return Failed(image, r);
   PngPlan plan;
-  if (!MakePlan(r, plan)) {
-    image.SetLastError("PNG: unsupported colour type or bit depth");
-    return false;
-  }
-  if (!IsImageSizeAllowed(plan.width, plan.height)) {
-    image.SetLastError("PNG: image size refused");
+  std::string error;
+  if (!PreparePng(r, plan, error)) {
+    image.SetLastError(error);
     return false;
   }
   if (!image.Create(plan.width, plan.height, plan.bpp, kFormatPng)) return false;
-  if (plan.paletteSize) image.SetPalette(plan.palette, plan.paletteSize);
-  image.SetTransIndex(plan.transIndex);
-  if (plan.rows == PngRows::GreyAlpha || plan.rows == PngRows::BgrAlpha) image.AlphaCreate();
-  png_charp name = nullptr;
-  int compression = 0;
-  png_bytep profile = nullptr;
-  png_uint_32 profileLength = 0;
-  if (png_get_iCCP(r.png, r.info, &name, &compression, &profile, &profileLength) && profileLength &&
-      !r.chunks.ProfileDamaged())
-    image.SetIccProfile(std::vector<uint8_t>(profile, profile + profileLength));
+  SetPngFacts(r, plan, image);
   std::vector<uint8_t> rowBuffer(plan.rows == PngRows::Direct ? 0 : plan.pngRowBytes);
   if (!ReadPixels(r, plan, image, rowBuffer.data())) return Failed(image, r);
   if (plan.alphaByIndex) AlphaFromIndex(image, plan.indexAlpha);
   return true;
+}
+
+std::unique_ptr<DecodedRows> DecodePngRows(CxFile& in, CxImage& facts,
+                                           const DecodeRequest& request) {
+  // The frame decoder shrinks on load its own way.
+  if (request.minWidth || request.minHeight) {
+    facts.SetLastError("PNG: shrink on load needs the frame");
+    return nullptr;
+  }
+  auto r = std::make_unique<PngReadHandle>(in);
+  PngPlan plan;
+  std::string error;
+  if (!PreparePng(*r, plan, error)) {
+    facts.SetLastError(error);
+    return nullptr;
+  }
+  if (png_get_interlace_type(r->png, r->info) != PNG_INTERLACE_NONE) {
+    facts.SetLastError("PNG: interlaced rows need the frame");
+    return nullptr;
+  }
+  if (!facts.Create(1, 1, plan.bpp, kFormatPng)) return nullptr;
+  facts.SetOriginalSize(plan.width, plan.height);
+  SetPngFacts(*r, plan, facts);
+  if (plan.alphaByIndex) facts.AlphaCreate();
+  return std::make_unique<PngRowSource>(std::move(r), plan, facts);
 }

@@ -6,6 +6,7 @@
 
 #include "codecs/tiff_glue.h"
 #include "codecs/tiff_reader.h"
+#include "codecs/tiff_row_reader.h"
 
 bool SniffTiff(const uint8_t* head, size_t size) {
   // A byte order mark ("II" little-endian, "MM" big-endian) followed by 42,
@@ -29,5 +30,10 @@ bool ProbeTiff(CxFile& in, ImageHeader& header) {
   header.bpp = layout.bpp;
   header.numFrames = frames;
   header.orientation = DirectoryOrientation(tiff);
+  header.decoderBytes = TiffBandBytes(tiff, layout);
+  // The direct paths read a band at a time; a palette's size is known once
+  // every pixel is read, and libtiff's RGBA interface reads its own way.
+  if (layout.kind == TiffLayout::Kind::Rgb || layout.kind == TiffLayout::Kind::Grey)
+    header.rows = RowDecoding::AnyScale;
   return true;
 }

@@ -7,3 +7,5 @@ bool DecodeTiff(CxFile& in, CxImage& image, const DecodeRequest& request);
 bool EncodeTiff(CxFile& out, const CxImage& image);
 bool EncodeTiffRows(CxFile& out, ImageRows& rows);
 bool ProbeTiff(CxFile& in, ImageHeader& header);
+std::unique_ptr<DecodedRows> DecodeTiffRows(CxFile& in, CxImage& facts,
+                                            const DecodeRequest& request);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "codecs/tiff_codec.h"
+#include "codecs/tiff_row_reader.h"
 #include "image/grey_ramp.h"
 #include "image/orientation.h"
 #include "image/pixel_limit.h"
@@ -21,13 +22,7 @@ using Kind = TiffLayout::Kind;
 // A tile may be larger than the image (a small image in one 256 x 256 tile),
 // but a tile beyond both the image and this many pixels is refused.
 constexpr uint64_t kMaxTilePixelsBeyondImage = 1ull << 20;
-// Colour channels plus alpha: the most planes the direct paths read.
-constexpr uint16_t kMaxPlanesRead = 4;
-
-bool Refuse(TiffHandle& tiff, std::string why) {
-  tiff.Fail(std::move(why));
-  return false;
-}
+bool Refuse(TiffHandle& tiff, std::string why) { return RefuseTiff(tiff, std::move(why)); }
 
 // Checks the strip or tile geometry against what the buffers may hold.
 bool CheckGeometry(TiffHandle& tiff, uint64_t imagePixels, uint64_t maxPixels) {
@@ -45,114 +40,6 @@ bool CheckGeometry(TiffHandle& tiff, uint64_t imagePixels, uint64_t maxPixels) {
       tilePixels > maxPixels)
     return Refuse(tiff, "tile size refused");
   return true;
-}
-
-// Rows of the image decoded one band at a time (a strip, or a row of tiles),
-// into one buffer of whole image rows per plane read.
-class BandReader {
- public:
-  BandReader(TiffHandle& tiff, const TiffLayout& layout, uint16_t planes)
-      : m_tiff(tiff),
-        m_tif(tiff.Get()),
-        m_width(layout.width),
-        m_height(layout.height),
-        m_planeCount(planes),
-        m_tiled(TIFFIsTiled(m_tif) != 0),
-        m_bitsPerPixel(static_cast<uint32_t>(layout.bitsPerSample) *
-                       (layout.separatePlanes ? 1 : layout.samplesPerPixel)),
-        m_rowBytes((static_cast<uint64_t>(layout.width) * m_bitsPerPixel + 7) / 8) {}
-
-  bool Init() {
-    if (static_cast<uint64_t>(TIFFScanlineSize64(m_tif)) != m_rowBytes)
-      return Refuse(m_tiff, "unexpected row size");
-    if (m_tiled) {
-      uint32_t tileLength = 0;
-      TIFFGetField(m_tif, TIFFTAG_TILEWIDTH, &m_tileWidth);
-      TIFFGetField(m_tif, TIFFTAG_TILELENGTH, &tileLength);
-      // Tiles are copied into the rows at whole bytes.
-      if (static_cast<uint64_t>(m_tileWidth) * m_bitsPerPixel % 8 != 0)
-        return Refuse(m_tiff, "tile width not a whole number of bytes");
-      m_tileRowBytes = static_cast<uint64_t>(m_tileWidth) * m_bitsPerPixel / 8;
-      m_tileBytes = m_tileRowBytes * tileLength;
-      if (static_cast<uint64_t>(TIFFTileSize64(m_tif)) != m_tileBytes)
-        return Refuse(m_tiff, "unexpected tile size");
-      m_tile = AllocateTiffBuffer<uint8_t>(m_tileBytes);
-      if (!m_tile) return Refuse(m_tiff, "out of memory");
-      m_bandRows = std::min(tileLength, m_height);
-    } else {
-      uint32_t rowsPerStrip = 0;
-      TIFFGetFieldDefaulted(m_tif, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
-      m_bandRows = std::min(rowsPerStrip, m_height);
-    }
-    for (uint16_t p = 0; p < m_planeCount; ++p) {
-      m_planes[p] = AllocateTiffBuffer<uint8_t>(m_rowBytes * m_bandRows);
-      if (!m_planes[p]) return Refuse(m_tiff, "out of memory");
-    }
-    return true;
-  }
-
-  // Decodes the band holding row y unless it is the one loaded.
-  bool Ensure(uint32_t y) {
-    if (m_loaded && y >= m_bandTop && y - m_bandTop < m_bandRows) return true;
-    m_loaded = false;
-    m_bandTop = y - y % m_bandRows;
-    const uint32_t rows = std::min(m_bandRows, m_height - m_bandTop);
-    for (uint16_t p = 0; p < m_planeCount; ++p)
-      if (!(m_tiled ? LoadTiles(p, rows) : LoadStrip(p, rows))) return false;
-    m_loaded = true;
-    return true;
-  }
-
-  // A row of the loaded band.
-  const uint8_t* Row(uint16_t plane, uint32_t y) const {
-    return m_planes[plane].get() + static_cast<size_t>(y - m_bandTop) * m_rowBytes;
-  }
-
- private:
-  bool LoadStrip(uint16_t plane, uint32_t rows) {
-    const auto want = static_cast<tmsize_t>(m_rowBytes * rows);
-    const uint32_t strip = TIFFComputeStrip(m_tif, m_bandTop, plane);
-    return TIFFReadEncodedStrip(m_tif, strip, m_planes[plane].get(), want) == want ||
-           Refuse(m_tiff, "short strip");
-  }
-
-  bool LoadTiles(uint16_t plane, uint32_t rows) {
-    uint8_t* band = m_planes[plane].get();
-    for (uint64_t x = 0; x < m_width; x += m_tileWidth) {
-      const uint32_t tile = TIFFComputeTile(m_tif, static_cast<uint32_t>(x), m_bandTop, 0, plane);
-      if (TIFFReadEncodedTile(m_tif, tile, m_tile.get(), static_cast<tmsize_t>(m_tileBytes)) !=
-          static_cast<tmsize_t>(m_tileBytes))
-        return Refuse(m_tiff, "short tile");
-      const uint64_t offset = x * m_bitsPerPixel / 8;
-      const auto bytes = static_cast<size_t>(std::min(m_tileRowBytes, m_rowBytes - offset));
-      for (uint32_t r = 0; r < rows; ++r)
-        std::memcpy(band + r * m_rowBytes + offset, m_tile.get() + r * m_tileRowBytes, bytes);
-    }
-    return true;
-  }
-
-  TiffHandle& m_tiff;
-  TIFF* m_tif;
-  uint32_t m_width;
-  uint32_t m_height;
-  uint16_t m_planeCount;
-  bool m_tiled;
-  uint32_t m_bitsPerPixel;  // of one plane
-  uint64_t m_rowBytes;      // of one plane
-  uint32_t m_bandRows = 0;
-  uint32_t m_tileWidth = 0;
-  uint64_t m_tileRowBytes = 0;
-  uint64_t m_tileBytes = 0;
-  uint32_t m_bandTop = 0;
-  bool m_loaded = false;
-  std::unique_ptr<uint8_t[]> m_planes[kMaxPlanesRead];
-  std::unique_ptr<uint8_t[]> m_tile;
-};
-
-std::vector<RgbQuad> GreyRamp(uint16_t bits) {
-  std::vector<RgbQuad> ramp(1u << std::min<uint16_t>(bits, 8));
-  FillGreyRamp(ramp.data(), static_cast<uint32_t>(ramp.size()));
-  return ramp;
 }
 
 std::vector<RgbQuad> ColourMap(TIFF* tif, uint16_t bits) {
@@ -185,107 +72,6 @@ uint32_t PaletteSizeInUse(const CxImage& image, const std::vector<RgbQuad>& map)
     for (uint32_t x = 0; x < image.GetWidth(); ++x)
       used = std::max<uint32_t>(used, image.GetPixelIndex(x, y) + 1u);
   return used;
-}
-
-// Palette indices or grey values of at most 8 bits: the rows keep their
-// bytes, except that 2-bit samples widen to the nibbles of a 4-bit image.
-// invert turns min-is-white into min-is-black.
-void CopyIndexedRow(const uint8_t* src, uint8_t* dst, uint32_t width, uint16_t bits, bool invert) {
-  if (bits == 2) {
-    for (uint32_t x = 0; x < width; ++x) {
-      auto v = static_cast<uint8_t>((src[x >> 2] >> (6 - 2 * (x & 3))) & 3);
-      if (invert) v = static_cast<uint8_t>(3 - v);
-      dst[x >> 1] = (x & 1) ? static_cast<uint8_t>(dst[x >> 1] | v) : static_cast<uint8_t>(v << 4);
-    }
-    return;
-  }
-  const size_t bytes = (static_cast<size_t>(width) * bits + 7) / 8;
-  if (invert) {
-    for (size_t i = 0; i < bytes; ++i) dst[i] = static_cast<uint8_t>(~src[i]);
-  } else {
-    std::memcpy(dst, src, bytes);
-  }
-  // The bits past the last pixel hold whatever the file or the decoder left
-  // there (a fax decoder leaves them unwritten); they stay zero, as in a new
-  // image, since whole rows go into BMP, PNG and TIFF files.
-  const uint32_t usedBits = static_cast<uint32_t>((static_cast<size_t>(width) * bits) % 8);
-  if (usedBits) dst[bytes - 1] &= static_cast<uint8_t>(0xFF << (8 - usedBits));
-}
-
-bool ReadIndexedRows(BandReader& bands, const TiffLayout& layout, CxImage& image) {
-  for (uint32_t y = 0; y < layout.height; ++y) {
-    if (!bands.Ensure(y)) return false;
-    CopyIndexedRow(bands.Row(0, y), image.ScanLine(y), layout.width, layout.bitsPerSample,
-                   layout.minIsWhite);
-  }
-  return true;
-}
-
-// 16-bit samples (native byte order, as libtiff delivers them) rounded to
-// 8 bits.
-const uint8_t* NarrowRow(const uint8_t* row, std::vector<uint8_t>& out) {
-  for (size_t i = 0; i < out.size(); ++i) {
-    uint16_t v;
-    std::memcpy(&v, row + 2 * i, sizeof v);
-    out[i] = EightBitSample(v);
-  }
-  return out.data();
-}
-
-// Grey or RGB samples of 8 or 16 bits, contiguous or in planes, with an
-// optional alpha sample.
-void RgbToBgr(const uint8_t* rgb, uint8_t* bgr, uint32_t width) {
-  for (uint32_t x = 0; x < width; ++x, rgb += 3, bgr += 3) {
-    bgr[0] = rgb[2];
-    bgr[1] = rgb[1];
-    bgr[2] = rgb[0];
-  }
-}
-
-bool ReadSampleRows(BandReader& bands, const TiffLayout& layout, CxImage& image, uint16_t planes) {
-  const bool rgb = layout.kind == Kind::Rgb;
-  const uint16_t colours = rgb ? 3 : 1;
-  const uint16_t channels = static_cast<uint16_t>(colours + (layout.alpha ? 1 : 0));
-  const bool associated = layout.alpha == EXTRASAMPLE_ASSOCALPHA;
-  const size_t stride = layout.separatePlanes ? 1 : layout.samplesPerPixel;
-  std::vector<uint8_t> narrow[kMaxPlanesRead];
-  if (layout.bitsPerSample == 16)
-    for (uint16_t p = 0; p < planes; ++p) narrow[p].resize(layout.width * stride);
-  if (layout.alpha && !image.AlphaCreate()) return false;
-
-  for (uint32_t y = 0; y < layout.height; ++y) {
-    if (!bands.Ensure(y)) return false;
-    const uint8_t* plane[kMaxPlanesRead];
-    for (uint16_t p = 0; p < planes; ++p)
-      plane[p] =
-          layout.bitsPerSample == 16 ? NarrowRow(bands.Row(p, y), narrow[p]) : bands.Row(p, y);
-    const uint8_t* channel[kMaxPlanesRead];
-    for (uint16_t c = 0; c < channels; ++c)
-      channel[c] = layout.separatePlanes ? plane[c] : plane[0] + c;
-
-    uint8_t* out = image.ScanLine(y);
-    if (rgb && !layout.alpha && stride == 3) {  // the common case, without the general loop
-      RgbToBgr(plane[0], out, layout.width);
-      continue;
-    }
-    uint8_t* alphaOut = image.AlphaScanLine(y);
-    for (uint32_t x = 0; x < layout.width; ++x) {
-      const size_t i = x * stride;
-      const uint8_t a = layout.alpha ? channel[colours][i] : 255;
-      auto value = [&](uint16_t c) {
-        return associated ? Unpremultiply(channel[c][i], a) : channel[c][i];
-      };
-      if (rgb) {
-        out[3 * x + 0] = value(2);
-        out[3 * x + 1] = value(1);
-        out[3 * x + 2] = value(0);
-      } else {
-        out[x] = layout.minIsWhite ? static_cast<uint8_t>(255 - value(0)) : value(0);
-      }
-      if (alphaOut) alphaOut[x] = a;
-    }
-  }
-  return true;
 }
 
 // libtiff's RGBA interface, a band of rows at a time. Its colours come
@@ -448,20 +234,13 @@ bool ReadTiffPixels(TiffHandle& tiff, const TiffLayout& layout, CxImage& image) 
   if (layout.kind == Kind::Palette)
     palette = ColourMap(tiff.Get(), layout.bitsPerSample);
   else if (layout.kind == Kind::Grey)
-    palette = GreyRamp(layout.bitsPerSample);
+    palette = TiffGreyRamp(layout.bitsPerSample);
   if (!palette.empty()) image.SetPalette(palette.data(), static_cast<uint32_t>(palette.size()));
 
-  const bool indexed =
-      layout.kind == Kind::Palette ||
-      (layout.kind == Kind::Grey && layout.samplesPerPixel == 1 && layout.bitsPerSample <= 8);
-  const uint16_t channels =
-      static_cast<uint16_t>((layout.kind == Kind::Rgb ? 3 : 1) + (layout.alpha ? 1 : 0));
-  const uint16_t planes = layout.separatePlanes ? channels : 1;
-  BandReader bands(tiff, layout, planes);
-  if (!bands.Init()) return false;
-  if (indexed ? !ReadIndexedRows(bands, layout, image)
-              : !ReadSampleRows(bands, layout, image, planes))
-    return false;
+  TiffRowReader rows(tiff, layout);
+  if (!rows.Init() || (layout.alpha && !image.AlphaCreate())) return false;
+  for (uint32_t y = 0; y < layout.height; ++y)
+    if (!rows.Read(y, image.ScanLine(y), image.AlphaScanLine(y))) return false;
 
   if (layout.kind == Kind::Palette) {
     const uint32_t used = PaletteSizeInUse(image, palette);
@@ -511,11 +290,21 @@ bool DecodeTiff(CxFile& in, CxImage& image, const DecodeRequest&) {
     image.SetLastError("TIFF: " + (tiff.Failed() ? tiff.Error() : std::string("cannot decode")));
     return false;
   }
+  SetTiffFacts(tiff, frames, image);
+  return true;
+}
+
+std::vector<RgbQuad> TiffGreyRamp(uint16_t bits) {
+  std::vector<RgbQuad> ramp(1u << std::min<uint16_t>(bits, 8));
+  FillGreyRamp(ramp.data(), static_cast<uint32_t>(ramp.size()));
+  return ramp;
+}
+
+void SetTiffFacts(TiffHandle& tiff, int32_t frames, CxImage& image) {
   image.SetNumFrames(frames);
   image.SetExifOrientation(DirectoryOrientation(tiff));
   uint32_t iccSize = 0;
   const uint8_t* icc = nullptr;
   if (TIFFGetField(tiff.Get(), TIFFTAG_ICCPROFILE, &iccSize, &icc) && icc && iccSize > 0)
     image.SetIccProfile(std::vector<uint8_t>(icc, icc + iccSize));
-  return true;
 }

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "codecs/tiff_glue.h"
+#include "image/cx_image.h"
 
 // How the pixels of a TIFF directory become an engine image.
 struct TiffLayout {
@@ -32,3 +34,9 @@ bool OpenFirstTiffDirectory(TiffHandle& tiff, TiffLayout& layout, int32_t& frame
 // The orientation tag of the current directory (TIFF 6.0, section 8); 1 when
 // it has none.
 uint8_t DirectoryOrientation(TiffHandle& tiff);
+
+// The grey palette of a grey directory of that many bits a sample.
+std::vector<RgbQuad> TiffGreyRamp(uint16_t bits);
+// Gives a decoded image the directory's facts: the pages of the file, the
+// orientation tag and the colour profile.
+void SetTiffFacts(TiffHandle& tiff, int32_t frames, CxImage& image);

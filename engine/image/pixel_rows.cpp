@@ -57,41 +57,47 @@ void CopyAlpha(const CxImage& from, CxImage& to) {
               static_cast<size_t>(from.GetWidth()) * from.GetHeight());
 }
 
-RowReader::RowReader(const CxImage& image) : m_image(image) {
-  if (image.GetBpp() <= 8) {
-    const RgbQuad* pal = image.GetPalette();
-    const uint32_t n = std::min<uint32_t>(image.GetNumColors(), 256);
+RowReader::RowReader(const CxImage& image) : RowReader(image, image.GetWidth()) {}
+
+RowReader::RowReader(const CxImage& facts, uint32_t width) : m_image(facts), m_width(width) {
+  if (facts.GetBpp() <= 8) {
+    const RgbQuad* pal = facts.GetPalette();
+    const uint32_t n = std::min<uint32_t>(facts.GetNumColors(), 256);
     if (pal) std::copy(pal, pal + n, m_palette.begin());
-    m_indices.resize(image.GetWidth());
-    const int32_t t = image.GetTransIndex();
+    m_indices.resize(width);
+    const int32_t t = facts.GetTransIndex();
     if (t >= 0 && static_cast<uint32_t>(t) < n) m_keyIndex = t;
-  } else if (image.GetTransIndex() >= 0) {
+  } else if (facts.GetTransIndex() >= 0) {
     m_keyColour = true;
-    m_key = image.GetTransColor();
+    m_key = facts.GetTransColor();
   }
 }
 
 bool RowReader::HasTransparency() const { return HasKey() || m_image.AlphaIsValid(); }
 
-const uint8_t* RowReader::Indices(uint32_t y) {
-  UnpackIndices(m_image.ScanLine(y), m_image.GetBpp(), m_image.GetWidth(), m_indices.data());
+const uint8_t* RowReader::Indices(const uint8_t* row) {
+  UnpackIndices(row, m_image.GetBpp(), m_width, m_indices.data());
   return m_indices.data();
 }
 
-void RowReader::Bgr(uint32_t y, uint8_t* out) {
-  const uint32_t w = m_image.GetWidth();
-  if (m_image.GetBpp() == 24) {
-    std::memcpy(out, m_image.ScanLine(y), static_cast<size_t>(w) * 3);
-    return;
-  }
-  PaletteColours<3>(m_palette, Indices(y), w, out);
-}
+void RowReader::Bgr(uint32_t y, uint8_t* out) { Bgr(m_image.ScanLine(y), out); }
 
 void RowReader::Bgra(uint32_t y, uint8_t* out) {
-  const uint32_t w = m_image.GetWidth();
-  const uint8_t* alpha = m_image.AlphaScanLine(y);
+  Bgra(m_image.ScanLine(y), m_image.AlphaScanLine(y), out);
+}
+
+void RowReader::Bgr(const uint8_t* row, uint8_t* out) {
   if (m_image.GetBpp() == 24) {
-    const uint8_t* p = m_image.ScanLine(y);
+    std::memcpy(out, row, static_cast<size_t>(m_width) * 3);
+    return;
+  }
+  PaletteColours<3>(m_palette, Indices(row), m_width, out);
+}
+
+void RowReader::Bgra(const uint8_t* row, const uint8_t* alpha, uint8_t* out) {
+  const uint32_t w = m_width;
+  if (m_image.GetBpp() == 24) {
+    const uint8_t* p = row;
     for (uint32_t x = 0; x < w; ++x, p += 3) {
       out[4 * x] = p[0];
       out[4 * x + 1] = p[1];
@@ -100,14 +106,14 @@ void RowReader::Bgra(uint32_t y, uint8_t* out) {
     }
     return;
   }
-  const uint8_t* idx = Indices(y);
+  const uint8_t* idx = Indices(row);
   PaletteColours<4>(m_palette, idx, w, out);
   for (uint32_t x = 0; x < w; ++x)
     out[4 * x + 3] = idx[x] == m_keyIndex ? 0 : (alpha ? alpha[x] : 255);
 }
 
 void RowReader::KeyMask(uint32_t y, uint8_t* out) {
-  const uint32_t w = m_image.GetWidth();
+  const uint32_t w = m_width;
   if (!HasKey()) {
     std::memset(out, 0, w);
     return;
@@ -117,6 +123,6 @@ void RowReader::KeyMask(uint32_t y, uint8_t* out) {
     for (uint32_t x = 0; x < w; ++x, p += 3) out[x] = IsKeyColour(p);
     return;
   }
-  const uint8_t* idx = Indices(y);
+  const uint8_t* idx = Indices(m_image.ScanLine(y));
   for (uint32_t x = 0; x < w; ++x) out[x] = idx[x] == m_keyIndex;
 }

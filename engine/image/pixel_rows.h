@@ -38,12 +38,20 @@ class RowReader {
  public:
   // Allocates the scratch row; may throw std::bad_alloc.
   explicit RowReader(const CxImage& image);
+  // A reader of rows width pixels wide held elsewhere (image_rows.h) whose
+  // depth, palette and transparency are those of facts; only the forms
+  // that take a row serve.
+  RowReader(const CxImage& facts, uint32_t width);
 
   // Row y as blue, green, red bytes.
   void Bgr(uint32_t y, uint8_t* out);
   // Row y as blue, green, red, alpha bytes. Alpha comes from the alpha plane
   // (255 without one) and is 0 where the transparent key applies.
   void Bgra(uint32_t y, uint8_t* out);
+  // The same of a row packed as CxImage::ScanLine gives it, and its alpha
+  // row (null without an alpha plane).
+  void Bgr(const uint8_t* row, uint8_t* out);
+  void Bgra(const uint8_t* row, const uint8_t* alpha, uint8_t* out);
   // Sets out[x] to 1 where the transparent key applies in row y, else 0.
   // The key is the transparent index of a palette image, or the transparent
   // colour of a 24-bit image whose transparent index is >= 0.
@@ -55,12 +63,13 @@ class RowReader {
   bool HasTransparency() const;
 
  private:
-  const uint8_t* Indices(uint32_t y);
+  const uint8_t* Indices(const uint8_t* row);
   bool IsKeyColour(const uint8_t* bgr) const {
     return bgr[0] == m_key.rgbBlue && bgr[1] == m_key.rgbGreen && bgr[2] == m_key.rgbRed;
   }
 
   const CxImage& m_image;
+  uint32_t m_width;
   std::array<RgbQuad, 256> m_palette{};
   std::vector<uint8_t> m_indices;
   int32_t m_keyIndex = -1;   // palette images

@@ -17,23 +17,25 @@
 
 namespace {
 
-// The source rows in the working layout. Plain 24-bit rows are used where
-// they lie; other images are converted row by row into a ring that holds the
-// widest filter window (windows only move down, so each row converts once).
+// The source rows in the working layout. Plain 24-bit rows of a whole frame
+// are used where they lie; other rows are converted row by row into a ring
+// that holds the widest filter window (windows only move down, so each row
+// is read and converted once).
 class SourceRows {
  public:
-  SourceRows(const CxImage& image, uint32_t channels, uint32_t window)
-      : m_image(image), m_reader(image), m_channels(channels) {
-    m_direct = channels == 3 && image.GetBpp() == 24;
+  SourceRows(ImageRows& source, uint32_t channels, uint32_t window)
+      : m_source(source), m_reader(source.Facts(), source.Width()), m_channels(channels) {
+    m_direct =
+        channels == 3 && source.Facts().GetBpp() == 24 && source.RowsTogether(0) >= source.Height();
     if (!m_direct) {
-      m_rowBytes = static_cast<size_t>(image.GetWidth()) * channels;
+      m_rowBytes = static_cast<size_t>(source.Width()) * channels;
       m_ring.resize(m_rowBytes * window);
       m_slotRow.assign(window, UINT32_MAX);
     }
   }
 
   const uint8_t* Row(uint32_t y) {
-    if (m_direct) return m_image.ScanLine(y);
+    if (m_direct) return m_source.Row(y);
     const size_t slot = y % m_slotRow.size();
     uint8_t* row = m_ring.data() + slot * m_rowBytes;
     if (m_slotRow[slot] != y) {
@@ -45,11 +47,12 @@ class SourceRows {
 
  private:
   void Convert(uint32_t y, uint8_t* row) {
+    const uint8_t* source = m_source.Row(y);
     if (m_channels == 3) {
-      m_reader.Bgr(y, row);
+      m_reader.Bgr(source, row);
       return;
     }
-    m_reader.Bgra(y, row);
+    m_reader.Bgra(source, m_source.AlphaRow(y), row);
     for (size_t i = 0; i < m_rowBytes; i += 4) {
       const int a = row[i + 3];
       for (size_t c = 0; c < 3; ++c)
@@ -57,7 +60,7 @@ class SourceRows {
     }
   }
 
-  const CxImage& m_image;
+  ImageRows& m_source;
   RowReader m_reader;
   uint32_t m_channels;
   bool m_direct = false;
@@ -80,52 +83,135 @@ void StoreRow(const uint8_t* pixels, uint32_t width, bool premultiplied, uint8_t
   }
 }
 
-// Output columns and rows whose filter taps are held at once: the taps of a
-// very wide or tall output are made and used a stretch at a time.
+// Output columns and rows whose filter taps are made at once: the taps of a
+// very wide or tall output are made a stretch at a time.
 constexpr uint32_t kStretch = 2048;
+
+// The horizontal taps of one stretch of output columns, and the source
+// columns they read, blended first by the vertical pass.
+struct ColumnStretch {
+  uint32_t x0 = 0;
+  FilterTaps taps;
+  size_t offset = 0;  // of the first source column read, in bytes
+  size_t len = 0;     // the bytes of the source columns read
+};
+
+ColumnStretch MakeColumnStretch(uint32_t srcWidth, uint32_t dstWidth, uint32_t x0,
+                                uint32_t channels) {
+  ColumnStretch s;
+  s.x0 = x0;
+  const uint32_t nx = std::min(kStretch, dstWidth - x0);
+  s.taps = ComputeTaps(srcWidth, dstWidth, x0, nx);
+  uint32_t spanBegin = srcWidth, spanEnd = 0;
+  for (uint32_t i = 0; i < nx; ++i) {
+    spanBegin = std::min(spanBegin, s.taps.first[i]);
+    spanEnd = std::max(spanEnd, s.taps.first[i] + s.taps.count[i]);
+  }
+  for (uint32_t& first : s.taps.first) first -= spanBegin;
+  s.offset = static_cast<size_t>(spanBegin) * channels;
+  s.len = static_cast<size_t>(spanEnd - spanBegin) * channels;
+  return s;
+}
 
 }  // namespace
 
-bool ResampleInto(const CxImage& image, uint32_t dstWidth, uint32_t dstHeight, CxImage& out) {
-  if (!out.Create(dstWidth, dstHeight, 24)) return false;
-  const bool transparent = RowReader(image).HasTransparency();
-  const uint32_t channels = transparent ? 4 : 3;
-  if (transparent) out.AlphaCreate();
-
-  const uint32_t srcWidth = image.GetWidth(), srcHeight = image.GetHeight();
-  const uint32_t window = MaxTapCount(srcHeight, dstHeight);
-  SourceRows source(image, channels, window);
-  std::vector<const uint8_t*> rows(window);
-  std::vector<uint8_t> blended, filtered;
-  for (uint32_t x0 = 0; x0 < dstWidth; x0 += kStretch) {
-    const uint32_t nx = std::min(kStretch, dstWidth - x0);
-    FilterTaps tx = ComputeTaps(srcWidth, dstWidth, x0, nx);
-    // The source columns these outputs read, blended first by the vertical pass.
-    uint32_t spanBegin = srcWidth, spanEnd = 0;
-    for (uint32_t i = 0; i < nx; ++i) {
-      spanBegin = std::min(spanBegin, tx.first[i]);
-      spanEnd = std::max(spanEnd, tx.first[i] + tx.count[i]);
+struct ResampledRows::Work {
+  Work(ImageRows& source, uint32_t width, uint32_t height)
+      : transparent(RowReader(source.Facts(), source.Width()).HasTransparency()),
+        channels(transparent ? 4 : 3),
+        srcHeight(source.Height()),
+        dstHeight(height),
+        window(MaxTapCount(source.Height(), height)),
+        rows(source, channels, window),
+        windowRows(window) {
+    size_t widest = 0;
+    for (uint32_t x0 = 0; x0 < width; x0 += kStretch) {
+      columns.push_back(MakeColumnStretch(source.Width(), width, x0, channels));
+      widest = std::max(widest, columns.back().len);
     }
-    for (uint32_t& first : tx.first) first -= spanBegin;
-    const size_t offset = static_cast<size_t>(spanBegin) * channels;
-    const size_t len = static_cast<size_t>(spanEnd - spanBegin) * channels;
     // The horizontal pass reads a little past the last pixel (BlendPixels).
-    blended.resize(len + 8);
-    filtered.resize(4 * static_cast<size_t>(nx));
-    for (uint32_t y0 = 0; y0 < dstHeight; y0 += kStretch) {
-      const uint32_t ny = std::min(kStretch, dstHeight - y0);
-      const FilterTaps ty = ComputeTaps(srcHeight, dstHeight, y0, ny);
-      for (uint32_t j = 0; j < ny; ++j) {
-        const uint32_t n = ty.count[j];
-        for (uint32_t k = 0; k < n; ++k) rows[k] = source.Row(ty.first[j] + k) + offset;
-        BlendRows(rows.data(), ty.WeightsOf(j), n, len, blended.data());
-        BlendPixels(blended.data(), channels, tx, filtered.data());
-        uint8_t* alpha = out.AlphaScanLine(y0 + j);
-        StoreRow(filtered.data(), nx, transparent,
-                 out.ScanLine(y0 + j) + 3 * static_cast<size_t>(x0), alpha ? alpha + x0 : nullptr);
-      }
+    blended.resize(widest + 8);
+    filtered.resize(4 * static_cast<size_t>(std::min(kStretch, width)));
+    row.resize(3 * static_cast<size_t>(width));
+    if (transparent) alpha.resize(width);
+  }
+
+  void Make(uint32_t y, uint8_t* bgr, uint8_t* alphaRow) {
+    if (!rowTapsValid || y < rowTapsFirst || y >= rowTapsFirst + kStretch) {
+      rowTapsFirst = y / kStretch * kStretch;
+      rowTaps = ComputeTaps(srcHeight, dstHeight, rowTapsFirst,
+                            std::min(kStretch, dstHeight - rowTapsFirst));
+      rowTapsValid = true;
+    }
+    const uint32_t j = y - rowTapsFirst;
+    const uint32_t n = rowTaps.count[j];
+    for (const ColumnStretch& s : columns) {
+      for (uint32_t k = 0; k < n; ++k) windowRows[k] = rows.Row(rowTaps.first[j] + k) + s.offset;
+      BlendRows(windowRows.data(), rowTaps.WeightsOf(j), n, s.len, blended.data());
+      BlendPixels(blended.data(), channels, s.taps, filtered.data());
+      StoreRow(filtered.data(), static_cast<uint32_t>(s.taps.first.size()), transparent,
+               bgr + 3 * static_cast<size_t>(s.x0), alphaRow ? alphaRow + s.x0 : nullptr);
     }
   }
+
+  bool transparent;
+  uint32_t channels;
+  uint32_t srcHeight;
+  uint32_t dstHeight;
+  uint32_t window;
+  SourceRows rows;
+  std::vector<const uint8_t*> windowRows;
+  std::vector<ColumnStretch> columns;
+  FilterTaps rowTaps;
+  uint32_t rowTapsFirst = 0;
+  bool rowTapsValid = false;
+  std::vector<uint8_t> blended, filtered;
+  std::vector<uint8_t> row, alpha;  // the row last asked for
+  uint32_t made = UINT32_MAX;
+};
+
+ResampledRows::ResampledRows(ImageRows& source, const CxImage& facts, uint32_t width,
+                             uint32_t height)
+    : ImageRows(facts, width, height), m_work(std::make_unique<Work>(source, width, height)) {}
+
+ResampledRows::~ResampledRows() = default;
+
+void ResampledRows::MakeRow(uint32_t y, uint8_t* bgr, uint8_t* alpha) {
+  m_work->Make(y, bgr, m_work->transparent ? alpha : nullptr);
+}
+
+const uint8_t* ResampledRows::Row(uint32_t y) {
+  if (y >= Height()) return nullptr;
+  Work& w = *m_work;
+  if (w.made != y) {
+    w.Make(y, w.row.data(), w.transparent ? w.alpha.data() : nullptr);
+    w.made = y;
+  }
+  return w.row.data();
+}
+
+const uint8_t* ResampledRows::AlphaRow(uint32_t y) {
+  if (!m_work->transparent || !Row(y)) return nullptr;
+  return m_work->alpha.data();
+}
+
+uint64_t ResampledRowsBytes(uint32_t srcWidth, uint32_t srcHeight, uint32_t dstWidth,
+                            uint32_t dstHeight) {
+  constexpr uint64_t kPixelBytes = 4;
+  // Weights of two bytes per tap, and no output has more taps than this.
+  const uint64_t columnTaps = MaxTapCount(srcWidth, dstWidth);
+  const uint64_t window = MaxTapCount(srcHeight, dstHeight);
+  const uint64_t rowTaps = uint64_t{std::min(kStretch, dstHeight)} * window;
+  return kPixelBytes * (window * srcWidth + srcWidth + 3 * uint64_t{dstWidth}) +
+         2 * (uint64_t{dstWidth} * columnTaps + rowTaps);
+}
+
+bool ResampleInto(const CxImage& image, uint32_t dstWidth, uint32_t dstHeight, CxImage& out) {
+  if (!out.Create(dstWidth, dstHeight, 24)) return false;
+  if (RowReader(image).HasTransparency()) out.AlphaCreate();
+  FrameRows source(image);
+  ResampledRows rows(source, out, dstWidth, dstHeight);
+  for (uint32_t y = 0; y < dstHeight; ++y) rows.MakeRow(y, out.ScanLine(y), out.AlphaScanLine(y));
   return true;
 }
 

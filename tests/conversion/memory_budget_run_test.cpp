@@ -82,32 +82,42 @@ class BudgetRun : public ::testing::Test {
     return outcome;
   }
 
+  void ExpectAnyBudgetLikeOneAtATime() {
+    const Outcome alone = Run(1, 0);
+    ASSERT_EQ(alone.results.size(), job.sources.size());
+    EXPECT_TRUE(alone.overBudget.empty());
+    for (const uint64_t budget : {uint64_t{1}, uint64_t{6} << 20, uint64_t{0}}) {
+      SCOPED_TRACE(budget);
+      const Outcome many = Run(kManyThreads, budget);
+      EXPECT_EQ(many.log, alone.log);
+      EXPECT_EQ(many.results, alone.results);
+      ASSERT_EQ(many.files.size(), alone.files.size()) << "a temporary was left, or a file lost";
+      for (const auto& [name, bytes] : alone.files) {
+        const auto it = many.files.find(name);
+        ASSERT_NE(it, many.files.end()) << name;
+        EXPECT_TRUE(it->second == bytes) << name << " differs";
+      }
+      // A budget of one byte: every file is over it and says so, in order.
+      if (budget == 1) {
+        EXPECT_EQ(many.overBudget.size(), job.sources.size());
+      } else if (budget == 0) {
+        EXPECT_TRUE(many.overBudget.empty());
+      }
+    }
+  }
+
   TempDir dir;
   ConversionJob job;
 };
 
 }  // namespace
 
-TEST_F(BudgetRun, AnyBudgetGivesTheFilesOfARunOfOneFileAtATime) {
-  const Outcome alone = Run(1, 0);
-  ASSERT_EQ(alone.results.size(), job.sources.size());
-  EXPECT_TRUE(alone.overBudget.empty());
-  for (const uint64_t budget : {uint64_t{1}, uint64_t{6} << 20, uint64_t{0}}) {
-    SCOPED_TRACE(budget);
-    const Outcome many = Run(kManyThreads, budget);
-    EXPECT_EQ(many.log, alone.log);
-    EXPECT_EQ(many.results, alone.results);
-    ASSERT_EQ(many.files.size(), alone.files.size()) << "a temporary was left, or a file lost";
-    for (const auto& [name, bytes] : alone.files) {
-      const auto it = many.files.find(name);
-      ASSERT_NE(it, many.files.end()) << name;
-      EXPECT_TRUE(it->second == bytes) << name << " differs";
-    }
-    // A budget of one byte: every file is over it and says so, in order.
-    if (budget == 1) {
-      EXPECT_EQ(many.overBudget.size(), job.sources.size());
-    } else if (budget == 0) {
-      EXPECT_TRUE(many.overBudget.empty());
-    }
-  }
+TEST_F(BudgetRun, AnyBudgetGivesTheFilesOfARunOfOneFileAtATime) { ExpectAnyBudgetLikeOneAtATime(); }
+
+// Without the turn the JPEG streams, a band of rows at a time, beside files
+// on the frame path.
+TEST_F(BudgetRun, StreamedFilesToo) {
+  job.options.SetRotate(false);
+  job.options.szFormat = "JPG";
+  ExpectAnyBudgetLikeOneAtATime();
 }

@@ -14,6 +14,7 @@
 #include "codecs/jpeg_codec.h"
 #include "codecs/jpeg_planes.h"
 #include "image/cx_image.h"
+#include "image/decoded_rows.h"
 #include "image/orientation.h"
 #include "libjpeg_files.h"
 #include "metadata/colour_profile.h"
@@ -165,6 +166,51 @@ const char* DecodePlanes(const uint8_t* file, size_t size, uint8_t selector,
   return nullptr;
 }
 
+// The file decoded as rows: every row there, and, unless one way fails,
+// the frame decoder's pixels with its depth, palette and transparency.
+const char* DecodeAsRows(const uint8_t* file, size_t size, uint32_t type, uint32_t side) {
+  CxMemFile stream(file, size);
+  DecodeRequest request;
+  request.minWidth = request.minHeight = side;
+  request.autoOrient = false;
+  CxImage facts;
+  const std::unique_ptr<DecodedRows> rows = DecodeRows(stream, type, facts, request);
+  if (!rows) return facts.IsValid() ? "a refused row decode left its facts" : nullptr;
+  CxImage frame;
+  frame.SetAutoOrient(false);
+  frame.SetDecodeMinSize(side, side);
+  const bool decoded = frame.Decode(file, size, type);
+  const bool comparable = decoded && frame.GetWidth() == rows->Width() &&
+                          frame.GetHeight() == rows->Height() && frame.GetBpp() == facts.GetBpp() &&
+                          frame.AlphaIsValid() == facts.AlphaIsValid();
+  const size_t rowBytes = (static_cast<size_t>(rows->Width()) * facts.GetBpp() + 7) / 8;
+  bool samePixels = comparable;
+  volatile uint8_t sink = 0;
+  for (uint32_t y = 0; y < rows->Height(); ++y) {
+    const uint8_t* row = rows->Row(y);
+    const uint8_t* alpha = rows->AlphaRow(y);
+    if (!row) return "a row is missing";
+    if ((alpha != nullptr) != facts.AlphaIsValid()) return "alpha rows disagree with the facts";
+    for (size_t i = 0; i < rowBytes; ++i) sink = sink ^ row[i];
+    if (samePixels)
+      samePixels = std::equal(row, row + rowBytes, frame.ScanLine(y)) &&
+                   (!alpha || std::equal(alpha, alpha + rows->Width(), frame.AlphaScanLine(y)));
+  }
+  if (rows->Failed() || !decoded) return nullptr;  // one way refused the damage
+  if (!comparable) return "rows and frame differ in size, depth or alpha";
+  if (facts.GetNumColors() != frame.GetNumColors() ||
+      !std::equal(facts.GetPalette(), facts.GetPalette() + facts.GetNumColors(), frame.GetPalette(),
+                  [](const RgbQuad& a, const RgbQuad& b) {
+                    return a.rgbRed == b.rgbRed && a.rgbGreen == b.rgbGreen &&
+                           a.rgbBlue == b.rgbBlue;
+                  }))
+    return "rows and frame differ in palette";
+  if (facts.GetTransIndex() != frame.GetTransIndex() ||
+      facts.GetIccProfile() != frame.GetIccProfile())
+    return "rows and frame differ in transparency or profile";
+  return samePixels ? nullptr : "rows and frame differ in pixels";
+}
+
 template <uint32_t Type>
 const char* CheckDecode(const uint8_t* data, size_t size) {
   return CheckFuzzInput(data, size, Type);
@@ -199,6 +245,7 @@ const char* CheckFuzzInput(const uint8_t* data, size_t size, uint32_t type) {
     CxImage copy = image;
     if (const char* why = ConvertProfile(copy)) return why;
   }
+  if (const char* why = DecodeAsRows(file, fileSize, type, side)) return why;
   if (type == kFormatGif || (type == kFormatUnknown && SniffGif(file, fileSize)))
     return DecodeAnimation(file, fileSize, frame);
   return nullptr;

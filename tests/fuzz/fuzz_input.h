@@ -20,7 +20,8 @@ using FuzzCheck = const char* (*)(const uint8_t* data, size_t size);
 // size of none, 1, 16 or 100 pixels a side, as thumbnails and resized
 // conversions decode. With type `type` (an ImageFormatType; 0 detects the
 // format) it runs the decode, the header probe of the codec the bytes
-// select, the animation decode for GIFs, an encode back into the file's own
+// select, the decode as rows (which must give the frame's pixels), the
+// animation decode for GIFs, an encode back into the file's own
 // format for a small decoded image, and the sRGB conversion of a profile it
 // carries.
 const char* CheckFuzzInput(const uint8_t* data, size_t size, uint32_t type);
