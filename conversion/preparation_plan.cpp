@@ -29,12 +29,13 @@ constexpr int kHighestJpegQuality = 100;
 // The rows a row decoder holds at once.
 constexpr uint64_t kDecodedBandRows = 16;
 
+// The sides of a planned size; a negative side counts as none.
+uint32_t Width(PixelSize size) { return static_cast<uint32_t>(std::max(size.width, 0)); }
+uint32_t Height(PixelSize size) { return static_cast<uint32_t>(std::max(size.height, 0)); }
+
 uint64_t Area(uint64_t width, uint64_t height) { return width * height; }
 
-uint64_t Area(PixelSize size) {
-  return Area(static_cast<uint64_t>(std::max(size.width, 0)),
-              static_cast<uint64_t>(std::max(size.height, 0)));
-}
+uint64_t Area(PixelSize size) { return Area(Width(size), Height(size)); }
 
 // The size the decoder delivers: JPEG shrinks on load by eighths; the
 // others decode (or inflate, for PNG's shrink) at full size.
@@ -42,9 +43,7 @@ PixelSize DecodedSize(const ImageHeader& header, PixelSize least) {
   const uint64_t w = header.width, h = header.height;
   uint64_t n = 8;
   if (header.type == kFormatJpeg && (least.width > 0 || least.height > 0))
-    n = JpegScaleNumerator(header.width, header.height,
-                           static_cast<uint32_t>(std::max(least.width, 0)),
-                           static_cast<uint32_t>(std::max(least.height, 0)));
+    n = JpegScaleNumerator(header.width, header.height, Width(least), Height(least));
   return {static_cast<int32_t>(std::min<uint64_t>((w * n + 7) / 8, INT32_MAX)),
           static_cast<int32_t>(std::min<uint64_t>((h * n + 7) / 8, INT32_MAX))};
 }
@@ -91,8 +90,7 @@ uint64_t EncoderBytes(uint32_t outputType, const ConversionOptions& options, Pix
   if (outputType == kFormatJpeg) {
     // A watermark raises the quality, so it counts at the highest.
     const int quality = options.bStamp() ? kHighestJpegQuality : options.nQuality;
-    bytes += JpegEncoderBytes(static_cast<uint32_t>(std::max(outputSize.width, 0)),
-                              static_cast<uint32_t>(std::max(outputSize.height, 0)), quality);
+    bytes += JpegEncoderBytes(Width(outputSize), Height(outputSize), quality);
   }
   // These encoders build the whole output in memory.
   if (ContainerMetadataTravelsWithImage(outputType)) bytes += Area(outputSize) * kColourPixelBytes;
@@ -108,15 +106,11 @@ uint64_t StreamedBytes(const PreparationPlan& plan, const std::string& path,
   const ImageHeader& header = *plan.header;
   const PixelSize decoded = DecodedSize(header, plan.leastDecodeSize);
   const PixelSize outputSize = TransformedSize(header, options);
-  const auto width = [](PixelSize size) { return static_cast<uint32_t>(std::max(size.width, 0)); };
-  const auto height = [](PixelSize size) {
-    return static_cast<uint32_t>(std::max(size.height, 0));
-  };
   uint64_t bytes = kBaseBytes + header.decoderBytes + HeldSourceBytes(path) +
-                   kDecodedBandRows * width(decoded) * kColourPixelBytes;
+                   kDecodedBandRows * Width(decoded) * kColourPixelBytes;
   if (outputSize != decoded)
     bytes +=
-        ResampledRowsBytes(width(decoded), height(decoded), width(outputSize), height(outputSize));
+        ResampledRowsBytes(Width(decoded), Height(decoded), Width(outputSize), Height(outputSize));
   return bytes + EncoderBytes(plan.outputType, options, outputSize);
 }
 
